@@ -1,0 +1,3 @@
+#include "duv/state.h"
+
+ProgramState g_state;

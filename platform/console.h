@@ -1,0 +1,162 @@
+// The PC text screen and keyboard. Every screen of the suite draws into the one
+// screen model below; a back end shows it (the real terminal) or lets tests read
+// it (the scripted back end). Coordinates are 1-based, column then row, as the
+// PC console's GotoXY.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+constexpr int kCols = 80;
+constexpr int kRows = 25;
+
+constexpr uint16_t kCursorNormal = 0x0607;
+constexpr uint16_t kCursorBlock = 0x000A;
+constexpr uint16_t kCursorHidden = 0x2000;
+
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+// The 4,000 bytes of text memory: saved and restored around shells and dialogs.
+using ScreenImage = std::array<Cell, kCols * kRows>;
+
+// The screen model: cells, current attribute, cursor.
+struct Screen {
+  ScreenImage cells{};
+  uint8_t attr = 0x07;
+  int x = 1, y = 1;  // cursor, 1-based
+  uint16_t cursorShape = kCursorNormal;
+
+  Cell& At(int col, int row) { return cells[(row - 1) * kCols + (col - 1)]; }
+  const Cell& At(int col, int row) const { return cells[(row - 1) * kCols + (col - 1)]; }
+  // Writes one character at the cursor as the PC console does: CR to column 1,
+  // LF a line down, BS one left, BEL sounds; others are stored and advance the
+  // cursor, wrapping at column 80 and scrolling at the last row.
+  void Put(uint8_t ch);
+  void Write(std::string_view text);
+  void ClearScreen();  // current attribute, cursor to 1,1
+  void ClearToEol();   // from the cursor, current attribute; cursor stays
+  void GotoXY(int col, int row);
+  void ScrollUp();
+  // Row text (code page 437 bytes) for tests and diagnostics.
+  std::string RowText(int row) const;
+};
+
+// Keyboard shift state bits, as the BIOS keeps them.
+constexpr uint8_t kShiftRight = 0x01;
+constexpr uint8_t kShiftLeft = 0x02;
+constexpr uint8_t kShiftCtrl = 0x04;
+constexpr uint8_t kShiftAlt = 0x08;
+
+// One key as the PC keyboard gives it: ch != 0 is a character; ch == 0 is an
+// extended key with its BIOS scan code. shift holds the shift state bits.
+struct Key {
+  uint8_t ch = 0;
+  uint8_t scan = 0;
+  uint8_t shift = 0;
+};
+
+// What a back end does: show the model, hand over keys, sound, keep time.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual void Present(const Screen& s) = 0;        // show changed cells and cursor
+  virtual bool KeyAvailable() = 0;
+  virtual Key WaitKey(const Screen& s) = 0;         // blocks
+  virtual void Tone(int hz, int ms) = 0;            // one speaker tone (0 Hz = silence)
+  virtual void DelayMs(int ms) = 0;                 // virtual in tests
+  virtual int64_t NowMs() = 0;                      // monotonic; virtual in tests
+  // Console lines outside the full screen (logo, loader messages, errors):
+  // written to the terminal as ordinary lines, stay after the program ends.
+  virtual void LineOut(std::string_view cp437Text, uint8_t attr) = 0;
+  // Give the real terminal to a child program, then take it back.
+  virtual void SuspendForChild() = 0;
+  virtual void ResumeAfterChild() = 0;
+  // Leave full-screen mode, keeping the last picture on the normal screen
+  // (compile screens and the exit banner stay visible).
+  virtual void Finish(bool keepPicture) = 0;
+  virtual bool IsInteractive() const = 0;           // a real terminal is behind it
+};
+
+// The program's console: the one screen model plus the active back end.
+struct Console {
+  Screen screen;
+  std::unique_ptr<Backend> backend;
+  // Extended keys are read as two characters: 0, then the scan code.
+  int pendingScan = -1;
+  uint8_t lastShift = 0;
+  bool fullScreen = false;  // false: console lines go out as ordinary lines
+};
+
+Console& Con();
+
+// Back ends.
+void UseTerminalBackend();  // real terminal (or plain stdout when not a tty)
+struct ScriptedBackend;
+ScriptedBackend& UseScriptedBackend();  // tests
+
+// Console operations used by everything above the platform.
+void Flush();                       // present the model
+int ReadKey();                      // one character; extended keys give 0 then scan
+bool KeyPressed();
+uint8_t ShiftState();               // shift bits of the key read last
+void Delay(int ms);
+int64_t NowMs();
+void SoundTone(int hz, int ms);
+void SetCursor(uint16_t shape);
+uint16_t GetCursor();
+void EnterFullScreen();             // first full-screen drawing switches over
+void LeaveFullScreen(bool keepPicture);
+
+// Scripted back end: keys from a queue of readable names, the screen readable,
+// beeps recorded, a virtual clock.
+struct ScriptedBackend : Backend {
+  std::deque<Key> keys;
+  std::vector<std::pair<int, int>> tones;  // (hz, ms)
+  std::vector<std::string> lines;          // LineOut texts
+  int64_t clockMs = 0;
+  int presents = 0;
+  int children = 0;  // SuspendForChild calls
+
+  // Names: "ENTER", "ESC", "TAB", "BS", "UP", "DOWN", "LEFT", "RIGHT", "HOME",
+  // "END", "PGUP", "PGDN", "INS", "DEL", "F1".."F10", "CTRL-F1".., "ALT-A"..,
+  // "CTRL-A".., "CTRL-ENTER", "CTRL-HOME", "CTRL-END", "CTRL-PGUP",
+  // "CTRL-PGDN", "SHIFT-UP" etc.; anything else is typed character by character
+  // when quoted as "'text'". Space-separated.
+  void Push(std::string_view names);
+  void PushKey(Key k);
+  void Type(std::string_view text);
+
+  void Present(const Screen&) override { ++presents; }
+  bool KeyAvailable() override { return !keys.empty(); }
+  Key WaitKey(const Screen& s) override;  // throws when the queue is empty
+  void Tone(int hz, int ms) override { tones.emplace_back(hz, ms); clockMs += ms; }
+  void DelayMs(int ms) override { clockMs += ms; }
+  int64_t NowMs() override { return clockMs; }
+  void LineOut(std::string_view t, uint8_t) override { lines.emplace_back(t); }
+  void SuspendForChild() override { ++children; }
+  void ResumeAfterChild() override {}
+  void Finish(bool) override {}
+  bool IsInteractive() const override { return true; }
+};
+
+// Thrown by the scripted back end when a test runs out of keys.
+struct ScriptExhausted : std::exception {
+  const char* what() const noexcept override { return "scripted keys exhausted"; }
+};
+
+// Code page 437 <-> Unicode, for the terminal and for typed input.
+char32_t Cp437ToUnicode(uint8_t ch);
+int UnicodeToCp437(char32_t cp);  // -1 when there is no code-page-437 form
+
+}  // namespace plat

@@ -1,0 +1,154 @@
+// The DOS file layer: every file name the programs build (from FILECFG.PRO,
+// DUV.CFG, PROBOARD, or typed by the sysop) is a DOS path and goes through
+// here. Nothing above platform/ calls the OS for files directly.
+//
+// Mapping: "X:" is the host directory named by DUV_DRIVE_X; a path that
+// starts with "/" is a host path used as it is; "\" and "/" both separate;
+// a leading "\" is the root of the current drive; relative paths are relative
+// to the current directory. Names are found ignoring ASCII case (exact
+// spelling first, else the first case-insensitive match in byte order); new
+// files get the name as spelled. A name ending in "." has no extension.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// An I/O failure where DOS would have ended the program with a run-time error.
+// The top level restores the terminal and prints "Error : " + what().
+struct IoError : std::runtime_error {
+  std::string op, file, reason;
+  IoError(std::string op_, std::string file_, std::string reason_);
+};
+
+// ---- Stage 1: pure parsing, no file system access -------------------------
+struct DosPath {
+  char drive = 0;        // 'A'..'Z' upper-cased, 0 when none was given
+  bool host = false;     // started with "/": a host path, used as it is
+  bool absolute = false; // rooted ("\..." or "X:\..." or host)
+  std::vector<std::string> parts;  // components, "." and ".." kept as given
+  bool trailingSeparator = false;
+};
+DosPath ParseDosPath(std::string_view path);
+
+// ---- Stage 2: resolution against the disk -----------------------------------
+// Host directory of a drive letter, empty when DUV_DRIVE_X is not set.
+std::string DriveRoot(char drive);
+// Host path for a DOS path. Existing components are matched ignoring case;
+// missing ones are kept as spelled. Empty when the drive is not mapped.
+std::string ResolvePath(std::string_view dosPath);
+// The DOS form of a host path: "X:\..." when it lies under a mapped drive,
+// otherwise the host path itself.
+std::string HostToDos(std::string_view hostPath);
+
+// Current directory (as a DOS path, see HostToDos) and changing it.
+std::string GetCurrentDir();
+bool ChangeDir(std::string_view dosPath);
+
+// ---- Queries -----------------------------------------------------------------
+bool PathExists(std::string_view dosPath);   // file or directory
+bool IsRegularFile(std::string_view dosPath);
+bool IsDirectory(std::string_view dosPath);
+bool CanOpenForRead(std::string_view dosPath);  // regular file, readable
+std::optional<int64_t> FileSize(std::string_view dosPath);
+
+// Packed DOS date-time: date in the high word (bits 15-9 year-1980, 8-5 month,
+// 4-0 day), time in the low word (15-11 hour, 10-5 minute, 4-0 second/2).
+uint32_t PackDosDateTime(std::time_t t);  // local time
+std::time_t UnpackDosDateTime(uint32_t packed);
+std::optional<uint32_t> GetFileDosTime(std::string_view dosPath);
+bool SetFileDosTime(std::string_view dosPath, uint32_t packed);
+
+// Free bytes on the drive holding the path (or of a drive "X:"); -1 when the
+// drive is not mapped or the file system cannot be asked.
+int64_t FreeSpace(std::string_view dosPathOrDrive);
+// A mapped drive on iso9660/udf, or a letter listed in DUV_CDROM_DRIVES.
+bool IsCDROMDrive(char drive);
+
+// ---- Changes -------------------------------------------------------------------
+bool MakeDir(std::string_view dosPath);
+bool RenamePath(std::string_view from, std::string_view to);
+bool DeletePath(std::string_view dosPath);
+
+// ---- Directory search ------------------------------------------------------------
+struct DirEntry {
+  std::string name;      // as DOS shows it: upper-cased 8.3
+  std::string hostName;  // the name on the disk
+  int64_t size = 0;
+  uint32_t dosTime = 0;
+};
+// Regular files only, no hidden ("." first) names, only valid 8.3 names,
+// upper-cased, in directory order, matching the DOS wildcard (upper-cased).
+std::vector<DirEntry> FindFiles(std::string_view dosDir, std::string_view pattern = "*.*");
+
+// Path of an entry's file in a directory; nullopt when the name or extension
+// holds a separator or is "." or "..", so a crafted FILES.BBS line can never
+// reach outside its area's directory. The extension may be empty.
+std::optional<std::string> JoinEntryPath(std::string_view dosDir, std::string_view name,
+                                         std::string_view ext);
+
+// ---- Files ----------------------------------------------------------------------
+// RAII file. Opens never throw; the I/O calls throw IoError on failure.
+class File {
+ public:
+  enum class Mode { Read, ReadWrite, Create /*truncate*/, Append };
+  File() = default;
+  ~File();
+  File(File&&) noexcept;
+  File& operator=(File&&) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  bool Open(std::string_view dosPath, Mode mode);
+  bool IsOpen() const { return fd_ >= 0; }
+  void Close();
+  size_t Read(void* buf, size_t n);          // short count at end of file
+  void Write(const void* buf, size_t n);     // throws on short write
+  void Write(std::string_view s) { Write(s.data(), s.size()); }
+  void Seek(int64_t pos);
+  int64_t Size() const;
+  const std::string& Path() const { return dosPath_; }
+
+ private:
+  int fd_ = -1;
+  std::string dosPath_;
+};
+
+// Whole file into memory; nullopt when it cannot be opened.
+std::optional<std::string> ReadWholeFile(std::string_view dosPath);
+
+// DOS text: lines end in CR LF or LF, a Ctrl-Z (26) ends the file. Lines longer
+// than maxLine are cut (the DOS run time keeps the first 255 characters).
+std::vector<std::string> SplitDosText(std::string_view bytes, size_t maxLine = 255);
+std::optional<std::vector<std::string>> ReadDosTextFile(std::string_view dosPath,
+                                                        size_t maxLine = 255);
+
+// A file that replaces another safely: written to a temporary file in the same
+// directory, flushed and renamed over the target on Commit (keeping the old
+// file's permission bits). Destroyed without Commit, the temporary is removed.
+class AtomicFile {
+ public:
+  AtomicFile() = default;
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+  void Begin(std::string_view dosPath);  // throws IoError
+  void Write(std::string_view s);        // buffered; throws IoError
+  void WriteLine(std::string_view s);    // s + CR LF
+  void Commit();                         // throws IoError; old file intact on failure
+  void Abort();
+  bool Active() const;
+
+ private:
+  std::string target_, temp_;
+  std::string buf_;
+  File file_;
+};
+
+}  // namespace plat
