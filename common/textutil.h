@@ -1,0 +1,75 @@
+// Small text, number, name and file helpers used all over the suite, and the
+// filter that cleans descriptions of colour codes, ANSI sequences, pipe codes
+// and high ASCII. Characters are code page 437 bytes; "letter" means A-Z and
+// a-z only. Results are short strings: never longer than 255 characters.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+inline constexpr size_t kMaxString = 255;
+
+// The first max characters of s (the cut every short-string field makes).
+std::string CutString(std::string_view s, size_t max = kMaxString);
+
+// ---- Strings and numbers ----------------------------------------------------
+std::string UpperCase(std::string_view s);   // only a-z change
+std::string LowerCase(std::string_view s);   // only A-Z change
+std::string TrimSpaces(std::string_view s);  // leading/trailing character 32 only
+std::string CharString(char c, int count);   // count is clamped to 0..255
+// Fill up to width, then cut to exactly width (PadLeft keeps the first width
+// characters).
+std::string PadRight(std::string_view s, char fill, int width);
+std::string PadLeft(std::string_view s, char fill, int width);
+std::string IntToStr(int32_t n);
+// Decimal with optional leading spaces and one sign; 0 when the text is not a
+// valid number or does not fit 16 bits.
+int16_t StrToInt(std::string_view s);
+std::string TwoDigits(int n);  // 7 -> "07", 12 -> "12"
+int FullYear(int twoDigitYear);  // below 70: 20xx, else 19xx
+// Compact size with unit, at least 4 characters: "  0b", "999b", "0.9k",
+// "  1k", "1024k", "1.0M".
+std::string FormatSize(int32_t bytes);
+// Decimal with g_settings.CommaChar between groups of three digits (none when
+// CommaChar is character 0).
+std::string FormatThousands(int32_t n);
+
+// ---- Names and paths ---------------------------------------------------------
+struct NameParts {
+  std::string base;  // before the first ".", cut to the caller's field size
+  std::string ext;   // at most 3 characters after it, trailing spaces removed
+};
+NameParts SplitName(std::string_view name, size_t baseMax = kMaxString);
+// The text after the last "\" or ":"; empty when the path ends in one of them.
+std::string FileNamePart(std::string_view path);
+// DOS wildcard test ("*", "*.", "?"), case-sensitive: callers upper-case both
+// sides where case must not matter. An empty name never matches.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+// ---- Files and drives (full DOS paths) ----------------------------------------
+// A file of that name is present and can be opened for reading.
+bool FileExists(std::string_view fileName);
+// Copies in 16,384-byte blocks and gives the target the source's date and
+// time. Throws plat::IoError when the source cannot be read or the target
+// cannot be written.
+void CopyFile(std::string_view source, std::string_view target);
+// A rename when both paths start with the same character (drive letter,
+// ignoring case), otherwise CopyFile and delete. Throws plat::IoError.
+void MoveFile(std::string_view source, std::string_view target);
+// Creates dir (no trailing backslash) and every missing parent.
+bool MakeDirPath(std::string_view dir);
+// Creates an empty file (truncating), creating its directory first if needed.
+// Throws plat::IoError when the directory exists but the file cannot be made.
+bool CreateFileWithPath(std::string_view fileName);
+// New date for the file; its time of day stays. Throws plat::IoError.
+void SetFileDate(std::string_view fileName, int day, int month, int year);
+// The drive letter (any case) is a CD-ROM drive.
+bool IsCDROMDrive(char letter);
+
+// ---- Description filter -------------------------------------------------------
+// Removes "@Xhh" colour codes (FilterPCB), ANSI sequences (FilterANSI), "|x"
+// pipe codes (FilterPipe) and characters 0-7 (always); with translateHigh,
+// characters above 127 become their HighAsciiTable entry.
+std::string FilterDescription(std::string_view text, bool translateHigh);
