@@ -1,0 +1,86 @@
+// Board-wide list compilers: FREQList, the missing-files and orphan-files
+// reports, AllFiles (with its overview) and NewFiles lists, and the include
+// files with their macros that frame the lists (also used by the HTML page).
+//
+// Every compiler walks FILECFG.PRO record by record (area number = position in
+// the file, empty slots included), draws the compile screen (or, without a
+// terminal, prints plain lines), writes its output through a temporary file
+// that replaces the old one only when the run is complete, and leaves the
+// cursor at column 1, row 10.
+//
+// Status: kListOk (0) when the run ended normally (a missing/orphan report
+// whose file name is empty is a normal run that writes nothing); kListFailed
+// (1) when FILECFG.PRO or an output file could not be read or written. The
+// "Error : ..." line naming the file and the reason has then been shown and
+// the previous output file is left untouched. The caller turns the status
+// into the exit code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct AreaRecord;
+namespace plat { class AtomicFile; }
+
+constexpr int kListOk = 0;
+constexpr int kListFailed = 1;
+
+// A calendar day with a full year (1970, 2024, ...).
+struct ListDay {
+  int year = 1980;
+  int month = 1;
+  int day = 1;
+};
+
+// Today's date from the system clock (local time).
+ListDay TodayFromClock();
+
+// Day number in the proleptic Gregorian calendar (1 Jan 1970 = 0).
+int32_t DayNumber(const ListDay& d);
+
+// True when a file dated day.month.year2 (two-digit year: below 70 is 20xx) is
+// at most newDays days older than today; files dated in the future are always
+// new unless newDays is below their (negative) age.
+bool IsNewFile(int day, int month, int year2, const ListDay& today, int newDays);
+
+// The six values handed to one include file (~a .. ~f).
+struct IncludeValues {
+  int32_t a = 0;
+  int32_t b = 0;
+  int32_t c = 0;
+  std::string d;
+  int16_t e = 0;
+  double f = 0.0;
+};
+
+// Today as the lists write dates: three two-digit parts in AllFilesDateFormat
+// order joined by AllFilesDateSeparator; empty for an unknown date format.
+std::string ListDate(const ListDay& today);
+
+// One include-file line with its macros expanded ("~" + k "@" + selector is a
+// field k + 2 characters wide; "~~" is a tilde; unknown selectors vanish).
+std::string ExpandIncludeLine(std::string_view line, const IncludeValues& values);
+
+// Copies DUVPath + includeName into out, skipping empty lines and expanding
+// macros. A missing or unreadable include file writes nothing.
+void WriteIncludeFile(plat::AtomicFile& out, std::string_view includeName,
+                      const IncludeValues& values);
+
+// Clears the screen and draws the compile banner (rows 1 to 8).
+void ShowCompileScreen();
+
+// The selection rule of list definitions: group 0, an all-groups area or one
+// of the area's four groups; and minLevel <= signed level <= maxLevel.
+bool AreaMatchesList(const AreaRecord& area, int16_t group, uint16_t minLevel,
+                     uint16_t maxLevel);
+
+// defIndex: index into g_settings' FreqListDef / AllFilesDef / NewFilesDef
+// table, as the caller found it by the list tag.
+int CompileFreqList(int defIndex);
+int CompileMissingList();
+int CompileOrphanList();
+int CompileAllFiles(int defIndex);
+int CompileAllFiles(int defIndex, const ListDay& today);
+int CompileNewFiles(int defIndex);
+int CompileNewFiles(int defIndex, const ListDay& today);
