@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-struct AreaRecord;
+struct FileCfgRecord;
 namespace plat { class AtomicFile; }
 
 constexpr int kListOk = 0;
@@ -40,8 +40,8 @@ ListDay TodayFromClock();
 int32_t DayNumber(const ListDay& d);
 
 // True when a file dated day.month.year2 (two-digit year: below 70 is 20xx) is
-// at most newDays days older than today; files dated in the future are always
-// new unless newDays is below their (negative) age.
+// at most newDays days older than today (a file dated in the future has a
+// negative age, so newDays -1 still takes it).
 bool IsNewFile(int day, int month, int year2, const ListDay& today, int newDays);
 
 // The six values handed to one include file (~a .. ~f).
@@ -72,7 +72,7 @@ void ShowCompileScreen();
 
 // The selection rule of list definitions: group 0, an all-groups area or one
 // of the area's four groups; and minLevel <= signed level <= maxLevel.
-bool AreaMatchesList(const AreaRecord& area, int16_t group, uint16_t minLevel,
+bool AreaMatchesList(const FileCfgRecord& area, int16_t group, uint16_t minLevel,
                      uint16_t maxLevel);
 
 // defIndex: index into g_settings' FreqListDef / AllFilesDef / NewFilesDef
