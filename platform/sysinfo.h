@@ -1,0 +1,11 @@
+// Facts about the machine the program runs on.
+#pragma once
+
+#include <cstdint>
+
+namespace plat {
+// Bytes of memory still available to the program: what the system could hand
+// out now (its available memory), capped by the address-space limit set for
+// the process. Never negative; 0 when nothing can be learnt.
+int64_t AvailableMemory();
+}  // namespace plat
