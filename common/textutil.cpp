@@ -1,0 +1,297 @@
+#include "common/textutil.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "common/settings.h"
+#include "platform/dosfs.h"
+
+std::string CutString(std::string_view s, size_t max) {
+  return std::string(s.substr(0, std::min(max, s.size())));
+}
+
+// ---- Strings and numbers ----------------------------------------------------
+
+std::string UpperCase(std::string_view s) {
+  std::string out = CutString(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string LowerCase(std::string_view s) {
+  std::string out = CutString(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string TrimSpaces(std::string_view s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  size_t e = s.find_last_not_of(' ');
+  return CutString(s.substr(b, e - b + 1));
+}
+
+static size_t ClampWidth(int n) {
+  return static_cast<size_t>(std::clamp(n, 0, static_cast<int>(kMaxString)));
+}
+
+std::string CharString(char c, int count) { return std::string(ClampWidth(count), c); }
+
+std::string PadRight(std::string_view s, char fill, int width) {
+  size_t w = ClampWidth(width);
+  std::string out = CutString(s, w);
+  out.append(w - out.size(), fill);
+  return out;
+}
+
+std::string PadLeft(std::string_view s, char fill, int width) {
+  size_t w = ClampWidth(width);
+  if (s.size() >= w) return CutString(s, w);
+  std::string out(w - s.size(), fill);
+  out.append(s);
+  return out;
+}
+
+std::string IntToStr(int32_t n) { return std::to_string(n); }
+
+int16_t StrToInt(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  if (i == s.size()) return 0;
+  int32_t value = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return 0;
+    value = value * 10 + (s[i] - '0');
+    if (value > 32768) return 0;
+  }
+  if (negative) value = -value;
+  if (value > 32767) return 0;
+  return static_cast<int16_t>(value);
+}
+
+std::string TwoDigits(int n) {
+  std::string s = std::to_string(n);
+  return s.size() == 1 ? "0" + s : s;
+}
+
+int FullYear(int twoDigitYear) { return twoDigitYear < 70 ? 2000 + twoDigitYear : 1900 + twoDigitYear; }
+
+std::string FormatSize(int32_t n) {
+  std::string s;
+  if (n < 1000) {
+    s = std::to_string(n) + "b";
+  } else if (n < 1048576) {
+    double k = n / 1024.0;
+    if (k < 1.0)
+      s = std::to_string(static_cast<int>(k)) + "." +
+          std::to_string(static_cast<int>(10.0 * k) % 10) + "k";
+    else
+      s = std::to_string(static_cast<int64_t>(std::round(k))) + "k";
+  } else {
+    double m = n / 1048576.0;
+    s = std::to_string(static_cast<int64_t>(m)) + "." +
+        std::to_string(static_cast<int64_t>(10.0 * m) % 10) + "M";
+  }
+  return PadLeft(s, ' ', std::max(4, static_cast<int>(s.size())));
+}
+
+std::string FormatThousands(int32_t n) {
+  std::string digits = std::to_string(static_cast<int64_t>(n) < 0 ? -static_cast<int64_t>(n)
+                                                                    : static_cast<int64_t>(n));
+  char sep = g_settings.CommaChar;
+  if (sep != 0)
+    for (size_t pos = digits.size(); pos > 3;) {
+      pos -= 3;
+      digits.insert(pos, 1, sep);
+    }
+  return n < 0 ? "-" + digits : digits;
+}
+
+// ---- Names and paths ---------------------------------------------------------
+
+static std::string_view TrimRightSpaces(std::string_view s) {
+  size_t e = s.find_last_not_of(' ');
+  return e == std::string_view::npos ? std::string_view{} : s.substr(0, e + 1);
+}
+
+NameParts SplitName(std::string_view name, size_t baseMax) {
+  size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return {CutString(TrimRightSpaces(name), baseMax), {}};
+  return {CutString(name.substr(0, dot), baseMax),
+          std::string(TrimRightSpaces(name.substr(dot + 1, 3)))};
+}
+
+std::string FileNamePart(std::string_view path) {
+  size_t p = path.find_last_of("\\:");
+  return CutString(p == std::string_view::npos ? path : path.substr(p + 1));
+}
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  if (name.empty() || pattern.empty()) return false;
+  char p = pattern[0];
+  if (p == '*') {
+    if (name[0] == '.') return false;
+    if (pattern.size() == 1) return true;
+    if (pattern[1] != '.') return false;
+    std::string_view rest = pattern.substr(2);
+    size_t dot = name.find('.');
+    // "*." alone names the files without an extension.
+    if (rest.empty()) return dot == std::string_view::npos;
+    return WildcardMatch(rest, dot == std::string_view::npos ? name : name.substr(dot + 1));
+  }
+  if (p == '?') {
+    if (pattern.size() == 1) return true;
+    return WildcardMatch(pattern.substr(1), name.substr(1));
+  }
+  if (name[0] != p) return false;
+  if (pattern.size() > 1) return WildcardMatch(pattern.substr(1), name.substr(1));
+  return name.size() == 1;
+}
+
+// ---- Files and drives ----------------------------------------------------------
+
+bool FileExists(std::string_view fileName) {
+  return !fileName.empty() && plat::CanOpenForRead(fileName);
+}
+
+void CopyFile(std::string_view source, std::string_view target) {
+  std::string srcHost = plat::ResolvePath(source);
+  if (!srcHost.empty() && srcHost == plat::ResolvePath(target))
+    throw plat::IoError("copy", std::string(source), "source and target are the same file");
+  plat::File in;
+  if (!in.Open(source, plat::File::Mode::Read))
+    throw plat::IoError("open", std::string(source), "cannot open for reading");
+  std::optional<uint32_t> stamp = plat::GetFileDosTime(source);
+  plat::File out;
+  if (!out.Open(target, plat::File::Mode::Create))
+    throw plat::IoError("create", std::string(target), "cannot create");
+  try {
+    std::vector<char> block(16384);
+    for (;;) {
+      size_t got = in.Read(block.data(), block.size());
+      if (got == 0) break;
+      out.Write(block.data(), got);
+    }
+    out.Close();
+  } catch (const plat::IoError&) {
+    // A partial copy must not pass for the file.
+    out.Close();
+    plat::DeletePath(target);
+    throw;
+  }
+  in.Close();
+  if (stamp && !plat::SetFileDosTime(target, *stamp))
+    throw plat::IoError("set date", std::string(target), "cannot set the file date");
+}
+
+static char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+void MoveFile(std::string_view source, std::string_view target) {
+  if (!source.empty() && !target.empty() && UpperChar(source[0]) == UpperChar(target[0]) &&
+      plat::RenamePath(source, target))
+    return;
+  // Different drives, or a drive whose directory spans file systems.
+  CopyFile(source, target);
+  if (!plat::DeletePath(source))
+    throw plat::IoError("delete", std::string(source), "cannot delete after copying");
+}
+
+static size_t LastBackslash(std::string_view s) { return s.find_last_of("\\/"); }
+
+bool MakeDirPath(std::string_view dir) {
+  if (dir.empty()) return false;
+  if (plat::MakeDir(dir)) return true;
+  size_t p = LastBackslash(dir);
+  if (p == std::string_view::npos || p == 0) return false;
+  if (!MakeDirPath(dir.substr(0, p))) return false;
+  return plat::MakeDir(dir);
+}
+
+bool CreateFileWithPath(std::string_view fileName) {
+  size_t p = LastBackslash(fileName);
+  if (p != std::string_view::npos) {
+    std::string dir(fileName.substr(0, p));
+    if (dir.empty() || dir.back() == ':') dir += '\\';  // the root of a drive
+    if (!plat::IsDirectory(dir) && !MakeDirPath(fileName.substr(0, p))) return false;
+  }
+  plat::File f;
+  if (!f.Open(fileName, plat::File::Mode::Create))
+    throw plat::IoError("create", std::string(fileName), "cannot create");
+  return true;
+}
+
+void SetFileDate(std::string_view fileName, int day, int month, int year) {
+  std::optional<uint32_t> stamp = plat::GetFileDosTime(fileName);
+  if (!stamp) throw plat::IoError("get date", std::string(fileName), "file not found");
+  uint32_t date = (static_cast<uint32_t>(year - 1980) & 0x7F) << 9 |
+                  (static_cast<uint32_t>(month) & 0x0F) << 5 | (static_cast<uint32_t>(day) & 0x1F);
+  if (!plat::SetFileDosTime(fileName, date << 16 | (*stamp & 0xFFFF)))
+    throw plat::IoError("set date", std::string(fileName), "cannot set the file date");
+}
+
+bool IsCDROMDrive(char letter) {
+  char up = UpperChar(letter);
+  return up >= 'A' && up <= 'Z' && plat::IsCDROMDrive(up);
+}
+
+// ---- Description filter -------------------------------------------------------
+
+static bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+static bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+std::string FilterDescription(std::string_view t, bool translateHigh) {
+  const Settings& s = g_settings;
+  std::string out;
+  size_t n = t.size();
+  for (size_t i = 0; i < n && out.size() < kMaxString; ++i) {
+    char c = t[i];
+    auto u = static_cast<unsigned char>(c);
+    if (c == '@' && s.FilterPCB) {
+      if (i + 1 == n) {
+        out += '@';
+      } else if (t[i + 1] == 'X') {
+        if (i + 3 >= n) {  // fewer than two characters after the X
+          out += "@X";
+          break;
+        }
+        if (!(IsHexDigit(t[i + 2]) && IsHexDigit(t[i + 3]))) out.append(t.substr(i, 4));
+        i += 3;
+      } else {
+        out.append(t.substr(i, 2));
+        ++i;
+      }
+    } else if (u <= 7) {
+      // always removed
+    } else if (u == 27 && s.FilterANSI) {
+      if (i + 1 == n) break;
+      if (t[i + 1] == '[') {
+        i += 2;
+        while (i < n && !IsLetter(t[i])) ++i;
+      } else {
+        out += '[';
+        ++i;
+      }
+    } else if (c == '|' && s.FilterPipe) {
+      if (i + 1 == n) {
+        out += '|';
+      } else if (IsLetter(t[i + 1])) {
+        ++i;
+      } else {
+        out.append(t.substr(i, 2));
+        ++i;
+      }
+    } else if (translateHigh && u > 127) {
+      // An entry never filled (zero) translates to nothing rather than a NUL.
+      char tr = s.HighAsciiTable[u - 127];
+      if (tr != 0) out += tr;
+    } else {
+      out += c;
+    }
+  }
+  return CutString(out);
+}
