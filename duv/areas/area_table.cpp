@@ -1,0 +1,112 @@
+#include "duv/areas/area_table.h"
+
+#include "common/textutil.h"
+#include "duv/state.h"
+#include "platform/dosfs.h"
+
+namespace {
+
+std::vector<AreaRecord> g_areas;
+
+uint8_t Byte(std::string_view b, size_t off) { return static_cast<uint8_t>(b[off]); }
+
+uint16_t Word(std::string_view b, size_t off) {
+  return static_cast<uint16_t>(Byte(b, off) | Byte(b, off + 1) << 8);
+}
+
+// A zero-ended text in a fixed field; a field without a zero is taken whole.
+std::string ZeroEnded(std::string_view b, size_t off, size_t width) {
+  std::string_view field = b.substr(off, width);
+  return std::string(field.substr(0, field.find('\0')));
+}
+
+// Reads the next whole record; false at the end of the file or before a
+// trailing part shorter than a record.
+bool ReadRecord(plat::File& f, std::string& buf) {
+  buf.resize(kFileCfgRecordSize);
+  return f.Read(buf.data(), buf.size()) == kFileCfgRecordSize;
+}
+
+}  // namespace
+
+FileCfgRecord DecodeFileCfgRecord(std::string_view b, int16_t recordNumber) {
+  FileCfgRecord r;
+  r.recordNumber = recordNumber;
+  r.name = ZeroEnded(b, 0, 80);
+  r.listPath = ZeroEnded(b, 80, 80);
+  r.filePath = ZeroEnded(b, 160, 80);
+  r.level = Word(b, 240);
+  r.copyLocal = Byte(b, 246);
+  for (size_t i = 0; i < r.groups.size(); ++i) r.groups[i] = Byte(b, 253 + i);
+  r.allGroups = Byte(b, 257);
+  r.dateFormat = Byte(b, 263);
+  return r;
+}
+
+std::string FileCfgPath() { return g_state.systemDir + "FILECFG.PRO"; }
+
+bool BuildAreaTable() { return BuildAreaTable(FileCfgPath()); }
+
+bool BuildAreaTable(std::string_view fileCfgPath) {
+  g_areas.clear();
+  plat::File f;
+  if (!f.Open(fileCfgPath, plat::File::Mode::Read)) return false;
+  std::string buf;
+  int number = 0;
+  while (ReadRecord(f, buf)) {
+    ++number;
+    if (buf[0] == '\0') continue;
+    FileCfgRecord full = DecodeFileCfgRecord(buf, static_cast<int16_t>(number));
+    AreaRecord a;
+    a.recordNumber = full.recordNumber;
+    a.name = FilterDescription(full.name, false);
+    a.filePath = std::move(full.filePath);
+    a.level = full.level;
+    g_areas.push_back(std::move(a));
+  }
+  g_areas.shrink_to_fit();
+  return !g_areas.empty();
+}
+
+int AreaCount() { return static_cast<int>(g_areas.size()); }
+
+const AreaRecord& AreaAt(int index) { return g_areas.at(static_cast<size_t>(index)); }
+
+int AreaIndexOfRecord(int recordNumber) {
+  for (size_t i = 0; i < g_areas.size(); ++i)
+    if (g_areas[i].recordNumber == recordNumber) return static_cast<int>(i);
+  return -1;
+}
+
+void ReleaseAreaTable() {
+  g_areas.clear();
+  g_areas.shrink_to_fit();
+}
+
+std::optional<FileCfgRecord> ReadFileCfgRecord(int recordNumber) {
+  return ReadFileCfgRecord(FileCfgPath(), recordNumber);
+}
+
+std::optional<FileCfgRecord> ReadFileCfgRecord(std::string_view fileCfgPath, int recordNumber) {
+  if (recordNumber < 1) return std::nullopt;
+  plat::File f;
+  if (!f.Open(fileCfgPath, plat::File::Mode::Read)) return std::nullopt;
+  int64_t pos = static_cast<int64_t>(recordNumber - 1) * static_cast<int64_t>(kFileCfgRecordSize);
+  if (pos + static_cast<int64_t>(kFileCfgRecordSize) > f.Size()) return std::nullopt;
+  f.Seek(pos);
+  std::string buf;
+  if (!ReadRecord(f, buf)) return std::nullopt;
+  return DecodeFileCfgRecord(buf, static_cast<int16_t>(recordNumber));
+}
+
+std::vector<FileCfgRecord> ReadAllFileCfgRecords() { return ReadAllFileCfgRecords(FileCfgPath()); }
+
+std::vector<FileCfgRecord> ReadAllFileCfgRecords(std::string_view fileCfgPath) {
+  std::vector<FileCfgRecord> records;
+  plat::File f;
+  if (!f.Open(fileCfgPath, plat::File::Mode::Read)) return records;
+  std::string buf;
+  while (ReadRecord(f, buf))
+    records.push_back(DecodeFileCfgRecord(buf, static_cast<int16_t>(records.size() + 1)));
+  return records;
+}
