@@ -1,0 +1,41 @@
+// Reading a FILES.BBS: which column layout it uses, and its entries.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "duv/filesbbs/entries.h"
+
+struct FileCfgRecord;
+
+// The fields of a file line after the name (each may be followed by a
+// download counter "[nn]" before the description).
+enum class FilesBbsLayout : uint8_t {
+  FE = 0,    // description
+  FDSE = 1,  // date, size, description
+  FSDE = 2,  // size, date, description
+  FSE = 3,   // size, description
+  FDE = 4,   // date, description
+};
+
+// Layout from a layout number 0..4; anything else is FE.
+FilesBbsLayout LayoutFromNumber(int n);
+
+// The layout of the area's FILES.BBS, decided by its first file line; FE when
+// the file cannot be opened or holds no file line.
+FilesBbsLayout DetectLayout(const FileCfgRecord& area);
+FilesBbsLayout DetectLayoutOfFile(std::string_view filesBbsPath);
+FilesBbsLayout DetectLayoutOfText(std::string_view bytes);
+
+// Fills the list from scratch with the file's entries (the caller releases the
+// previous list first); a file that cannot be opened gives an empty list. The
+// tagged count becomes 0. At most maxEntries entries are kept; the number of
+// further entries is left in list.droppedEntries. Always true.
+// dateFormat is the area's (0 month-day-year, 1 year-month-day, 2 day-month-year).
+bool ReadFilesBbs(const FileCfgRecord& area, FilesBbsLayout layout,
+                  int maxEntries = kMaxEntries);  // into g_entryList
+bool ReadFilesBbs(EntryList& list, std::string_view filesBbsPath, uint8_t dateFormat,
+                  FilesBbsLayout layout, int maxEntries = kMaxEntries);
+// The same on the bytes of a FILES.BBS already in memory.
+void ParseFilesBbs(EntryList& list, std::string_view bytes, uint8_t dateFormat,
+                   FilesBbsLayout layout, int maxEntries = kMaxEntries);
