@@ -32,9 +32,12 @@ struct DosPath {
   char drive = 0;        // 'A'..'Z' upper-cased, 0 when none was given
   bool host = false;     // started with "/": a host path, used as it is
   bool absolute = false; // rooted ("\..." or "X:\..." or host)
-  std::vector<std::string> parts;  // components, "." and ".." kept as given
-  bool trailingSeparator = false;
+  std::vector<std::string> parts;  // components, "." and ".." kept as given,
+                                   // dots that end a name dropped ("README.")
+  bool trailingSeparator = false;  // the text ends in "\" or "/"
 };
+// Empty components ("A\\B") are skipped; "C:NAME" is relative (to the current
+// directory when that lies on C:, else to the root of C:).
 DosPath ParseDosPath(std::string_view path);
 
 // ---- Stage 2: resolution against the disk -----------------------------------
@@ -66,15 +69,18 @@ std::optional<uint32_t> GetFileDosTime(std::string_view dosPath);
 bool SetFileDosTime(std::string_view dosPath, uint32_t packed);
 
 // Free bytes on the drive holding the path (or of a drive "X:"); -1 when the
-// drive is not mapped or the file system cannot be asked.
+// drive is not mapped or the file system cannot be asked. A path that does not
+// exist yet is measured at its nearest existing parent.
 int64_t FreeSpace(std::string_view dosPathOrDrive);
 // A mapped drive on iso9660/udf, or a letter listed in DUV_CDROM_DRIVES.
 bool IsCDROMDrive(char drive);
 
 // ---- Changes -------------------------------------------------------------------
-bool MakeDir(std::string_view dosPath);
+bool MakeDir(std::string_view dosPath);  // one level, like DOS MKDIR
+// Fails when the target exists, as DOS does (a new spelling of the same name
+// is allowed and changes the case on the disk).
 bool RenamePath(std::string_view from, std::string_view to);
-bool DeletePath(std::string_view dosPath);
+bool DeletePath(std::string_view dosPath);  // a file, or an empty directory
 
 // ---- Directory search ------------------------------------------------------------
 struct DirEntry {
@@ -85,6 +91,9 @@ struct DirEntry {
 };
 // Regular files only, no hidden ("." first) names, only valid 8.3 names,
 // upper-cased, in directory order, matching the DOS wildcard (upper-cased).
+// The wildcard works as DOS's does on the 8+3 fields: "*" fills the rest of
+// its field with "?", "?" also matches the blank padding; so "*.*" matches
+// all, "*.ZIP" only .ZIP files, and "*" (no dot) only names without extension.
 std::vector<DirEntry> FindFiles(std::string_view dosDir, std::string_view pattern = "*.*");
 
 // Path of an entry's file in a directory; nullopt when the name or extension
@@ -95,6 +104,9 @@ std::optional<std::string> JoinEntryPath(std::string_view dosDir, std::string_vi
 
 // ---- Files ----------------------------------------------------------------------
 // RAII file. Opens never throw; the I/O calls throw IoError on failure.
+// Read and ReadWrite need an existing file; Create makes the file (not its
+// directory) or truncates it; Append needs an existing file, as in DOS, and
+// every write goes to its end. Directories never open.
 class File {
  public:
   enum class Mode { Read, ReadWrite, Create /*truncate*/, Append };
@@ -116,6 +128,7 @@ class File {
   const std::string& Path() const { return dosPath_; }
 
  private:
+  friend class AtomicFile;
   int fd_ = -1;
   std::string dosPath_;
 };
@@ -131,7 +144,8 @@ std::optional<std::vector<std::string>> ReadDosTextFile(std::string_view dosPath
 
 // A file that replaces another safely: written to a temporary file in the same
 // directory, flushed and renamed over the target on Commit (keeping the old
-// file's permission bits). Destroyed without Commit, the temporary is removed.
+// file's permission bits; a new file gets 0644). Destroyed without Commit, the
+// temporary is removed. A target that is a symlink replaces the file it names.
 class AtomicFile {
  public:
   AtomicFile() = default;

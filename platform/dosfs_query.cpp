@@ -1,0 +1,243 @@
+// Existence, sizes, dates, free space, directory changes and search.
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/dosfs.h"
+#include "platform/dosfs_internal.h"
+#include "platform/env.h"
+
+namespace plat {
+namespace {
+
+bool StatDos(std::string_view dosPath, struct stat& st) {
+  std::string host = ResolvePath(dosPath);
+  return !host.empty() && stat(host.c_str(), &st) == 0;
+}
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string UpperCopy(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = Upper(c);
+  return out;
+}
+
+// A character DOS allows in a file name (code page 437 bytes above 127 too).
+bool IsDosNameChar(unsigned char c) {
+  if (c >= 128) return true;
+  if (c <= ' ') return false;
+  return std::string_view("\"*+,./:;<=>?[\\]|").find(static_cast<char>(c)) == std::string_view::npos;
+}
+
+// "NAME.EXT" with 1-8 name characters and 0-3 extension characters.
+bool IsValid83(std::string_view name) {
+  size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  if (dot != std::string_view::npos && ext.empty()) return false;
+  for (char c : base) if (!IsDosNameChar(static_cast<unsigned char>(c))) return false;
+  for (char c : ext) if (!IsDosNameChar(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// A name or pattern as the 11 characters of a DOS directory entry: base and
+// extension padded with spaces, "*" widened to "?" up to the end of its field.
+std::string To83Template(std::string_view s) {
+  size_t dot = s.find('.');
+  std::string_view base = s.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
+  auto field = [](std::string_view f, size_t width) {
+    std::string out;
+    for (char c : f) {
+      if (out.size() == width) break;
+      if (c == '*') {
+        out.append(width - out.size(), '?');
+        break;
+      }
+      out += c;
+    }
+    out.append(width - out.size(), ' ');
+    return out;
+  };
+  return field(base, 8) + field(ext, 3);
+}
+
+// DOS search-pattern test on upper-cased 8.3 names: "?" matches any character
+// of its field, including the blank padding.
+bool MatchesDosPattern(const std::string& patternTemplate, std::string_view name) {
+  std::string n = To83Template(name);
+  for (size_t i = 0; i < 11; ++i) {
+    if (patternTemplate[i] != '?' && patternTemplate[i] != n[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PathExists(std::string_view dosPath) {
+  struct stat st {};
+  return StatDos(dosPath, st);
+}
+
+bool IsRegularFile(std::string_view dosPath) {
+  struct stat st {};
+  return StatDos(dosPath, st) && S_ISREG(st.st_mode);
+}
+
+bool IsDirectory(std::string_view dosPath) {
+  struct stat st {};
+  return StatDos(dosPath, st) && S_ISDIR(st.st_mode);
+}
+
+bool CanOpenForRead(std::string_view dosPath) {
+  if (!IsRegularFile(dosPath)) return false;
+  int fd = open(ResolvePath(dosPath).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+std::optional<int64_t> FileSize(std::string_view dosPath) {
+  struct stat st {};
+  if (!StatDos(dosPath, st) || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<int64_t>(st.st_size);
+}
+
+uint32_t PackDosDateTime(std::time_t t) {
+  std::tm tm{};
+  if (!localtime_r(&t, &tm)) return (1u << 5 | 1u) << 16;
+  int year = tm.tm_year + 1900;
+  if (year < 1980) return (1u << 5 | 1u) << 16;  // 1980-01-01 00:00:00, the earliest
+  if (year > 2107) year = 2107;
+  uint32_t date = static_cast<uint32_t>((year - 1980) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
+  uint32_t time = static_cast<uint32_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
+  return date << 16 | time;
+}
+
+std::time_t UnpackDosDateTime(uint32_t packed) {
+  uint32_t date = packed >> 16, time = packed & 0xFFFF;
+  std::tm tm{};
+  tm.tm_year = static_cast<int>(date >> 9) + 80;
+  tm.tm_mon = static_cast<int>((date >> 5) & 15) - 1;
+  tm.tm_mday = static_cast<int>(date & 31);
+  tm.tm_hour = static_cast<int>(time >> 11);
+  tm.tm_min = static_cast<int>((time >> 5) & 63);
+  tm.tm_sec = static_cast<int>(time & 31) * 2;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+std::optional<uint32_t> GetFileDosTime(std::string_view dosPath) {
+  struct stat st {};
+  if (!StatDos(dosPath, st)) return std::nullopt;
+  return PackDosDateTime(st.st_mtime);
+}
+
+bool SetFileDosTime(std::string_view dosPath, uint32_t packed) {
+  std::string host = ResolvePath(dosPath);
+  if (host.empty()) return false;
+  timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;  // access time stays
+  times[1].tv_sec = UnpackDosDateTime(packed);
+  times[1].tv_nsec = 0;
+  return utimensat(AT_FDCWD, host.c_str(), times, 0) == 0;
+}
+
+int64_t FreeSpace(std::string_view dosPathOrDrive) {
+  std::string host = ResolvePath(dosPathOrDrive);
+  if (host.empty()) return -1;
+  for (;;) {
+    struct statvfs vfs {};
+    if (statvfs(host.c_str(), &vfs) == 0) {
+      return static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
+    }
+    if (errno != ENOENT && errno != ENOTDIR) return -1;
+    std::string parent = detail::HostParent(host);
+    if (parent == host) return -1;
+    host = parent;
+  }
+}
+
+bool IsCDROMDrive(char drive) {
+  drive = Upper(drive);
+  if (drive < 'A' || drive > 'Z') return false;
+  if (UpperCopy(GetEnv("DUV_CDROM_DRIVES")).find(drive) != std::string::npos) return true;
+  std::string root = DriveRoot(drive);
+  if (root.empty()) return false;
+  struct statfs fs {};
+  if (statfs(root.c_str(), &fs) != 0) return false;
+  constexpr long kIso9660 = 0x9660, kUdf = 0x15013346;
+  return fs.f_type == kIso9660 || fs.f_type == kUdf;
+}
+
+bool MakeDir(std::string_view dosPath) {
+  std::string host = ResolvePath(dosPath);
+  if (host.empty()) return false;
+  bool ok = mkdir(host.c_str(), 0755) == 0;
+  detail::InvalidateParentOf(host);
+  return ok;
+}
+
+bool RenamePath(std::string_view from, std::string_view to) {
+  std::string src = ResolvePath(from), dst = ResolvePath(to);
+  if (src.empty() || dst.empty()) return false;
+  struct stat s {}, d {};
+  if (lstat(src.c_str(), &s) != 0) return false;
+  if (lstat(dst.c_str(), &d) == 0) {
+    // DOS never renames over another file. The target may be the source
+    // itself spelled in another case: then take the new spelling.
+    if (s.st_dev != d.st_dev || s.st_ino != d.st_ino) return false;
+    DosPath p = ParseDosPath(to);
+    if (p.parts.empty()) return false;
+    dst = detail::HostParent(dst) + "/" + p.parts.back();
+    if (dst == src) return true;
+  }
+  int rc = renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && errno == EINVAL) rc = rename(src.c_str(), dst.c_str());  // fs without NOREPLACE
+  detail::InvalidateParentOf(src);
+  detail::InvalidateParentOf(dst);
+  return rc == 0;
+}
+
+bool DeletePath(std::string_view dosPath) {
+  std::string host = ResolvePath(dosPath);
+  if (host.empty()) return false;
+  struct stat st {};
+  if (lstat(host.c_str(), &st) != 0) return false;
+  bool ok = (S_ISDIR(st.st_mode) ? rmdir(host.c_str()) : unlink(host.c_str())) == 0;
+  detail::InvalidateParentOf(host);
+  return ok;
+}
+
+std::vector<DirEntry> FindFiles(std::string_view dosDir, std::string_view pattern) {
+  std::vector<DirEntry> out;
+  std::string host = ResolvePath(dosDir);
+  if (host.empty()) return out;
+  DIR* d = opendir(host.c_str());
+  if (!d) return out;
+  std::string tmpl = To83Template(UpperCopy(pattern));
+  while (dirent* e = readdir(d)) {
+    std::string_view n = e->d_name;
+    if (n.empty() || n[0] == '.' || !IsValid83(n)) continue;
+    std::string upper = UpperCopy(n);
+    if (!MatchesDosPattern(tmpl, upper)) continue;
+    struct stat st {};
+    std::string full = host == "/" ? "/" + std::string(n) : host + "/" + std::string(n);
+    if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    out.push_back({upper, std::string(n), static_cast<int64_t>(st.st_size), PackDosDateTime(st.st_mtime)});
+  }
+  closedir(d);
+  return out;
+}
+
+}  // namespace plat
