@@ -41,7 +41,12 @@ struct Screen {
   const Cell& At(int col, int row) const { return cells[(row - 1) * kCols + (col - 1)]; }
   // Writes one character at the cursor as the PC console does: CR to column 1,
   // LF a line down, BS one left, BEL sounds; others are stored and advance the
-  // cursor, wrapping at column 80 and scrolling at the last row.
+  // cursor, wrapping at column 80 and scrolling at the last row (so, as on the
+  // PC, a character written at column 80 of row 25 scrolls the screen: fill
+  // that cell with At() when it must not).
+  // Outside full-screen mode every character written to Con().screen also goes
+  // to the back end as console line output (LF ends a line): callers write
+  // console lines with the ordinary output operations and nothing else.
   void Put(uint8_t ch);
   void Write(std::string_view text);
   void ClearScreen();  // current attribute, cursor to 1,1
@@ -79,6 +84,10 @@ class Backend {
   // Console lines outside the full screen (logo, loader messages, errors):
   // written to the terminal as ordinary lines, stay after the program ends.
   virtual void LineOut(std::string_view cp437Text, uint8_t attr) = 0;
+  // The same with a colour per character; endLine false leaves the line open
+  // (a prompt, or a line finished later). Default: LineOut of the text in the
+  // first cell's colour.
+  virtual void LineOutCells(const std::vector<Cell>& cells, bool endLine);
   // Give the real terminal to a child program, then take it back.
   virtual void SuspendForChild() = 0;
   virtual void ResumeAfterChild() = 0;
@@ -96,6 +105,7 @@ struct Console {
   int pendingScan = -1;
   uint8_t lastShift = 0;
   bool fullScreen = false;  // false: console lines go out as ordinary lines
+  std::vector<Cell> lineCells;  // console line written so far, not yet sent
 };
 
 Console& Con();
@@ -103,10 +113,12 @@ Console& Con();
 // Back ends.
 void UseTerminalBackend();  // real terminal (or plain stdout when not a tty)
 struct ScriptedBackend;
-ScriptedBackend& UseScriptedBackend();  // tests
+// Tests: installs a fresh scripted back end and resets the console (blank
+// screen in attribute 07h, cursor 1,1, no pending key, not full screen).
+ScriptedBackend& UseScriptedBackend();
 
 // Console operations used by everything above the platform.
-void Flush();                       // present the model
+void Flush();                       // present the model (or send the open console line)
 int ReadKey();                      // one character; extended keys give 0 then scan
 bool KeyPressed();
 uint8_t ShiftState();               // shift bits of the key read last
@@ -117,13 +129,22 @@ void SetCursor(uint16_t shape);
 uint16_t GetCursor();
 void EnterFullScreen();             // first full-screen drawing switches over
 void LeaveFullScreen(bool keepPicture);
+// The whole text screen, saved and put back around shells and dialogs (the
+// caller Flush()es or reads keys afterwards to show it).
+ScreenImage SaveScreen();
+void RestoreScreen(const ScreenImage& image);
+// The active back end; the terminal one when none was chosen yet.
+Backend& ActiveBackend();
+// Sends the console line written so far (see Screen::Put) and ends it.
+void EndConsoleLine();
 
 // Scripted back end: keys from a queue of readable names, the screen readable,
 // beeps recorded, a virtual clock.
 struct ScriptedBackend : Backend {
   std::deque<Key> keys;
   std::vector<std::pair<int, int>> tones;  // (hz, ms)
-  std::vector<std::string> lines;          // LineOut texts
+  std::vector<std::string> lines;          // console lines, finished ones
+  std::string openLine;                    // console line not yet ended
   int64_t clockMs = 0;
   int presents = 0;
   int children = 0;  // SuspendForChild calls
@@ -144,6 +165,7 @@ struct ScriptedBackend : Backend {
   void DelayMs(int ms) override { clockMs += ms; }
   int64_t NowMs() override { return clockMs; }
   void LineOut(std::string_view t, uint8_t) override { lines.emplace_back(t); }
+  void LineOutCells(const std::vector<Cell>& cells, bool endLine) override;
   void SuspendForChild() override { ++children; }
   void ResumeAfterChild() override {}
   void Finish(bool) override {}

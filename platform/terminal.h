@@ -1,0 +1,27 @@
+// Inside the platform layer: what the terminal back ends share.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+
+namespace plat {
+
+// The character set the terminal speaks: UTF-8 when the locale (LC_ALL,
+// LC_CTYPE, LANG, first one set) names UTF-8, else raw code page 437 bytes.
+bool LocaleIsUtf8();
+
+void AppendUtf8(std::string& out, char32_t cp);
+// Console line text for the terminal: bytes 80h-FFh as UTF-8 when utf8,
+// everything else as it is.
+std::string EncodeCp437Text(std::string_view text, bool utf8);
+
+// Back end for a standard output that is not a terminal: console lines as
+// plain text, no pictures, keys from standard input (ESC at its end).
+std::unique_ptr<Backend> MakePlainBackend(int inFd, int outFd);
+// The full-screen back end on a terminal (in and out may be the same fd).
+std::unique_ptr<Backend> MakeTerminalBackend(int inFd, int outFd);
+
+}  // namespace plat

@@ -1,0 +1,117 @@
+// The back end when standard output is not a terminal (batch runs from cron,
+// output piped to a file): console lines as plain text, pictures not drawn.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/keys.h"
+#include "platform/terminal.h"
+
+namespace plat {
+
+bool LocaleIsUtf8() {
+  const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  for (const char* n : names) {
+    const char* v = std::getenv(n);
+    if (!v || !*v) continue;
+    std::string s(v);
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s.find("utf-8") != std::string::npos || s.find("utf8") != std::string::npos;
+  }
+  return false;
+}
+
+namespace {
+
+void WriteAll(int fd, std::string_view s) {
+  while (!s.empty()) {
+    ssize_t n = ::write(fd, s.data(), s.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // nowhere left to report it
+    }
+    s.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+class PlainBackend : public Backend {
+ public:
+  PlainBackend(int inFd, int outFd) : in_(inFd), out_(outFd), utf8_(LocaleIsUtf8()) {}
+
+  void Present(const Screen&) override {}
+  bool KeyAvailable() override {
+    if (eof_ || !pending_.empty()) return true;
+    pollfd p{in_, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+  }
+  Key WaitKey(const Screen&) override {
+    for (;;) {
+      DecodeResult r = DecodeKey(pending_, utf8_, eof_);
+      if (r.status == DecodeStatus::Key) {
+        pending_.erase(0, r.used);
+        return r.key;
+      }
+      if (r.status == DecodeStatus::Rejected) {
+        pending_.erase(0, r.used);
+        continue;
+      }
+      if (eof_) return Key{27, 0, 0};  // nothing more will come: ESC ends every screen
+      char buf[64];
+      ssize_t n = ::read(in_, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0)
+        eof_ = true;
+      else
+        pending_.append(buf, static_cast<size_t>(n));
+    }
+  }
+  void Tone(int, int ms) override { DelayMs(ms); }
+  void DelayMs(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  int64_t NowMs() override {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  void LineOut(std::string_view text, uint8_t) override {
+    WriteAll(out_, EncodeCp437Text(text, utf8_) + "\n");
+  }
+  void LineOutCells(const std::vector<Cell>& cells, bool endLine) override {
+    std::string text;
+    for (const Cell& c : cells)
+      if (c.ch != 0) text.push_back(static_cast<char>(c.ch));
+    text = EncodeCp437Text(text, utf8_);
+    if (endLine) text.push_back('\n');
+    WriteAll(out_, text);
+  }
+  void SuspendForChild() override {}
+  void ResumeAfterChild() override {}
+  void Finish(bool) override {}
+  bool IsInteractive() const override { return false; }
+
+ private:
+  int in_, out_;
+  bool utf8_;
+  bool eof_ = false;
+  std::string pending_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakePlainBackend(int inFd, int outFd) {
+  return std::make_unique<PlainBackend>(inFd, outFd);
+}
+
+void UseTerminalBackend() {
+  Console& con = Con();
+  if (::isatty(STDOUT_FILENO) && ::isatty(STDIN_FILENO))
+    con.backend = MakeTerminalBackend(STDIN_FILENO, STDOUT_FILENO);
+  else
+    con.backend = MakePlainBackend(STDIN_FILENO, STDOUT_FILENO);
+}
+
+}  // namespace plat

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "platform/keys.h"
+#include "tests/support/screen_text.h"
+
+namespace {
+
+using plat::Con;
+
+class ScreenModel : public ScriptedScreenTest {};
+
+TEST_F(ScreenModel, WritesInCurrentAttributeAndAdvances) {
+  auto& s = Con().screen;
+  s.GotoXY(5, 3);
+  s.attr = 0x1E;
+  s.Write("ab");
+  s.attr = 0x4F;
+  s.Write("c");
+  EXPECT_EQ(ScreenText(5, 3, 3), "abc");
+  EXPECT_EQ(AttrAt(5, 3), 0x1E);
+  EXPECT_EQ(AttrAt(6, 3), 0x1E);
+  EXPECT_EQ(AttrAt(7, 3), 0x4F);
+  EXPECT_EQ(AttrAt(8, 3), 0x07);  // untouched
+  EXPECT_EQ(s.x, 8);
+  EXPECT_EQ(s.y, 3);
+}
+
+TEST_F(ScreenModel, ControlCharacters) {
+  auto& s = Con().screen;
+  s.GotoXY(10, 4);
+  s.Write("abc\b\bX\rY\nZ");
+  EXPECT_EQ(ScreenRow(4), "Y        aXc");
+  // LF keeps the column: Z lands below Y's successor position.
+  EXPECT_EQ(ScreenText(2, 5, 1), "Z");
+  s.Write("\a");
+  ASSERT_EQ(sb->tones.size(), 1u);
+  EXPECT_EQ(ScreenText(3, 5, 1), " ");  // BEL stores nothing
+  s.GotoXY(1, 6);
+  s.Write("\b");
+  EXPECT_EQ(s.x, 1);  // BS stops at column 1
+}
+
+TEST_F(ScreenModel, WrapsAtColumn80AndScrollsAtLastRow) {
+  auto& s = Con().screen;
+  s.GotoXY(1, 1);
+  s.Write("top");
+  s.GotoXY(79, 24);
+  s.Write("ABC");
+  EXPECT_EQ(ScreenText(79, 24, 2), "AB");
+  EXPECT_EQ(ScreenRow(25), "C");
+  EXPECT_EQ(s.x, 2);
+  EXPECT_EQ(s.y, 25);
+  // The last cell of the screen scrolls everything up one row.
+  s.attr = 0x1F;
+  s.GotoXY(80, 25);
+  s.Write("Z");
+  EXPECT_EQ(ScreenRow(1), "");  // "top" scrolled off
+  EXPECT_EQ(ScreenText(79, 23, 2), "AB");
+  EXPECT_EQ(ScreenText(80, 24, 1), "Z");
+  EXPECT_EQ(ScreenRow(25), "");
+  EXPECT_EQ(AttrAt(1, 25), 0x1F);  // new row in the current attribute
+  EXPECT_EQ(s.x, 1);
+  EXPECT_EQ(s.y, 25);
+  s.Write("\n");
+  EXPECT_EQ(ScreenText(80, 23, 1), "Z");  // LF on the last row scrolls too
+}
+
+TEST_F(ScreenModel, ClearScreenAndClearToEol) {
+  auto& s = Con().screen;
+  s.GotoXY(1, 2);
+  s.Write("0123456789");
+  s.GotoXY(4, 2);
+  s.attr = 0x30;
+  s.ClearToEol();
+  EXPECT_EQ(ScreenRow(2), "012");
+  EXPECT_EQ(AttrAt(3, 2), 0x07);
+  EXPECT_EQ(AttrAt(4, 2), 0x30);
+  EXPECT_EQ(AttrAt(80, 2), 0x30);
+  EXPECT_EQ(s.x, 4);
+  s.attr = 0x17;
+  s.ClearScreen();
+  EXPECT_EQ(ScreenRow(2), "");
+  EXPECT_EQ(AttrAt(40, 13), 0x17);
+  EXPECT_EQ(s.x, 1);
+  EXPECT_EQ(s.y, 1);
+  s.GotoXY(0, 5);
+  s.GotoXY(81, 5);
+  EXPECT_EQ(s.x, 1);  // out-of-range positions ignored
+}
+
+TEST_F(ScreenModel, SaveAndRestore) {
+  auto& s = Con().screen;
+  s.Write("keep");
+  plat::ScreenImage saved = plat::SaveScreen();
+  s.ClearScreen();
+  s.Write("gone");
+  plat::RestoreScreen(saved);
+  EXPECT_EQ(ScreenRow(1), "keep");
+}
+
+TEST(ConsoleLines, OutsideFullScreenWritesBecomeLines) {
+  auto& sb = plat::UseScriptedBackend();
+  auto& s = Con().screen;
+  s.Write("Compiling DUV.CFG...\r\n");
+  s.Write("Error : ");
+  plat::Flush();
+  EXPECT_EQ(sb.openLine, "Error : ");
+  s.Write("bad\r\n");
+  EXPECT_EQ(sb.lines, (std::vector<std::string>{"Compiling DUV.CFG...", "Error : bad"}));
+  plat::EnterFullScreen();
+  s.Write("picture\r\n");
+  EXPECT_EQ(sb.lines.size(), 2u);
+}
+
+TEST(ConsoleKeys, ExtendedKeysComeAsZeroThenScan) {
+  auto& sb = plat::UseScriptedBackend();
+  sb.Push("'a ' DOWN SHIFT-RIGHT CTRL-Y ALT-X CTRL-F10 CTRL-ENTER ENTER");
+  const int expected[] = {'a', ' ', 0, plat::kScanDown, 0, plat::kScanRight, 25, 0, 45, 0, 103, 10, 13};
+  std::vector<uint8_t> shifts;
+  for (int e : expected) {
+    ASSERT_TRUE(plat::KeyPressed());
+    EXPECT_EQ(plat::ReadKey(), e);
+    shifts.push_back(plat::ShiftState());
+  }
+  EXPECT_EQ(shifts[5], plat::kShiftLeft);  // SHIFT-RIGHT's scan code
+  EXPECT_EQ(shifts[3], 0);
+  EXPECT_FALSE(plat::KeyPressed());
+  EXPECT_THROW(plat::ReadKey(), plat::ScriptExhausted);
+  EXPECT_THROW(sb.Push("NOSUCHKEY"), std::invalid_argument);
+}
+
+TEST(ConsoleClock, DelaysAndTonesUseTheVirtualClock) {
+  auto& sb = plat::UseScriptedBackend();
+  int64_t t0 = plat::NowMs();
+  plat::Delay(700);
+  plat::SoundTone(440, 200);
+  EXPECT_EQ(plat::NowMs() - t0, 900);
+  EXPECT_EQ(sb.tones, (std::vector<std::pair<int, int>>{{440, 200}}));
+}
+
+}  // namespace
