@@ -44,11 +44,12 @@ int32_t DayNumber(const ListDay& d);
 // negative age, so newDays -1 still takes it).
 bool IsNewFile(int day, int month, int year2, const ListDay& today, int newDays);
 
-// The six values handed to one include file (~a .. ~f).
+// The six values handed to one include file (~a .. ~f). The counts are kept
+// in 64 bits so that a board of more than 2 GB shows its true byte total.
 struct IncludeValues {
-  int32_t a = 0;
-  int32_t b = 0;
-  int32_t c = 0;
+  int64_t a = 0;
+  int64_t b = 0;
+  int64_t c = 0;
   std::string d;
   int16_t e = 0;
   double f = 0.0;

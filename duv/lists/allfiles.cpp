@@ -1,0 +1,207 @@
+// AllFiles lists (with their overview) and NewFiles lists.
+#include <string>
+
+#include "common/settings.h"
+#include "common/textutil.h"
+#include "duv/areas/area_table.h"
+#include "duv/filesbbs/entries.h"
+#include "duv/filesbbs/reader.h"
+#include "duv/lists/list_internal.h"
+#include "duv/lists/lists.h"
+#include "platform/dosfs.h"
+
+namespace {
+
+constexpr size_t kDescWidth = 45;
+
+// Files, downloads and bytes of an area or a whole list.
+struct Counts {
+  int64_t files = 0;
+  int64_t downloads = 0;
+  int64_t bytes = 0;
+
+  void Add(const Counts& o) {
+    files += o.files;
+    downloads += o.downloads;
+    bytes += o.bytes;
+  }
+  IncludeValues Values(std::string name = "", int16_t number = 0) const {
+    IncludeValues v;
+    v.a = files;
+    v.b = downloads;
+    v.c = bytes;
+    v.d = std::move(name);
+    v.e = number;
+    v.f = files == 0 ? 0.0 : static_cast<double>(downloads) / static_cast<double>(files);
+    return v;
+  }
+};
+
+IncludeValues DateValues(const std::string& listDate) {
+  IncludeValues v;
+  v.d = listDate;
+  return v;
+}
+
+IncludeValues AreaHeadValues(const FileCfgRecord& area) {
+  IncludeValues v;
+  v.a = static_cast<uint16_t>(area.level);
+  v.d = ListAreaName(area);
+  v.e = area.recordNumber;
+  return v;
+}
+
+// Writes the entry's description after the columns already in `line`, one
+// output line per piece of at most 45 characters.
+void WriteDescription(plat::AtomicFile& out, std::string line, const FileEntry& e) {
+  if (e.lines.empty()) {
+    out.WriteLine(line);
+    return;
+  }
+  const std::string indent(g_settings.AllFilesWriteDLCounters ? 33 : 28, ' ');
+  bool first = true;
+  for (const std::string& desc : e.lines) {
+    std::string_view rest = desc;
+    do {
+      size_t take = rest.size();
+      if (rest.size() > kDescWidth) {
+        const size_t space = rest.substr(0, kDescWidth).rfind(' ');
+        take = space == std::string_view::npos ? kDescWidth : space + 1;
+      }
+      out.WriteLine((first ? line : indent) + std::string(rest.substr(0, take)));
+      first = false;
+      rest.remove_prefix(take);
+    } while (!rest.empty());
+  }
+}
+
+std::string NameColumn(const FileEntry& e) { return PadRight(e.name + "." + e.extension, ' ', 13); }
+
+std::string CounterColumn(const FileEntry& e) {
+  if (!g_settings.AllFilesWriteDLCounters) return "";
+  return "[" + PadLeft(std::to_string(e.downloadCounter % 100), '0', 2) + "] ";
+}
+
+std::string EntryDate(const FileEntry& e) { return ListDateParts(e.day, e.month, e.year); }
+
+template <typename Def>
+bool Selected(const FileCfgRecord& area, const Def& def) {
+  return !area.IsEmpty() && AreaMatchesList(area, def.Group, static_cast<uint16_t>(def.MinLevel),
+                                            static_cast<uint16_t>(def.MaxLevel));
+}
+
+EntryList LoadArea(const FileCfgRecord& area, FilesBbsLayout& layout) {
+  layout = DetectLayout(area);
+  EntryList list;
+  ReadFilesBbs(list, area.listPath, area.dateFormat, layout, kNoEntryLimit);
+  return list;
+}
+
+}  // namespace
+
+int CompileAllFiles(int defIndex) { return CompileAllFiles(defIndex, TodayFromClock()); }
+
+int CompileAllFiles(int defIndex, const ListDay& today) {
+  if (defIndex < 0 || defIndex >= static_cast<int>(g_settings.allfiles.size())) return kListFailed;
+  const AllFilesDef& def = g_settings.allfiles[static_cast<size_t>(defIndex)];
+  const std::string listDate = ListDate(today);
+  ShowCompileScreen();
+  ShowCompileLabel(std::string("@X71AllFiles @X79") + def.Tag);
+  try {
+    plat::AtomicFile list;
+    list.Begin(def.fn);
+    WriteIncludeFile(list, def.LHead, DateValues(listDate));
+    const bool overview = !def.Overview.empty();
+    plat::AtomicFile over;
+    if (overview) {
+      over.Begin(def.Overview);
+      WriteIncludeFile(over, def.OHead, DateValues(listDate));
+    }
+    Counts total;
+    ForEachFileCfgRecord([&](const FileCfgRecord& area) {
+      if (!Selected(area, def)) return;
+      const std::string areaName = ListAreaName(area);
+      ShowCompileProgress(area.recordNumber, areaName);
+      FilesBbsLayout layout;
+      EntryList entries = LoadArea(area, layout);
+      WriteIncludeFile(list, def.AHead, AreaHeadValues(area));
+      Counts counts;
+      for (auto& ref : entries.entries) {
+        FileEntry& e = *ref;
+        if (e.NeedsStatusCheck()) CheckFileStatus(e, area, layout);
+        if (e.IsText()) {
+          for (const std::string& text : e.lines) list.WriteLine(text);
+          continue;
+        }
+        ++counts.files;
+        std::string line = NameColumn(e);
+        if (e.IsMissing()) {
+          line += PadRight(g_settings.AllFilesMissingString, ' ', 15);
+        } else {
+          const bool isNew = IsNewFile(e.day, e.month, e.year, today, def.NewDays);
+          line += EntryDate(e) + (isNew ? g_settings.AllFilesNewMarker : ' ') + ' ' +
+                  FormatSize(e.size) + ' ';
+          counts.bytes += e.size;
+        }
+        line += CounterColumn(e);
+        counts.downloads += e.downloadCounter;
+        WriteDescription(list, line, e);
+      }
+      WriteIncludeFile(list, def.AFoot, counts.Values());
+      if (overview) WriteIncludeFile(over, def.OLine, counts.Values(areaName, area.recordNumber));
+      total.Add(counts);
+    });
+    WriteIncludeFile(list, def.LFoot, total.Values());
+    if (overview) WriteIncludeFile(over, def.OFoot, total.Values());
+    list.Commit();
+    if (overview) over.Commit();
+  } catch (const plat::IoError& e) {
+    return ReportCompileError(e);
+  }
+  EndCompile();
+  return kListOk;
+}
+
+int CompileNewFiles(int defIndex) { return CompileNewFiles(defIndex, TodayFromClock()); }
+
+int CompileNewFiles(int defIndex, const ListDay& today) {
+  if (defIndex < 0 || defIndex >= static_cast<int>(g_settings.newfiles.size())) return kListFailed;
+  const NewFilesDef& def = g_settings.newfiles[static_cast<size_t>(defIndex)];
+  const std::string listDate = ListDate(today);
+  ShowCompileScreen();
+  ShowCompileLabel(std::string("@X71NewFiles @X79") + def.Tag);
+  try {
+    plat::AtomicFile list;
+    list.Begin(def.fn);
+    WriteIncludeFile(list, def.LHead, DateValues(listDate));
+    Counts total;
+    ForEachFileCfgRecord([&](const FileCfgRecord& area) {
+      if (!Selected(area, def)) return;
+      ShowCompileProgress(area.recordNumber, ListAreaName(area));
+      FilesBbsLayout layout;
+      EntryList entries = LoadArea(area, layout);
+      Counts counts;
+      for (auto& ref : entries.entries) {
+        FileEntry& e = *ref;
+        if (e.NeedsStatusCheck()) CheckFileStatus(e, area, layout);
+        if (e.IsText() || e.IsMissing() || (e.flags & kEntryPresent) == 0) continue;
+        if (!IsNewFile(e.day, e.month, e.year, today, def.NewDays)) continue;
+        if (counts.files == 0) WriteIncludeFile(list, def.AHead, AreaHeadValues(area));
+        ++counts.files;
+        counts.bytes += e.size;
+        counts.downloads += e.downloadCounter;
+        WriteDescription(list, NameColumn(e) + EntryDate(e) + "  " + FormatSize(e.size) + ' ' +
+                                   CounterColumn(e),
+                         e);
+      }
+      if (counts.files > 0) WriteIncludeFile(list, def.AFoot, counts.Values());
+      total.Add(counts);
+    });
+    WriteIncludeFile(list, def.LFoot, total.Values());
+    list.Commit();
+  } catch (const plat::IoError& e) {
+    return ReportCompileError(e);
+  }
+  EndCompile();
+  return kListOk;
+}

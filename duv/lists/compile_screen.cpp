@@ -1,0 +1,124 @@
+// The compile screen, the progress line, and their plain-line form for runs
+// without a terminal (nightly events).
+#include <array>
+
+#include "common/textutil.h"
+#include "duv/lists/list_internal.h"
+#include "duv/lists/lists.h"
+#include "duv/ui/output.h"
+#include "platform/console.h"
+#include "platform/dosfs.h"
+
+namespace {
+
+constexpr uint8_t kFrameAttr = 0x08;
+constexpr uint8_t kLogoAttr = 0x07;
+constexpr char kBoxTopLeft = '\xDA';
+constexpr char kBoxVertical = '\xB3';
+constexpr char kBoxBottomRight = '\xD9';
+
+// The block-graphics logo, columns 2 to 16 of rows 2 to 6.
+constexpr std::array<std::string_view, 5> kLogo = {
+    " \xDC\xDC\xDC  \xDC  \xDC \xDC  \xDC",
+    " \xDB  \xDB \xDB  \xDB \xDB  \xDB",
+    " \xDB  \xDB \xDB  \xDB \xDB  \xDB",
+    " \xDB  \xDB \xDB  \xDB \xDF\xDC\xDC\xDF",
+    " \xDF\xDF\xDF  \xDF\xDF\xDF   \xDF\xDF ",
+};
+
+void PutAt(int col, int row, std::string_view text, uint8_t attr) {
+  plat::Screen& s = plat::Con().screen;
+  s.GotoXY(col, row);
+  s.attr = attr;
+  s.Write(text);
+}
+
+std::string StripColourCodes(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '@' && i + 3 < text.size() && text[i + 1] == 'X') {
+      i += 3;
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+bool PlainConsole() {
+  const plat::Console& con = plat::Con();
+  return con.backend && !con.backend->IsInteractive();
+}
+
+void ShowCompileScreen() {
+  if (PlainConsole()) return;
+  plat::EnterFullScreen();
+  plat::Screen& s = plat::Con().screen;
+  s.attr = 0x07;
+  s.ClearScreen();
+
+  PutAt(1, 1, std::string(1, kBoxTopLeft) + std::string(10, kChLine), kFrameAttr);
+  for (int row = 2; row <= 6; ++row) PutAt(1, row, std::string(1, kBoxVertical), kFrameAttr);
+  for (size_t i = 0; i < kLogo.size(); ++i)
+    PutAt(2, static_cast<int>(i) + 2, kLogo[i], kLogoAttr);
+  for (int row = 3; row <= 5; ++row) PutAt(17, row, std::string(1, kBoxVertical), kFrameAttr);
+  PutAt(17, 6, std::string(1, kBoxBottomRight), kFrameAttr);
+  PutAt(18, 4, std::string(63, kChLine), kFrameAttr);
+  PutAt(18, 6, std::string(63, kChLine), kFrameAttr);
+  PutAt(18, 5, PadRight("  Compiling", ' ', 63), 0x70);
+  // Row 8 last: writing column 80 moves the cursor on, never past row 9.
+  PutAt(1, 8, std::string(80, kChLine), kFrameAttr);
+  s.attr = 0x07;
+  s.GotoXY(1, 7);
+  plat::Flush();
+}
+
+void ShowCompileLabel(std::string_view colouredLabel) {
+  if (PlainConsole()) {
+    plat::Con().backend->LineOut(StripColourCodes(colouredLabel), 0x07);
+    return;
+  }
+  WriteAt(30, 5, colouredLabel);
+  SetTextAttr(0x0F);
+  plat::Flush();
+}
+
+void ShowCompileProgress(int areaNumber, std::string_view areaName) {
+  // Kept on row 7: a long name must not run into the rule on row 8.
+  const std::string text = CutString(std::to_string(areaNumber) + " : " + std::string(areaName), 74);
+  if (PlainConsole()) {
+    plat::Con().backend->LineOut(text, 0x0F);
+    return;
+  }
+  plat::Screen& s = plat::Con().screen;
+  s.attr = 0x0F;
+  s.GotoXY(7, 7);
+  s.ClearToEol();
+  s.Write(text);  // the name as it is: no colour codes are interpreted here
+  plat::Flush();
+}
+
+void EndCompile() {
+  plat::Screen& s = plat::Con().screen;
+  s.GotoXY(1, 10);
+  plat::Flush();
+}
+
+int ReportCompileError(const plat::IoError& e) {
+  const std::string text = std::string("Error : ") + e.what();
+  if (PlainConsole()) {
+    plat::Con().backend->LineOut(text, 0x0C);
+  } else {
+    plat::Screen& s = plat::Con().screen;
+    s.GotoXY(1, 10);
+    s.attr = 0x0C;
+    s.ClearToEol();
+    s.Write(CutString(text, 79));
+    s.attr = 0x07;
+    s.GotoXY(1, 11);
+    plat::Flush();
+  }
+  return kListFailed;
+}

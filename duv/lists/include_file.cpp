@@ -1,0 +1,107 @@
+// Include files of the lists, their macros, and the list dates.
+#include <cstdio>
+#include <ctime>
+
+#include "common/settings.h"
+#include "common/textutil.h"
+#include "duv/lists/list_internal.h"
+#include "duv/lists/lists.h"
+#include "platform/dosfs.h"
+
+ListDay TodayFromClock() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (const std::tm* t = std::localtime(&now)) local = *t;
+  return ListDay{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+int32_t DayNumber(const ListDay& d) {
+  // Days from civil: March-based years make the leap day the last of the year.
+  const int64_t y = static_cast<int64_t>(d.year) - (d.month <= 2 ? 1 : 0);
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t mp = (static_cast<int64_t>(d.month) + 9) % 12;
+  const int64_t doy = (153 * mp + 2) / 5 + d.day - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return static_cast<int32_t>(era * 146097 + doe - 719468);
+}
+
+bool IsNewFile(int day, int month, int year2, const ListDay& today, int newDays) {
+  const ListDay date{FullYear(year2), month, day};
+  const int32_t age = DayNumber(today) - DayNumber(date);
+  return age <= newDays;
+}
+
+std::string ListDateParts(int day, int month, int year2) {
+  const std::string d = TwoDigits(day), m = TwoDigits(month), y = TwoDigits(year2 % 100);
+  const char sep = g_settings.AllFilesDateSeparator;
+  switch (g_settings.AllFilesDateFormat) {
+    case 0: return d + sep + m + sep + y;
+    case 1: return m + sep + d + sep + y;
+    case 2: return y + sep + m + sep + d;
+    default: return "";
+  }
+}
+
+std::string ListDate(const ListDay& today) {
+  return ListDateParts(today.day, today.month, today.year % 100);
+}
+
+std::string FormatCount(int64_t n) {
+  if (n >= INT32_MIN && n <= INT32_MAX) return FormatThousands(static_cast<int32_t>(n));
+  // Board totals can pass 2 GB; group them the same way instead of wrapping.
+  std::string digits = std::to_string(n < 0 ? -n : n);
+  if (g_settings.CommaChar != 0) {
+    for (int pos = static_cast<int>(digits.size()) - 3; pos > 0; pos -= 3)
+      digits.insert(static_cast<size_t>(pos), 1, g_settings.CommaChar);
+  }
+  return n < 0 ? "-" + digits : digits;
+}
+
+std::string ExpandIncludeLine(std::string_view line, const IncludeValues& v) {
+  std::string out;
+  size_t i = 0;
+  while (i < line.size()) {
+    const char c = line[i];
+    if (c != '~') {
+      out += c;
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    while (j < line.size() && line[j] == '@') ++j;
+    if (j >= line.size()) break;  // a trailing macro without selector vanishes
+    const int width = static_cast<int>(j - i) + 1;  // "~", the "@"s, the selector
+    const char sel = line[j];
+    i = j + 1;
+    switch (sel) {
+      case 'a': out += PadLeft(FormatCount(v.a), ' ', width); break;
+      case 'b': out += PadLeft(FormatCount(v.b), ' ', width); break;
+      case 'c': out += PadLeft(FormatCount(v.c), ' ', width); break;
+      case 'd': out += PadRight(v.d, ' ', width); break;
+      case 'e': out += PadLeft(std::to_string(v.e), ' ', width); break;
+      case 'f': {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%3.2f", v.f);
+        out += PadLeft(buf, ' ', width);
+        break;
+      }
+      case '~': out += '~'; break;
+      default: break;
+    }
+    if (out.size() >= kMaxString) break;
+  }
+  if (out.size() > kMaxString) out.resize(kMaxString);
+  return out;
+}
+
+void WriteIncludeFile(plat::AtomicFile& out, std::string_view includeName,
+                      const IncludeValues& values) {
+  if (includeName.empty()) return;
+  const auto lines = plat::ReadDosTextFile(g_settings.DUVPath + std::string(includeName));
+  if (!lines) return;
+  for (const std::string& line : *lines) {
+    if (line.empty()) continue;
+    out.WriteLine(ExpandIncludeLine(line, values));
+  }
+}

@@ -1,0 +1,45 @@
+// Pieces the list compilers share: the console side of a run (compile screen
+// or plain lines), walking FILECFG.PRO, and the list date/number formats.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "duv/areas/area_table.h"
+
+namespace plat { struct IoError; }
+
+// True when the compilers print plain lines instead of drawing the screen
+// (standard output is no terminal).
+bool PlainConsole();
+
+// The label of the run at column 30 of row 5 (with its colour codes), or, on
+// a plain console, the label without them as one line.
+void ShowCompileLabel(std::string_view colouredLabel);
+
+// The progress line: "<number> : <name>" at column 7 of row 7, or one line.
+void ShowCompileProgress(int areaNumber, std::string_view areaName);
+
+// Cursor to column 1, row 10, and the screen shown.
+void EndCompile();
+
+// Shows "Error : ..." for a failed read or write and returns kListFailed.
+int ReportCompileError(const plat::IoError& e);
+
+// The area name as lists and the progress line show it: colour codes
+// removed, no high-ASCII translation.
+std::string ListAreaName(const FileCfgRecord& area);
+
+// Calls visit for every whole record of FILECFG.PRO in file order, empty slots
+// included, reading one record at a time. Throws plat::IoError when the file
+// cannot be opened or read.
+void ForEachFileCfgRecord(const std::function<void(const FileCfgRecord&)>& visit);
+
+// A date as the lists write it: AllFilesDateFormat order, the separator
+// between the parts; empty for an unknown format.
+std::string ListDateParts(int day, int month, int year2);
+
+// A count with CommaChar between groups of three digits, any size.
+std::string FormatCount(int64_t n);

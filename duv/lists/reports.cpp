@@ -1,0 +1,203 @@
+// FREQList, missing-files and orphan-files reports, and the pieces every
+// compiler shares: walking FILECFG.PRO and the area selection rule.
+#include <string>
+#include <unordered_set>
+
+#include "common/settings.h"
+#include "common/textutil.h"
+#include "duv/areas/area_table.h"
+#include "duv/filesbbs/entries.h"
+#include "duv/filesbbs/reader.h"
+#include "duv/lists/list_internal.h"
+#include "duv/lists/lists.h"
+#include "platform/dosfs.h"
+
+void ForEachFileCfgRecord(const std::function<void(const FileCfgRecord&)>& visit) {
+  const std::string path = FileCfgPath();
+  plat::File file;
+  if (!file.Open(path, plat::File::Mode::Read))
+    throw plat::IoError("open", path, "cannot be opened");
+  std::string buf(kFileCfgRecordSize, '\0');
+  int16_t number = 0;
+  while (file.Read(buf.data(), buf.size()) == buf.size()) {
+    ++number;
+    visit(DecodeFileCfgRecord(buf, number));
+  }
+}
+
+std::string ListAreaName(const FileCfgRecord& area) {
+  return FilterDescription(area.name, false);
+}
+
+bool AreaMatchesList(const FileCfgRecord& area, int16_t group, uint16_t minLevel,
+                     uint16_t maxLevel) {
+  bool groupOk = group == 0 || area.allGroups == 1;
+  for (uint8_t g : area.groups) groupOk = groupOk || g == group;
+  const int32_t level = static_cast<int16_t>(area.level);
+  return groupOk && level >= minLevel && level <= maxLevel;
+}
+
+namespace {
+
+std::string WithoutTrailingBackslash(std::string path) {
+  if (!path.empty() && path.back() == '\\') path.pop_back();
+  return path;
+}
+
+const std::string kRuleEq(78, '=');
+const std::string kRuleDash(78, '-');
+
+// The frame and area headers the missing and orphan reports share.
+class Report {
+ public:
+  Report(plat::AtomicFile& out, std::string_view title) : out_(out) {
+    out_.WriteLine(kRuleEq);
+    out_.WriteLine(title);
+    out_.WriteLine(kRuleEq);
+  }
+
+  void StartArea(const FileCfgRecord& area) {
+    area_ = &area;
+    headerWritten_ = false;
+  }
+
+  void Line(const std::string& name, const std::string& ext) {
+    if (!headerWritten_) {
+      out_.WriteLine("");
+      out_.WriteLine(kRuleDash);
+      out_.WriteLine(" Area #" + PadLeft(std::to_string(area_->recordNumber), ' ', 4) + " : " +
+                     ListAreaName(*area_));
+      out_.WriteLine(" Filepath   : " + area_->filePath);
+      out_.WriteLine(kRuleDash);
+      out_.WriteLine("");
+      headerWritten_ = true;
+    }
+    out_.WriteLine(name + "." + ext);
+    ++total_;
+  }
+
+  void Finish(std::string_view totalText, std::string_view endText) {
+    out_.WriteLine("");
+    out_.WriteLine(kRuleEq);
+    out_.WriteLine(" Total : " + std::to_string(total_) + std::string(totalText));
+    out_.WriteLine("");
+    out_.WriteLine(endText);
+    out_.WriteLine(kRuleEq);
+  }
+
+ private:
+  plat::AtomicFile& out_;
+  const FileCfgRecord* area_ = nullptr;
+  bool headerWritten_ = false;
+  int64_t total_ = 0;
+};
+
+// Loads the area's FILES.BBS in its own layout, every entry of it.
+EntryList LoadArea(const FileCfgRecord& area, FilesBbsLayout& layout) {
+  layout = DetectLayout(area);
+  EntryList list;
+  ReadFilesBbs(list, area.listPath, area.dateFormat, layout, kNoEntryLimit);
+  return list;
+}
+
+}  // namespace
+
+int CompileFreqList(int defIndex) {
+  if (defIndex < 0 || defIndex >= static_cast<int>(g_settings.freqlists.size())) return kListFailed;
+  const FreqListDef& def = g_settings.freqlists[static_cast<size_t>(defIndex)];
+  ShowCompileScreen();
+  ShowCompileLabel(std::string("@X71FREQList @X79") + def.Tag);
+  try {
+    plat::AtomicFile out;
+    out.Begin(def.fn);
+    ForEachFileCfgRecord([&](const FileCfgRecord& area) {
+      if (area.IsEmpty() ||
+          !AreaMatchesList(area, def.Group, static_cast<uint16_t>(def.MinLevel),
+                           static_cast<uint16_t>(def.MaxLevel)))
+        return;
+      ShowCompileProgress(area.recordNumber, ListAreaName(area));
+      std::string line = WithoutTrailingBackslash(area.filePath);
+      if (g_settings.FREQListFormat == 0) line += "\\*.*";
+      out.WriteLine(line);
+    });
+    out.Commit();
+  } catch (const plat::IoError& e) {
+    return ReportCompileError(e);
+  }
+  EndCompile();
+  return kListOk;
+}
+
+int CompileMissingList() {
+  if (g_settings.MissingList_fn.empty()) {
+    EndCompile();
+    return kListOk;
+  }
+  ShowCompileScreen();
+  ShowCompileLabel("@X71Missing list");
+  try {
+    plat::AtomicFile out;
+    out.Begin(g_settings.MissingList_fn);
+    Report report(out, " Missing files list   -   Compiled by DUV");
+    ForEachFileCfgRecord([&](const FileCfgRecord& area) {
+      if (area.IsEmpty() || (!g_settings.MissingListScanCD && area.IsCDROM())) return;
+      ShowCompileProgress(area.recordNumber, ListAreaName(area));
+      FilesBbsLayout layout;
+      EntryList list = LoadArea(area, layout);
+      report.StartArea(area);
+      for (auto& ref : list.entries) {
+        FileEntry& e = *ref;
+        if (e.NeedsStatusCheck()) CheckFileStatus(e, area, layout);
+        if (!e.IsText() && e.IsMissing()) report.Line(e.name, e.extension);
+      }
+    });
+    report.Finish(" missing files.", " End of missing files report.");
+    out.Commit();
+  } catch (const plat::IoError& e) {
+    return ReportCompileError(e);
+  }
+  EndCompile();
+  return kListOk;
+}
+
+int CompileOrphanList() {
+  if (g_settings.OrphanList_fn.empty()) {
+    EndCompile();
+    return kListOk;
+  }
+  ShowCompileScreen();
+  ShowCompileLabel("@X71Orphan list");
+  try {
+    plat::AtomicFile out;
+    out.Begin(g_settings.OrphanList_fn);
+    Report report(out, " Orphan list   -   Compiled by DUV");
+    ForEachFileCfgRecord([&](const FileCfgRecord& area) {
+      if (area.IsEmpty() || (!g_settings.OrphanListScanCD && area.IsCDROM())) return;
+      ShowCompileProgress(area.recordNumber, ListAreaName(area));
+      FilesBbsLayout layout;
+      // Only the names are needed; a set keeps the lookup of every directory
+      // entry cheap in areas with thousands of files.
+      std::unordered_set<std::string> listed;
+      {
+        EntryList list = LoadArea(area, layout);
+        listed.reserve(list.entries.size());
+        for (const auto& ref : list.entries) listed.insert(ref->name + '.' + ref->extension);
+      }
+      report.StartArea(area);
+      std::string dir = WithoutTrailingBackslash(area.filePath);
+      if (dir.empty()) dir = "\\";
+      for (const plat::DirEntry& found : plat::FindFiles(dir, "*.*")) {
+        if (IsIgnoredFile(found.name)) continue;
+        const NameParts parts = SplitName(UpperCase(found.name), kMaxNameLength);
+        const std::string ext = CutString(parts.ext, kMaxExtLength);
+        if (listed.count(parts.base + '.' + ext) == 0) report.Line(parts.base, ext);
+      }
+    });
+    report.Finish(" orphan files.", " End of orphan report.");
+    out.Commit();
+  } catch (const plat::IoError& e) {
+    return ReportCompileError(e);
+  }
+  EndCompile();
+  return kListOk;
+}
