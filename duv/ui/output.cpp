@@ -1,0 +1,231 @@
+#include "duv/ui/output.h"
+
+#include "common/settings.h"
+#include "platform/console.h"
+
+namespace {
+
+plat::Screen& Scr() { return plat::Con().screen; }
+
+// Value of one colour-code character: digits 0-9, everything else c - 55 so
+// that "A"-"F" give 10-15 (lower case gives other values, as on the PC).
+int CodeValue(char c) {
+  const int v = static_cast<unsigned char>(c);
+  return (v >= '0' && v <= '9') ? v - 48 : v - 55;
+}
+
+}  // namespace
+
+void WriteColor(std::string_view text) {
+  plat::Screen& s = Scr();
+  const size_t len = text.size();
+  size_t i = 0;
+  while (i < len) {
+    char c = text[i];
+    if (c == '@') {
+      ++i;
+      if (i >= len) break;
+      if (text[i] == 'X') {
+        if (i + 2 >= len) break;  // a cut code sets nothing
+        s.attr = static_cast<uint8_t>((16 * CodeValue(text[i + 1]) + CodeValue(text[i + 2])) & 0xFF);
+        i += 3;
+        continue;
+      }
+      c = text[i];  // "@" dropped, the next character written
+    }
+    s.Put(static_cast<uint8_t>(c));
+    ++i;
+  }
+}
+
+void WriteColorLn(std::string_view text) {
+  // Outside full-screen mode the screen model hands the finished line to the
+  // terminal when the line end is written.
+  WriteColor(text);
+  Scr().Put('\r');
+  Scr().Put('\n');
+}
+
+void WriteStatusBar(std::string_view text) {
+  plat::Screen& s = Scr();
+  bool high = false;
+  s.attr = g_settings.StatusNormalColor;
+  for (char c : text) {
+    if (c == '^') {
+      high = !high;
+      s.attr = high ? g_settings.StatusHighColor : g_settings.StatusNormalColor;
+      continue;
+    }
+    s.Put(static_cast<uint8_t>(c));
+  }
+}
+
+void ClearMessageLine() {
+  plat::Screen& s = Scr();
+  s.GotoXY(1, plat::kRows);
+  s.attr = 0x07;
+  s.ClearToEol();
+}
+
+void SetTextAttr(uint8_t attr) { Scr().attr = attr; }
+uint8_t TextAttr() { return Scr().attr; }
+void GotoXY(int col, int row) { Scr().GotoXY(col, row); }
+
+void WriteAt(int col, int row, std::string_view text) {
+  GotoXY(col, row);
+  WriteColor(text);
+}
+
+size_t VisibleLength(std::string_view text) {
+  size_t n = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '@') {
+      ++i;
+      if (i >= text.size()) break;
+      if (text[i] == 'X') {
+        i += 2;
+        continue;
+      }
+    }
+    ++n;
+  }
+  return n;
+}
+
+int ReadKeyInSet(std::string_view set) {
+  for (;;) {
+    const int k = plat::ReadKey();
+    if (set.find(static_cast<char>(k)) != std::string_view::npos) return k;
+  }
+}
+
+void WaitForEnter() {
+  std::string text = "@X07Hit @X7F";
+  text += kChHalfLeft;
+  text += "@X70ENTER@X78";
+  text += kChHalfRight;
+  text += "@X07 to continue";
+  WriteColor(text);
+  ReadKeyInSet("\r");
+}
+
+void Beep(int kind) {
+  switch (kind) {
+    case kBeepNormal:
+      if (g_settings.BeepNormal) plat::SoundTone(440, 200);
+      break;
+    case kBeepQuestion:
+      if (g_settings.BeepQuestion) {
+        plat::SoundTone(358, 150);
+        plat::SoundTone(536, 150);
+      }
+      break;
+    case kBeepError:
+      if (g_settings.BeepError) {
+        plat::SoundTone(956, 500);
+        plat::SoundTone(942, 500);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void SetCursorShape(uint16_t shape) { plat::SetCursor(shape); }
+uint16_t GetCursorShape() { return plat::GetCursor(); }
+
+namespace {
+
+std::string Frame(std::string_view outer, std::string_view inner, std::string_view text) {
+  std::string s;
+  s.reserve(text.size() + 24);
+  s.append(outer).push_back(kChLine);
+  s.append(inner).push_back(kChLine);
+  s += ' ';
+  s.append(text);
+  s += ' ';
+  s.append(inner).push_back(kChLine);
+  s.append(outer).push_back(kChLine);
+  return s;
+}
+
+// One half block in the first colour, then text in the second, padded to width columns.
+std::string HalfBlockLine(std::string_view edgeCode, std::string_view textCode, std::string_view text,
+                          int width) {
+  std::string s(edgeCode);
+  s += kChHalfLeft;
+  s.append(textCode);
+  s.append(text);
+  const size_t shown = 1 + VisibleLength(text);
+  if (width > 0 && shown < static_cast<size_t>(width)) s.append(static_cast<size_t>(width) - shown, ' ');
+  return s;
+}
+
+}  // namespace
+
+std::string ErrorFrame(std::string_view text) { return Frame("@X04", "@X0C", text); }
+std::string NoticeFrame(std::string_view text) { return Frame("@X05", "@X0D", text); }
+
+void ShowErrorLine(std::string_view text, int beepKind, std::string_view tail) {
+  ClearMessageLine();
+  Beep(beepKind);
+  WriteColor(ErrorFrame(text));
+  WriteColor(tail);
+}
+
+void ShowNoticeLine(std::string_view text, std::string_view tail) {
+  ClearMessageLine();
+  WriteColor(NoticeFrame(text));
+  WriteColor(tail);
+}
+
+std::string YesNoWidget(bool defaultYes) {
+  std::string s = "@X05";
+  s += kChLine;
+  s += "@X0D";
+  s += kChLine;
+  s += defaultYes ? "@X0FY@X0D" : "@X07Y@X0D";
+  s += kChDot;
+  s += defaultYes ? "@X07N@X0D" : "@X0FN@X0D";
+  s += kChLine;
+  s += "@X05";
+  s += kChLine;
+  return s;
+}
+
+YesNo ReadYesNo(bool defaultYes) {
+  SetCursorShape(kCursorUnderline);
+  const int k = ReadKeyInSet("\r\x1bYyNn");
+  SetCursorShape(kCursorOff);
+  if (k == 'Y' || k == 'y') return YesNo::Yes;
+  if (k == kKeyEnter) return defaultYes ? YesNo::Yes : YesNo::No;
+  if (k == kKeyEsc) return YesNo::Esc;
+  return YesNo::No;
+}
+
+bool AskYesNo(std::string_view question, bool defaultYes) {
+  ClearMessageLine();
+  Beep(kBeepQuestion);
+  WriteColor(question);
+  WriteColor("@X0F? ");
+  WriteColor(YesNoWidget(defaultYes));
+  return ReadYesNo(defaultYes) == YesNo::Yes;
+}
+
+std::string KeyCap(std::string_view name, std::string_view desc) {
+  std::string s = "@X7F";
+  s += kChHalfLeft;
+  s += "@X70";
+  s.append(name);
+  s += "@X78";
+  s += kChHalfRight;
+  s += "@X03";
+  s.append(desc);
+  return s;
+}
+
+std::string TitleLine(std::string_view title, int width) { return HalfBlockLine("@X0B", "@X30", title, width); }
+
+std::string BusyLine(std::string_view text) { return HalfBlockLine("@X0C", "@X4F", text, plat::kCols); }
+
+void ShowBusyLine(std::string_view text) { WriteAt(1, 1, BusyLine(text)); }
