@@ -1,0 +1,220 @@
+#include "duv/editarea/edit_screen.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "common/settings.h"
+#include "common/textutil.h"
+#include "common/version.h"
+#include "duv/editarea/desc_panel.h"
+#include "duv/filesbbs/entries.h"
+#include "duv/ui/output.h"
+#include "duv/editarea/screen_cells.h"
+#include "platform/console.h"
+#include "platform/sysinfo.h"
+
+namespace {
+
+constexpr int kPanelColumn = 35;  // the frame column between list and panel
+constexpr int kRowWidth = 34;     // columns 1 to 34 of an entry row
+
+int Count() { return g_entryList.Count(); }
+
+// The date as six digits, groups in the order of DateFormat.
+std::string DateDigits(const FileEntry& e) {
+  switch (g_settings.DateFormat) {
+    case 1: return TwoDigits(e.month) + TwoDigits(e.day) + TwoDigits(e.year);
+    case 2: return TwoDigits(e.year) + TwoDigits(e.month) + TwoDigits(e.day);
+    default: return TwoDigits(e.day) + TwoDigits(e.month) + TwoDigits(e.year);
+  }
+}
+
+// Columns 17 to 34: the missing or text marker, or size and date.
+void DrawEntryDetails(const FileEntry& e, int row) {
+  const Settings& g = g_settings;
+  if (e.flags & kEntryMissing) {
+    PutCells(17, row, " MISSING          ", g.EAMissingColor);
+    return;
+  }
+  if (e.flags & kEntryText) {
+    PutCells(17, row, "    Text          ", g.EATextColor);
+    return;
+  }
+  std::string size = IntToStr(e.size);
+  if (size.size() < 8) size = std::string(8 - size.size(), ' ') + size;
+  if (size.size() == 8) size += ' ';  // a wider size eats the blank
+  PutCells(17, row, size, g.EASizeColor);
+  int col = 17 + static_cast<int>(size.size());
+  const std::string digits = DateDigits(e);
+  for (int group = 0; group < 3; ++group) {
+    PutCells(col, row, digits.substr(group * 2, 2), g.EADateDigitsColor);
+    col += 2;
+    if (group < 2) PutCells(col++, row, std::string(1, g.EADateSeparatorChar), g.EADateSeparatorColor);
+  }
+  PutCells(col, row, " ", g.EASizeColor);
+}
+
+bool InMarkedRange(const EditAreaState& s, int index) {
+  if (!s.marking || s.current == s.markStart) return false;
+  int lo = std::min(s.markStart, s.current), hi = std::max(s.markStart, s.current);
+  return index >= lo && index <= hi;
+}
+
+void DrawEntryRow(EditAreaState& s, int index) {
+  const Settings& g = g_settings;
+  int row = kFirstListRow + index - s.pageStart;
+  FileEntry& e = g_entryList[index];
+  if (e.NeedsStatusCheck()) CheckFileStatus(e, s.area, s.layout);
+
+  bool tagged = e.flags & kEntryTagged;
+  bool high = index == s.current;
+  uint8_t flagAttr, restAttr;
+  if (high) {
+    flagAttr = tagged ? g.EAHighTagFlagColor : g.EAHighFilenameColor;
+    restAttr = tagged && !s.marking ? g.EAHighTaggedFilenameColor : g.EAHighFilenameColor;
+  } else if (InMarkedRange(s, index)) {
+    flagAttr = restAttr = g.EAHighTaggedFilenameColor;
+  } else {
+    flagAttr = tagged ? g.EATagFlagColor : g.EAFilenameColor;
+    restAttr = tagged ? g.EATaggedFilenameColor : g.EAFilenameColor;
+  }
+  PutCells(1, row, std::string(1, tagged ? g.EATagFlag : ' '), flagAttr);
+  PutCells(2, row, " " + PadRight(e.name, ' ', 8) + " " + PadRight(e.extension, ' ', 3) + "  ", restAttr);
+  DrawEntryDetails(e, row);
+}
+
+void DrawEmptyList() {
+  const Settings& g = g_settings;
+  PutCells(1, kFirstListRow, PadRight(" Empty FILES.BBS", ' ', kRowWidth), g.EAEmptyColor);
+  for (int row = kFirstListRow + 1; row < kFirstListRow + kPageRows; ++row)
+    PutCells(1, row, std::string(kRowWidth, ' '), g.EAFilenameColor);
+  for (int row = kFirstListRow; row < kFirstListRow + kPageRows; ++row)
+    PutCells(kPanelColumn + 1, row, std::string(45, ' '), g.EADescColor);
+  PutCells(kPanelColumn + 1, 24, std::string(45, kChLine), g.EAFrameColor);
+}
+
+void DrawCurrentPanel(const EditAreaState& s) {
+  if (Count() == 0) return;
+  DrawDescriptionPanel(g_entryList[s.current]);
+}
+
+}  // namespace
+
+std::string StatusBarText(int bar) {
+  switch (bar) {
+    case 1: return " ^F1^/^?^ Help  ^F2^/^CTRL-S^ Save  ^ALT-S^ Save & exit  ^ALT-X^ Save & quit DUV  ^ESC^ Exit";
+    case 2: return " ^ENTER^ View & edit  ^V^ View  ^E^ Edit  ^D^ DL count  ^R^ Rename  ^T^ Touch  ^U^ Uploader";
+    case 3: return " ^Del^ Delete  ^Ins^ Ins text  ^M^ Move  ^H^ Hurl  ^W^ HurlWiz  ^C^ Copy  ^K^ Kill  ^A^ Adopt";
+    case 4: return " ^Space^ Tag  ^*^ Invert tags  ^CTRL-A^ Tag all  ^F5^/^CTRL-U^ Untag all  ^S^ Select";
+    case 5: return " ^O^ Sort  ^ALT-W^ Sort range  ^L^ Locate  ^F^ Find  ^P^ ProBoard list  ^ALT-F^ Free space";
+    case 6: return " ^CTRL-X^ Cut  ^CTRL-C^ Copy  ^CTRL-V^ Paste  ^CTRL-G^ Get DIZ/Img info  ^CTRL-P^ Put DIZ";
+    case 7: return " ^!^ Rescan  ^I^ Tagged info  ^CTRL-F^ Format desc  ^ALT-T^ FILES.BBS type  ^ALT-J^ Shell";
+    case 8: return " ^CTRL-H^ HTML  ^Left^ Prev status  ^Right^ Next status";
+    default: {
+      std::string version;
+      for (char c : std::string_view(kDuvVersion)) version += c == '.' ? std::string("@X07.@X0F") : std::string(1, c);
+      return " @X0FDUV " + version + "   @X08-   @X07Memory available : @X0F" +
+             std::to_string(plat::AvailableMemory());
+    }
+  }
+}
+
+void DrawEditFrame() {
+  const uint8_t attr = g_settings.EAFrameColor;
+  std::string top(80, kChLine), bottom(80, kChLine);
+  top[kPanelColumn - 1] = '\xC2';
+  bottom[kPanelColumn - 1] = '\xC1';
+  PutCells(1, 2, top, attr);
+  PutCells(1, 24, bottom, attr);
+  for (int row = kFirstListRow; row < kFirstListRow + kPageRows; ++row)
+    PutCells(kPanelColumn, row, "\xB3", attr);
+}
+
+void DrawEditHeader(const EditAreaState& s) {
+  const Settings& g = g_settings;
+  std::string name = AreaAt(s.areaIndex).name;
+  std::string left = IntToStr(s.area.recordNumber) + " : " + CutString(name, 49);
+  PutCells(1, 1, " Area " + PadRight(left, ' ', 52), g.EAAreaNameColor);
+  if (Count() == 0) {
+    PutCells(59, 1, std::string(20, ' '), g.EAEntryCountTextColor);
+  } else {
+    std::string cur = IntToStr(s.current + 1);
+    if (cur.size() < 4) cur = std::string(4 - cur.size(), ' ') + cur;
+    PutCells(59, 1, " Entry ", g.EAEntryCountTextColor);
+    PutCells(66, 1, cur, g.EAEntryCountNumbersColor);
+    PutCells(70, 1, " of ", g.EAEntryCountTextColor);
+    PutCells(74, 1, PadRight(IntToStr(Count()), ' ', 4), g.EAEntryCountNumbersColor);
+    PutCells(78, 1, " ", g.EAEntryCountTextColor);
+  }
+  bool tagged = g_entryList.taggedCount > 0;
+  PutCells(79, 1, tagged ? "T" : " ", tagged ? g.EATaggedIndicatorOnColor : g.EATaggedIndicatorOffColor);
+  PutCells(80, 1, s.changed ? "\x0F" : " ",
+          s.changed ? g.EAChangedIndicatorOnColor : g.EAChangedIndicatorOffColor);
+}
+
+void DrawEditStatusBar(const EditAreaState& s) {
+  SetTextAttr(g_settings.StatusNormalColor);
+  GotoXY(1, 25);
+  plat::Con().screen.ClearToEol();
+  if (s.marking) {
+    WriteColor("@X0FM@X07arking sort range...  Hit @X7F\xDD@X70ENTER@X78\xDE@X07 to end the range, "
+               "or @X7F\xDD@X70ESC@X78\xDE@X07 to abort.");
+  } else if (s.statusBar == 0) {
+    SetTextAttr(0x0F);
+    WriteColor(StatusBarText(0));
+  } else {
+    WriteStatusBar(StatusBarText(s.statusBar));
+  }
+}
+
+void DrawEditPage(EditAreaState& s) {
+  if (Count() == 0) {
+    DrawEmptyList();
+  } else {
+    for (int i = 0; i < kPageRows; ++i) {
+      int index = s.pageStart + i;
+      if (index < Count())
+        DrawEntryRow(s, index);
+      else
+        PutCells(1, kFirstListRow + i, std::string(kRowWidth, ' '), g_settings.EAFilenameColor);
+    }
+    DrawCurrentPanel(s);
+  }
+  s.drawnCurrent = s.current;
+  DrawEditHeader(s);
+}
+
+void DrawEditHighlight(EditAreaState& s) {
+  if (Count() == 0) {
+    DrawEditHeader(s);
+    return;
+  }
+  int last = std::min(Count(), s.pageStart + kPageRows);
+  if (s.drawnCurrent >= s.pageStart && s.drawnCurrent < last && s.drawnCurrent != s.current)
+    DrawEntryRow(s, s.drawnCurrent);
+  DrawEntryRow(s, s.current);
+  DrawCurrentPanel(s);
+  s.drawnCurrent = s.current;
+  DrawEditHeader(s);
+}
+
+void RedrawEditScreen(EditAreaState& s) {
+  if (s.redrawAll) {
+    SetTextAttr(0x07);
+    plat::Con().screen.ClearScreen();
+    DrawEditFrame();
+    s.redrawHeader = s.redrawStatus = s.redrawPage = true;
+  }
+  if (s.redrawPage) {
+    DrawEditPage(s);
+    s.redrawHeader = s.redrawHighlight = false;
+  }
+  if (s.redrawHighlight) {
+    DrawEditHighlight(s);
+    s.redrawHeader = false;
+  }
+  if (s.redrawHeader) DrawEditHeader(s);
+  if (s.redrawStatus && !s.messageShown) DrawEditStatusBar(s);
+  s.redrawAll = s.redrawHeader = s.redrawPage = s.redrawHighlight = false;
+  if (!s.messageShown) s.redrawStatus = false;
+}

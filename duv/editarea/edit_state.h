@@ -1,0 +1,47 @@
+// State of the edit-area screen while one area is open. The command keys get
+// it by reference: they may move the current index and page start, set the
+// changed flag, and ask for redraws.
+#pragma once
+
+#include <cstdint>
+
+#include <string>
+
+#include "duv/areas/area_table.h"
+#include "duv/filesbbs/reader.h"
+
+inline constexpr int kPageRows = 21;      // list rows 3 to 23
+inline constexpr int kFirstListRow = 3;
+inline constexpr int kStatusBars = 9;     // bars 0 to 8
+
+struct EditAreaState {
+  FileCfgRecord area;     // the full FILECFG.PRO record, re-read on entry
+  int areaIndex = 0;      // index in the area table
+  std::string areaPath;   // the record's file path without a trailing backslash
+  FilesBbsLayout layout = FilesBbsLayout::FE;
+  int current = 0;        // highlighted entry
+  int pageStart = 0;      // entry on row 3
+  int statusBar = 0;      // 0..8
+  bool changed = false;   // the list differs from the file
+
+  // Range marking for a sort: from markStart to the current entry.
+  bool marking = false;
+  int markStart = 0;
+  bool markWithDialog = false;  // O then R: the sort dialog follows; ALT-W: DefaultSort
+
+  // The file held more entries than the list can keep: saving over it would
+  // drop the rest, so it is never written.
+  bool overflow = false;
+
+  // Redraw requests, served by the main loop before it waits for a key.
+  bool redrawAll = true;
+  bool redrawHeader = false;
+  bool redrawStatus = false;
+  bool redrawPage = false;
+  bool redrawHighlight = false;
+  int drawnCurrent = -1;        // the row that carries the highlight on screen
+  bool messageShown = false;    // row 25 holds a message until the next key
+
+  bool leave = false;        // the area is left after this key
+  bool quitProgram = false;  // ALT-X: the program ends
+};

@@ -1,0 +1,140 @@
+#include "duv/editarea/help.h"
+
+#include "common/settings.h"
+#include "common/textutil.h"
+#include "duv/ui/output.h"
+#include "platform/console.h"
+
+namespace {
+
+constexpr int kHelpPages = 5;
+constexpr int kFirstHelpRow = 8;
+constexpr int kLastHelpRow = 23;
+
+const std::vector<HelpLine> kPage1 = {
+    {"@X0F    ENTER  @X07View file and edit description"},
+    {"@X0F        V  @X07View file"},
+    {"@X0F    TAB@X07/@X0FE  @X07Edit description"},
+    {"@X0F        T  @X07Touch timestamp (change file date)"},
+    {"@X0F        D  @X07Edit download counter"},
+    {"@X0F        R  @X07Rename file"},
+    {"@X0F        U  @X07Uploader name (reward/punish uploader)", true},
+    {"@X0F      Del  @X07Delete entry (FILES.BBS entry only, not the file itself)"},
+    {"@X0F      Ins  @X07Insert text"},
+    {"@X0F        M  @X07Move tagged entries in area (insert on current position)"},
+    {"@X0F        H  @X07Hurl entry and file (to another area or path)"},
+    {"@X0F        W  @X07HurlWizard"},
+    {"@X0F        C  @X07Copy entry and file (to another area or path)"},
+    {"@X0F        K  @X07Kill entry and file (FILES.BBS entry AND file will be deleted)"},
+    {"@X0F        A  @X07Adopt new files (files not yet listed in FILES.BBS)"},
+};
+
+const std::vector<HelpLine> kPage2 = {
+    {"@X0F        !  @X07Rescan area (will re-read size and date info)"},
+    {"@X0F        O  @X07Sort entries"},
+    {"@X0F    ALT-W  @X07Sort range of entries (DefaultSort)", true},
+    {"@X0F        P  @X07ProBoard file list (simulates listing the area in ProBoard)", true},
+    {"@X0F        L  @X07Locate filename (search on wildcard)"},
+    {"@X0F        F  @X07Find text (search in filenames and descriptions)", true},
+    {"@X0F   CTRL-X  @X07Cut description"},
+    {"@X0F   CTRL-C  @X07Copy description"},
+    {"@X0F   CTRL-V  @X07Paste description", true},
+    {"@X0F   CTRL-G  @X07Get DIZ/image info"},
+    {"@X0F   CTRL-P  @X07Put DIZ into archive"},
+    {"@X0F   CTRL-F  @X07Format description (to DIZ format, max 45 chars per line)"},
+};
+
+const std::vector<HelpLine> kPage3 = {
+    {"@X0F    Space  @X07Tag entry"},
+    {"@X0F        *  @X07Invert all tags"},
+    {"@X0F   CTRL-A  @X07Tag all"},
+    {"@X0FF5@X07/@X0FCTRL-U  @X07Untag all"},
+    {"@X0F        S  @X07Select certain entries (missing, on date, text, ...)"},
+    {"@X0F        I  @X07Info on tagged entries", true},
+    {"@X0F    ALT-F  @X07Free space report"},
+    {"@X0F    ALT-T  @X07Change FILES.BBS type", true},
+    {"@X0F    ALT-J  @X07OS shell", true},
+    {"@X0FF2@X07/@X0FCTRL-S  @X07Save FILES.BBS"},
+    {"@X0F    ALT-X  @X07Quick save and exit DUV"},
+    {"@X0F    ALT-S  @X07Quick save and change area"},
+    {"@X0F      ESC  @X07Exit area"},
+};
+
+const std::vector<HelpLine> kPage4 = {
+    {"@X0F   CTRL-H  @X07Create HTML listing", true},
+    {"@X0F     Left  @X07Previous status bar"},
+    {"@X0F    Right  @X07Next status bar", true},
+    {"@X0F       Up  @X07Up"},
+    {"@X0F     Down  @X07Down"},
+    {"@X0F     PgUp  @X07Page up"},
+    {"@X0F     PgDn  @X07Page down"},
+    {"@X0F     Home  @X07First line of screen"},
+    {"@X0F      End  @X07Last line of screen"},
+    {"@X0FCTRL-Home  @X07First line of area"},
+    {"@X0F CTRL-End  @X07Last line of area"},
+};
+
+constexpr int kScanLeft = 75, kScanRight = 77, kScanPgUp = 73, kScanPgDn = 81;
+
+void DrawHelpFrame() {
+  SetTextAttr(0x07);
+  plat::Con().screen.ClearScreen();
+  // Rows 1 to 6 hold the title block; the program's part of it is the bar on
+  // row 5 with the page indicator.
+  WriteAt(1, 5, "@X70" + PadRight("  Edit area help", ' ', 80));
+  WriteAt(1, 7, "@X07" + std::string(80, kChLine));
+  WriteAt(1, 24, "@X08" + std::string(80, kChLine));
+  GotoXY(1, 25);
+  WriteStatusBar(
+      " ^PageUp^ Previous page  ^PageDn^ Next page                                ^ESC^ Exit");
+}
+
+void DrawHelpPage(int page) {
+  WriteAt(77, 5, "@X79" + IntToStr(page) + "@X71/@X795");
+  SetTextAttr(0x07);
+  for (int row = kFirstHelpRow; row <= kLastHelpRow; ++row) {
+    GotoXY(1, row);
+    plat::Con().screen.ClearToEol();
+  }
+  int row = kFirstHelpRow;
+  for (const HelpLine& line : HelpPageLines(page)) {
+    if (row > kLastHelpRow) break;
+    WriteAt(1, row, line.text);
+    row += line.gapAfter ? 2 : 1;
+  }
+}
+
+}  // namespace
+
+std::vector<HelpLine> HelpPageLines(int page) {
+  switch (page) {
+    case 1: return kPage1;
+    case 2: return kPage2;
+    case 3: return kPage3;
+    case 4: return kPage4;
+    case 5: {
+      std::vector<HelpLine> lines;
+      for (int n = 1; n <= 10; ++n)
+        lines.push_back({"@X0F" + PadRight(" CTRL-F" + IntToStr(n), ' ', 9) + "  @X07" +
+                         GetCtrlFKey(g_settings, n).Help});
+      return lines;
+    }
+    default: return {};
+  }
+}
+
+void ShowEditAreaHelp() {
+  DrawHelpFrame();
+  int page = 1;
+  for (;;) {
+    DrawHelpPage(page);
+    int ch = plat::ReadKey();
+    if (ch == kKeyEnter || ch == kKeyEsc) return;
+    if (ch != 0) continue;
+    int scan = plat::ReadKey();
+    if (scan == kScanPgUp || scan == kScanLeft)
+      page = page == 1 ? kHelpPages : page - 1;
+    else if (scan == kScanPgDn || scan == kScanRight)
+      page = page == kHelpPages ? 1 : page + 1;
+  }
+}
