@@ -1,0 +1,183 @@
+#include "duv/editarea/sort.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "common/settings.h"
+#include "common/textutil.h"
+#include "duv/filesbbs/entries.h"
+#include "duv/filesbbs/reader.h"
+#include "duv/ui/output.h"
+
+uint8_t g_sortMode = 0;
+
+namespace {
+
+// Keys are at most 12 characters, short enough to stay off the heap.
+std::string NameKey(const FileEntry& e) { return e.name + "." + e.extension; }
+std::string ExtensionKey(const FileEntry& e) { return e.extension + "." + e.name; }
+
+// -1, 0, 1 as the date of a is earlier, equal or later than that of b.
+int CompareDates(const FileEntry& a, const FileEntry& b) {
+  const int ya = FullYear(a.year), yb = FullYear(b.year);
+  if (ya != yb) return ya < yb ? -1 : 1;
+  if (a.month != b.month) return a.month < b.month ? -1 : 1;
+  if (a.day != b.day) return a.day < b.day ? -1 : 1;
+  return 0;
+}
+
+bool ValidMode(uint8_t mode) { return mode >= 1 && mode <= 8; }
+
+const std::string kSortOnQuestion =
+    "@X0FS@X07ort on @X0F: @X7F\xDD@X70N@X78\xDE@X0B N@X03ame  @X7F\xDD@X70E@X78\xDE@X0B "
+    "E@X03xtension  "
+    "@X7F\xDD@X70S@X78\xDE@X0B S@X03ize  @X7F\xDD@X70D@X78\xDE@X0B D@X03ate";
+const std::string kSortOrderQuestion =
+    "@X0FS@X07ort in @X7F\xDD@X70A@X78\xDE@X0B A@X03scending @X07or @X7F\xDD@X70D@X78\xDE@X0B "
+    "D@X03escending @X07order";
+const std::string kWholeOrRangeQuestion =
+    "@X0FS@X07ort the whole @X7F\xDD@X70A@X78\xDE@X0B A@X03rea @X07or mark a "
+    "@X7F\xDD@X70R@X78\xDE@X0B R@X03ange @X0F? ";
+const std::string kMarkingRange =
+    "@X0FM@X07arking sort range...  Hit @X7F\xDD@X70ENTER@X78\xDE@X07 to end the range, "
+    "or @X7F\xDD@X70ESC@X78\xDE@X07 to abort.";
+
+void ShowSortingNotice() {
+  WriteAt(1, 1, std::string("@X0C\xDD@X4F") + PadRight(" Sorting files...", ' ', 79));
+}
+
+void AskOnRow25(const std::string& text) {
+  ClearMessageLine();
+  WriteColor(text);
+}
+
+}  // namespace
+
+bool EntryLess(const FileEntry& a, const FileEntry& b) {
+  switch (g_sortMode) {
+    case 1: return NameKey(a) < NameKey(b);
+    case 2: return NameKey(a) > NameKey(b);
+    case 3: return ExtensionKey(a) < ExtensionKey(b);
+    case 4: return ExtensionKey(a) > ExtensionKey(b);
+    case 5: return a.size < b.size || (a.size == b.size && NameKey(a) < NameKey(b));
+    case 6: return a.size > b.size || (a.size == b.size && NameKey(a) > NameKey(b));
+    case 7: {
+      const int c = CompareDates(a, b);
+      return c < 0 || (c == 0 && NameKey(a) < NameKey(b));
+    }
+    case 8: {
+      const int c = CompareDates(a, b);
+      return c > 0 || (c == 0 && NameKey(a) > NameKey(b));
+    }
+    default: return false;
+  }
+}
+
+void SortRange(int first, int last) { SortRange(g_entryList, first, last); }
+
+void SortRange(EntryList& list, int first, int last) {
+  // Without a valid mode every pair compares equal; partitioning would still
+  // swap entries around, so such a mode leaves the order alone.
+  if (!ValidMode(g_sortMode)) return;
+  first = std::max(first, 0);
+  last = std::min(last, list.Count() - 1);
+  auto& e = list.entries;
+  while (first < last) {
+    int i = first, j = last;
+    // The pivot is held by reference: it stays the same entry while the
+    // partition moves it.
+    const FileEntry* pivot = e[static_cast<size_t>((first + last) / 2)].get();
+    while (i < j) {
+      while (i < last && EntryLess(*e[static_cast<size_t>(i)], *pivot)) ++i;
+      while (j > first && EntryLess(*pivot, *e[static_cast<size_t>(j)])) --j;
+      if (i <= j) {
+        std::swap(e[static_cast<size_t>(i)], e[static_cast<size_t>(j)]);
+        ++i;
+        --j;
+      }
+    }
+    // Recurse on the smaller part, go on with the larger: the depth stays
+    // logarithmic whatever the data.
+    if (j - first < last - i) {
+      if (first < j) SortRange(list, first, j);
+      first = i;
+    } else {
+      if (i < last) SortRange(list, i, last);
+      last = j;
+    }
+  }
+}
+
+void CheckRangeStatus(EntryList& list, int first, int last, const FileCfgRecord& area,
+                      FilesBbsLayout layout) {
+  first = std::max(first, 0);
+  last = std::min(last, list.Count() - 1);
+  for (int i = first; i <= last; ++i) {
+    if (list[i].NeedsStatusCheck()) CheckFileStatus(list[i], area, layout);
+  }
+}
+
+void SortDialog(int& rangeFirst, int& rangeLast, const FileCfgRecord& area,
+                FilesBbsLayout layout, bool& changed) {
+  const int first = rangeFirst, last = rangeLast;
+  rangeFirst = rangeLast = -1;
+  AskOnRow25(kSortOnQuestion);
+  uint8_t mode = 0;
+  switch (ReadKeyInSet("NnEeSsDd\r\x1B")) {
+    case 'N': case 'n': mode = 1; break;
+    case 'E': case 'e': mode = 3; break;
+    case 'S': case 's': mode = 5; break;
+    case 'D': case 'd': mode = 7; break;
+    default: return;
+  }
+  AskOnRow25(kSortOrderQuestion);
+  const int order = ReadKeyInSet("AaDd\r");
+  if (order == 'D' || order == 'd') ++mode;
+  changed = true;
+  ShowSortingNotice();
+  CheckRangeStatus(g_entryList, 0, g_entryList.Count() - 1, area, layout);
+  g_sortMode = mode;
+  if (first == -1 && last == -1) {
+    SortRange(0, g_entryList.Count() - 1);
+  } else {
+    SortRange(std::min(first, last), std::max(first, last));
+  }
+}
+
+void AutoSort(const FileCfgRecord& area, FilesBbsLayout layout) {
+  if (g_settings.AutoSort == 0) return;
+  CheckRangeStatus(g_entryList, 0, g_entryList.Count() - 1, area, layout);
+  g_sortMode = g_settings.AutoSort;
+  SortRange(0, g_entryList.Count() - 1);
+  g_sortMode = 0;
+}
+
+SortChoice AskSortWholeOrRange() {
+  AskOnRow25(kWholeOrRangeQuestion);
+  switch (ReadKeyInSet("AaRr\r\x1B")) {
+    case 'A': case 'a': return SortChoice::WholeArea;
+    case 'R': case 'r': return SortChoice::MarkRange;
+    default: return SortChoice::None;
+  }
+}
+
+void StartDefaultSortRange() { g_sortMode = g_settings.DefaultSort; }
+
+void ShowMarkingSortRange() { AskOnRow25(kMarkingRange); }
+
+void FinishSortRange(int& rangeFirst, int& rangeLast, int cursor, bool byDialog,
+                     const FileCfgRecord& area, FilesBbsLayout layout, bool& changed) {
+  int first = rangeFirst, last = cursor;
+  if (last < first) std::swap(first, last);
+  changed = true;
+  if (byDialog) {
+    rangeFirst = first;
+    rangeLast = last;
+    SortDialog(rangeFirst, rangeLast, area, layout, changed);
+  } else {
+    ShowSortingNotice();
+    CheckRangeStatus(g_entryList, first, last, area, layout);
+    SortRange(first, last);
+  }
+  rangeFirst = rangeLast = -1;
+}

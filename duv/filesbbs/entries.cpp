@@ -1,0 +1,72 @@
+#include "duv/filesbbs/entries.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "common/settings.h"
+#include "common/textutil.h"
+#include "duv/areas/area_table.h"
+#include "duv/filesbbs/reader.h"
+#include "platform/dosfs.h"
+
+EntryList g_entryList;
+
+void CheckFileStatus(FileEntry& entry, const FileCfgRecord& area, FilesBbsLayout layout) {
+  CheckFileStatus(entry, area.filePath, layout);
+}
+
+void CheckFileStatus(FileEntry& entry, std::string_view areaFilePath, FilesBbsLayout layout) {
+  // The join refuses names holding a separator or "..", so a crafted line can
+  // only ever name a file inside the area's own directory.
+  std::optional<std::string> path =
+      plat::JoinEntryPath(areaFilePath, entry.name, entry.extension);
+  std::optional<int64_t> size;
+  std::optional<uint32_t> stamp;
+  if (path && plat::IsRegularFile(*path)) {
+    size = plat::FileSize(*path);
+    stamp = plat::GetFileDosTime(*path);
+  }
+  if (!size || !stamp) {
+    entry.flags |= kEntryMissing;
+    entry.size = 0;
+    entry.day = entry.month = entry.year = 0;
+    return;
+  }
+  if (layout == FilesBbsLayout::FE || layout == FilesBbsLayout::FSE) {
+    const uint32_t date = *stamp >> 16;
+    entry.day = static_cast<uint8_t>(date & 0x1F);
+    entry.month = static_cast<uint8_t>((date >> 5) & 0x0F);
+    entry.year = static_cast<uint8_t>((1980 + ((date >> 9) & 0x7F)) % 100);
+  }
+  if (layout == FilesBbsLayout::FE || layout == FilesBbsLayout::FDE) {
+    entry.size = static_cast<int32_t>(
+        std::min<int64_t>(*size, std::numeric_limits<int32_t>::max()));
+  }
+  entry.flags |= kEntryPresent;
+}
+
+void ReleaseEntries() { ReleaseEntries(g_entryList); }
+
+void ReleaseEntries(EntryList& list) {
+  list.entries.clear();
+  list.entries.shrink_to_fit();
+  list.droppedEntries = 0;
+}
+
+bool FindEntry(std::string_view name, std::string_view extension) {
+  return FindEntry(g_entryList, name, extension);
+}
+
+bool FindEntry(const EntryList& list, std::string_view name, std::string_view extension) {
+  return std::any_of(list.entries.begin(), list.entries.end(), [&](const auto& e) {
+    return e->name == name && e->extension == extension;
+  });
+}
+
+bool IsIgnoredFile(std::string_view fileName) {
+  const size_t n = std::min<size_t>(g_settings.IgnoreFileCount, g_settings.IgnoreFile.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (WildcardMatch(g_settings.IgnoreFile[i], fileName)) return true;
+  }
+  return false;
+}

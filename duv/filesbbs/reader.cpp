@@ -1,0 +1,337 @@
+#include "duv/filesbbs/reader.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "common/settings.h"
+#include "common/textutil.h"
+#include "duv/areas/area_table.h"
+#include "platform/dosfs.h"
+
+namespace {
+
+constexpr size_t kMaxInputLine = 255;  // what the DOS run time keeps of a line
+constexpr size_t kDescWrap = 45;
+constexpr size_t kTextWrap = 79;
+constexpr size_t kFieldColumn = 13;  // 0-based start of the fields (column 14)
+
+// DOS text lines: LF or CR LF ends a line, Ctrl-Z ends the file, a longer line
+// keeps its first 255 characters.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view bytes) : rest_(bytes) {
+    const size_t eof = rest_.find('\x1A');
+    if (eof != std::string_view::npos) rest_ = rest_.substr(0, eof);
+  }
+  bool Next(std::string_view& line) {
+    if (rest_.empty()) return false;
+    size_t end = rest_.find('\n');
+    std::string_view l = rest_.substr(0, end);
+    rest_ = end == std::string_view::npos ? std::string_view{} : rest_.substr(end + 1);
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    line = l.substr(0, kMaxInputLine);
+    return true;
+  }
+
+ private:
+  std::string_view rest_;
+};
+
+std::string_view TrimRight(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+size_t SkipBlanks(std::string_view s, size_t pos) {
+  while (pos < s.size() && s[pos] == ' ') ++pos;
+  return pos;
+}
+
+// The blank-delimited word at pos (after any blanks); pos ends one character
+// after the word, as the reader skips the blank that ends a field.
+std::string_view TakeWord(std::string_view s, size_t& pos) {
+  pos = SkipBlanks(s, std::min(pos, s.size()));
+  const size_t start = pos;
+  while (pos < s.size() && s[pos] != ' ') ++pos;
+  const std::string_view word = s.substr(start, pos - start);
+  if (pos < s.size()) ++pos;
+  return word;
+}
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsNumberWord(std::string_view w) {
+  return !w.empty() && std::all_of(w.begin(), w.end(), IsDigit);
+}
+
+bool IsSeparator(char c) { return c == '-' || c == '.' || c == '/'; }
+
+bool IsDateWord(std::string_view w) {
+  return w.size() == 8 && IsDigit(w[0]) && IsDigit(w[1]) && IsSeparator(w[2]) &&
+         IsDigit(w[3]) && IsDigit(w[4]) && IsSeparator(w[5]) && IsDigit(w[6]) &&
+         IsDigit(w[7]);
+}
+
+bool BeginsBracketOrLetter(std::string_view w) {
+  return !w.empty() && (w[0] == '[' || IsLetter(w[0]));
+}
+
+bool IsFileLine(std::string_view line) {
+  if (line.empty()) return false;
+  const unsigned char c = static_cast<unsigned char>(line[0]);
+  return c > ' ' && c != '+' && c != '|' && c != ';';
+}
+
+// A size word that is not a plain decimal number counts as 0; sizes beyond
+// 32 bits are held at the largest value.
+int32_t SizeOfWord(std::string_view w) {
+  if (!IsNumberWord(w)) return 0;
+  int64_t v = 0;
+  for (char c : w) {
+    v = v * 10 + (c - '0');
+    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  }
+  return static_cast<int32_t>(v);
+}
+
+// A group that is not two digits counts as 0.
+uint8_t DateGroup(std::string_view w, size_t at) {
+  if (at + 1 >= w.size() || !IsDigit(w[at]) || !IsDigit(w[at + 1])) return 0;
+  return static_cast<uint8_t>((w[at] - '0') * 10 + (w[at + 1] - '0'));
+}
+
+void SetDateFromWord(FileEntry& e, std::string_view w, uint8_t dateFormat) {
+  const uint8_t g1 = DateGroup(w, 0), g2 = DateGroup(w, 3), g3 = DateGroup(w, 6);
+  switch (dateFormat) {
+    case 0: e.month = g1; e.day = g2; e.year = g3; break;
+    case 1: e.year = g1; e.month = g2; e.day = g3; break;
+    case 2: e.day = g1; e.month = g2; e.year = g3; break;
+    default: break;  // unknown order: no date
+  }
+}
+
+// Cut position of a line longer than max: just after the last blank at
+// 1-based positions max down to 2, else max.
+size_t WrapCut(std::string_view s, size_t max) {
+  for (size_t p = max; p >= 2; --p) {
+    if (s[p - 1] == ' ') return p;
+  }
+  return max;
+}
+
+enum class State { None, File, Continuation, Text };
+
+class Parser {
+ public:
+  Parser(EntryList& list, uint8_t dateFormat, FilesBbsLayout layout, int maxEntries)
+      : list_(list), dateFormat_(dateFormat), layout_(layout),
+        maxEntries_(std::max(0, maxEntries)) {
+    for (auto& w : work_) w.reserve(kMaxInputLine);
+  }
+
+  void Line(std::string_view line) {
+    if (IsFileLine(line)) {
+      Finish();
+      StartFileEntry(line);
+      return;
+    }
+    const size_t marker = SkipBlanks(line, 0);
+    if ((state_ == State::File || state_ == State::Continuation) && marker < line.size() &&
+        (line[marker] == '+' || line[marker] == '|')) {
+      size_t start = marker + 1;
+      // A lone "|" is followed by blanks that are not part of the text; after
+      // "+", and after a "|" glued to the text, every character counts.
+      if (line[marker] == '|' && (start >= line.size() || line[start] == ' ')) {
+        start = SkipBlanks(line, start);
+      }
+      AddDescription(TrimRight(line.substr(std::min(start, line.size()))));
+      state_ = State::Continuation;
+      return;
+    }
+    const std::string_view text = line.empty() ? line : line.substr(1);
+    if (state_ == State::Text) {
+      AddText(text);
+      return;
+    }
+    Finish();
+    StartEntry();
+    current_.flags = kEntryText;
+    AddText(text);
+    state_ = State::Text;
+  }
+
+  // Stores the open entry with its lines at their exact length.
+  void Finish() {
+    if (state_ == State::None) return;
+    state_ = State::None;
+    if (list_.Count() >= maxEntries_) {
+      ++list_.droppedEntries;
+      return;
+    }
+    auto e = std::make_unique<FileEntry>(std::move(current_));
+    e->lines.reserve(static_cast<size_t>(used_));
+    for (int i = 0; i < used_; ++i) {
+      std::string filtered = FilterDescription(work_[static_cast<size_t>(i)],
+                                               g_settings.FilterHighASCII);
+      e->lines.emplace_back(filtered.data(), std::min(filtered.size(), kMaxLineLength));
+    }
+    list_.entries.push_back(std::move(e));
+  }
+
+ private:
+  void StartEntry() {
+    current_ = FileEntry{};
+    used_ = 0;
+  }
+
+  void StartFileEntry(std::string_view line) {
+    StartEntry();
+    const std::string nameField = UpperCase(line.substr(0, 12));
+    const size_t dot = nameField.find('.');
+    if (dot != std::string::npos) {
+      current_.name = nameField.substr(0, std::min(dot, kMaxNameLength));
+      current_.extension = std::string(TrimRight(std::string_view(nameField).substr(dot + 1, 3)));
+    } else {
+      current_.name = std::string(TrimRight(nameField).substr(0, kMaxNameLength));
+    }
+
+    size_t pos = kFieldColumn;
+    switch (layout_) {
+      case FilesBbsLayout::FE:
+        break;
+      case FilesBbsLayout::FSE:
+        current_.size = SizeOfWord(TakeWord(line, pos));
+        break;
+      case FilesBbsLayout::FDE:
+        SetDateFromWord(current_, TakeWord(line, pos), dateFormat_);
+        break;
+      case FilesBbsLayout::FDSE:
+        SetDateFromWord(current_, TakeWord(line, pos), dateFormat_);
+        current_.size = SizeOfWord(TakeWord(line, pos));
+        current_.flags = kEntryPresent;
+        break;
+      case FilesBbsLayout::FSDE:
+        current_.size = SizeOfWord(TakeWord(line, pos));
+        SetDateFromWord(current_, TakeWord(line, pos), dateFormat_);
+        current_.flags = kEntryPresent;
+        break;
+    }
+
+    pos = SkipBlanks(line, pos);
+    if (pos < line.size() && line[pos] == '[') {
+      const std::string_view word = TakeWord(line, pos);
+      const std::string_view inner =
+          word.size() >= 2 ? word.substr(1, word.size() - 2) : std::string_view{};
+      const int v = StrToInt(inner);
+      current_.downloadCounter = static_cast<uint8_t>(v > 0 ? v % 100 : 0);
+    }
+    pos = SkipBlanks(line, pos);
+    state_ = State::File;
+    // The first line always exists, even when it is empty.
+    AddDescription(TrimRight(line.substr(std::min(pos, line.size()))));
+  }
+
+  // Long lines wrap after a blank; the rest goes on as the following lines,
+  // as far as the 60 lines reach.
+  void AddDescription(std::string_view text) {
+    if (used_ >= kMaxEntryLines) return;
+    for (;;) {
+      std::string& slot = work_[static_cast<size_t>(used_++)];
+      if (text.size() <= kDescWrap) {
+        slot.assign(text);
+        return;
+      }
+      const size_t cut = WrapCut(text, kDescWrap);
+      slot.assign(text.substr(0, cut));
+      text = text.substr(cut);
+      if (used_ >= kMaxEntryLines) return;
+    }
+  }
+
+  void AddText(std::string_view text) {
+    while (used_ < kMaxEntryLines) {
+      std::string& slot = work_[static_cast<size_t>(used_++)];
+      if (text.size() <= kTextWrap) {
+        slot.assign(text);
+        return;
+      }
+      const size_t cut = WrapCut(text, kTextWrap);
+      slot.assign(text.substr(0, cut));
+      text = text.substr(cut);
+    }
+  }
+
+  EntryList& list_;
+  uint8_t dateFormat_;
+  FilesBbsLayout layout_;
+  int maxEntries_;
+  State state_ = State::None;
+  FileEntry current_;
+  std::array<std::string, kMaxEntryLines> work_;  // the lines of the open entry
+  int used_ = 0;
+};
+
+}  // namespace
+
+FilesBbsLayout LayoutFromNumber(int n) {
+  return n >= 0 && n <= 4 ? static_cast<FilesBbsLayout>(n) : FilesBbsLayout::FE;
+}
+
+FilesBbsLayout DetectLayoutOfText(std::string_view bytes) {
+  LineReader reader(bytes);
+  std::string_view line;
+  while (reader.Next(line)) {
+    if (line.empty() || line[0] == ' ' || line[0] == '+' || line[0] == ';' || line[0] == '|') {
+      continue;
+    }
+    size_t pos = kFieldColumn;
+    const std::string_view w1 = TakeWord(line, pos);
+    const std::string_view w2 = TakeWord(line, pos);
+    if (w1.empty() || BeginsBracketOrLetter(w1)) return FilesBbsLayout::FE;
+    if (IsNumberWord(w1)) {
+      if (BeginsBracketOrLetter(w2)) return FilesBbsLayout::FSE;
+      return IsDateWord(w2) ? FilesBbsLayout::FSDE : FilesBbsLayout::FSE;
+    }
+    if (IsDateWord(w1)) {
+      if (BeginsBracketOrLetter(w2)) return FilesBbsLayout::FDE;
+      return IsNumberWord(w2) ? FilesBbsLayout::FDSE : FilesBbsLayout::FDE;
+    }
+    return FilesBbsLayout::FE;
+  }
+  return FilesBbsLayout::FE;
+}
+
+FilesBbsLayout DetectLayoutOfFile(std::string_view filesBbsPath) {
+  std::optional<std::string> bytes = plat::ReadWholeFile(filesBbsPath);
+  return bytes ? DetectLayoutOfText(*bytes) : FilesBbsLayout::FE;
+}
+
+FilesBbsLayout DetectLayout(const FileCfgRecord& area) {
+  return DetectLayoutOfFile(area.listPath);
+}
+
+void ParseFilesBbs(EntryList& list, std::string_view bytes, uint8_t dateFormat,
+                   FilesBbsLayout layout, int maxEntries) {
+  list.entries.clear();
+  list.taggedCount = 0;
+  list.droppedEntries = 0;
+  Parser parser(list, dateFormat, layout, maxEntries);
+  LineReader reader(bytes);
+  std::string_view line;
+  while (reader.Next(line)) parser.Line(line);
+  parser.Finish();
+}
+
+bool ReadFilesBbs(EntryList& list, std::string_view filesBbsPath, uint8_t dateFormat,
+                  FilesBbsLayout layout, int maxEntries) {
+  std::optional<std::string> bytes = plat::ReadWholeFile(filesBbsPath);
+  ParseFilesBbs(list, bytes ? std::string_view(*bytes) : std::string_view{}, dateFormat,
+                layout, maxEntries);
+  return true;
+}
+
+bool ReadFilesBbs(const FileCfgRecord& area, FilesBbsLayout layout, int maxEntries) {
+  return ReadFilesBbs(g_entryList, area.listPath, area.dateFormat, layout, maxEntries);
+}

@@ -1,0 +1,185 @@
+#include "duv/filesbbs/writer.h"
+
+#include "common/settings.h"
+#include "common/textutil.h"
+#include "duv/areas/area_table.h"
+#include "duv/ui/output.h"
+#include "platform/console.h"
+#include "platform/dosfs.h"
+
+namespace {
+
+constexpr std::string_view kEol = "\r\n";
+
+std::string TwoDigitField(int n) { return TwoDigits(n); }
+
+// The date as the area's FILES.BBS writes it; empty for an unknown order.
+std::string DateField(const FileEntry& e, uint8_t dateFormat) {
+  const char sep = g_settings.CDROMDateSeparator;
+  auto join = [sep](int a, int b, int c) {
+    return TwoDigitField(a) + sep + TwoDigitField(b) + sep + TwoDigitField(c);
+  };
+  switch (dateFormat) {
+    case 0: return join(e.month, e.day, e.year % 100);
+    case 1: return join(e.year % 100, e.month, e.day);
+    case 2: return join(e.day, e.month, e.year % 100);
+    default: return {};
+  }
+}
+
+std::string SizeField(int32_t size) {
+  std::string s = std::to_string(size);
+  if (s.size() < 8) s.insert(0, 8 - s.size(), ' ');
+  return s;
+}
+
+void AppendDescriptionLine(std::string& out, std::string_view line) {
+  if (!line.empty() && line[0] == ' ') {
+    // ProBoard skips leading blanks of a description line.
+    out += g_settings.FirstSpaceChar;
+    line.remove_prefix(1);
+  }
+  out += line;
+  out += kEol;
+}
+
+// The notice while the file is written: drawn on row 1 and left there briefly.
+void ShowSaveNotice() {
+  WriteAt(1, 1, std::string("@X0C\xDD@X4F") + PadRight(" Writing FILES.BBS...", ' ', 79));
+  plat::Flush();
+  plat::Delay(250);
+}
+
+void CommitText(std::string_view path, std::string_view head, std::string_view text) {
+  plat::AtomicFile out;
+  out.Begin(path);
+  out.Write(head);
+  out.Write(text);
+  out.Commit();
+}
+
+}  // namespace
+
+std::string FormatEntry(const FileEntry& e, uint8_t dateFormat, FilesBbsLayout layout) {
+  std::string out;
+  if (e.IsText()) {
+    if (e.lines.empty()) return std::string(" ") + std::string(kEol);
+    for (const std::string& l : e.lines) {
+      out += ' ';
+      out += l;
+      out += kEol;
+    }
+    return out;
+  }
+  out = e.name + "." + e.extension;
+  if (out.size() < 12) out.append(12 - out.size(), ' ');
+  const std::string date = DateField(e, dateFormat);
+  auto addDate = [&] {
+    if (!date.empty()) out += " " + date;
+  };
+  switch (layout) {
+    case FilesBbsLayout::FE: break;
+    case FilesBbsLayout::FDSE: addDate(); out += " " + SizeField(e.size); break;
+    case FilesBbsLayout::FSDE: out += " " + SizeField(e.size); addDate(); break;
+    case FilesBbsLayout::FSE: out += " " + SizeField(e.size); break;
+    case FilesBbsLayout::FDE: addDate(); break;
+  }
+  if (g_settings.WriteDLCounters) out += " [" + TwoDigitField(e.downloadCounter) + "]";
+  out += ' ';
+  if (e.lines.empty()) {
+    out += kEol;
+    return out;
+  }
+  AppendDescriptionLine(out, e.lines[0]);
+  for (size_t i = 1; i < e.lines.size(); ++i) {
+    out += g_settings.ExtendedDescChar;
+    AppendDescriptionLine(out, e.lines[i]);
+  }
+  return out;
+}
+
+std::string FormatEntries(const EntryList& list, int first, int last, uint8_t dateFormat,
+                          FilesBbsLayout layout) {
+  std::string out;
+  if (first < 0) first = 0;
+  if (last >= list.Count()) last = list.Count() - 1;
+  for (int i = first; i <= last; ++i) out += FormatEntry(list[i], dateFormat, layout);
+  return out;
+}
+
+void WriteEntries(plat::AtomicFile& out, int first, int last, const FileCfgRecord& area,
+                  FilesBbsLayout layout) {
+  out.Write(FormatEntries(g_entryList, first, last, area.dateFormat, layout));
+}
+
+void WriteEntries(plat::File& out, int first, int last, const FileCfgRecord& area,
+                  FilesBbsLayout layout) {
+  out.Write(FormatEntries(g_entryList, first, last, area.dateFormat, layout));
+}
+
+std::string BackupFileName(std::string_view path) {
+  // Only a dot of the file name counts: a dot in a directory name must not
+  // send the backup into another directory.
+  const size_t nameStart = path.find_last_of("\\/:") + 1;  // npos + 1 == 0
+  const size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || dot < nameStart) return std::string(path) + ".BAK";
+  std::string ext = UpperCase(path.substr(dot + 1, 3));
+  // FILES.BAK and files.bak are one file on DOS: never copy a file onto itself.
+  return std::string(path.substr(0, dot + 1)) + (ext == "BAK" ? "BKP" : "BAK");
+}
+
+void BackupFilesBbs(std::string_view filesBbsPath) {
+  CopyFile(filesBbsPath, BackupFileName(filesBbsPath));
+}
+
+void SaveFilesBbs(const FileCfgRecord& area, FilesBbsLayout layout) {
+  SaveFilesBbs(g_entryList, area.listPath, area.dateFormat, layout);
+}
+
+void SaveFilesBbs(const EntryList& list, std::string_view path, uint8_t dateFormat,
+                  FilesBbsLayout layout) {
+  if (list.Truncated()) {
+    throw plat::IoError("write", std::string(path),
+                        "more than 5000 entries; saving would drop the rest");
+  }
+  ShowSaveNotice();
+  const bool existed = FileExists(path);
+  if (!existed && !CreateFileWithPath(path)) {
+    throw plat::IoError("create", std::string(path), "cannot create the file or its directory");
+  }
+  // A file created just now is empty: backing it up would only overwrite an
+  // older backup with nothing.
+  if (existed && g_settings.BackupFILESBBS) BackupFilesBbs(path);
+  CommitText(path, {}, FormatEntries(list, 0, list.Count() - 1, dateFormat, layout));
+}
+
+void AppendEntries(const FileCfgRecord& target, std::span<const FileEntry* const> entries) {
+  AppendEntries(target.listPath, target.dateFormat, entries);
+}
+
+void AppendEntry(const FileCfgRecord& target, const FileEntry& entry) {
+  const FileEntry* one[] = {&entry};
+  AppendEntries(target, one);
+}
+
+void AppendEntries(std::string_view path, uint8_t dateFormat,
+                   std::span<const FileEntry* const> entries) {
+  const bool existed = FileExists(path);
+  if (!existed && !CreateFileWithPath(path)) {
+    throw plat::IoError("create", std::string(path), "cannot create the file or its directory");
+  }
+  if (existed && g_settings.BackupFILESBBS) BackupFilesBbs(path);
+  std::optional<std::string> old = plat::ReadWholeFile(path);
+  if (!old) throw plat::IoError("read", std::string(path), "cannot open the file");
+  const FilesBbsLayout layout = DetectLayoutOfText(*old);
+  // New lines must be seen by every reader: not hidden behind an end-of-file
+  // mark, not glued to a last line that lacks its line end.
+  const size_t eof = old->find('\x1A');
+  if (eof != std::string::npos) old->resize(eof);
+  if (!old->empty() && old->back() != '\n') *old += kEol;
+  std::string text;
+  for (const FileEntry* e : entries) {
+    if (e) text += FormatEntry(*e, dateFormat, layout);
+  }
+  CommitText(path, *old, text);
+}
