@@ -1,0 +1,233 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "platform/dosfs.h"
+#include "tests/platform_fs/fs_fixture.h"
+
+using plat::DosPath;
+using plat::ParseDosPath;
+using plat::ResolvePath;
+
+namespace {
+
+struct ParseCase {
+  const char* text;
+  char drive;
+  bool host, absolute, trailing;
+  std::vector<std::string> parts;
+};
+
+TEST(ParseDosPath, SplitsDriveRootAndComponents) {
+  const ParseCase cases[] = {
+      {"", 0, false, false, false, {}},
+      {"C:\\FILES\\UTILS\\", 'C', false, true, true, {"FILES", "UTILS"}},
+      {"c:/files/foo.zip", 'C', false, true, false, {"files", "foo.zip"}},
+      {"C:", 'C', false, false, false, {}},
+      {"C:\\", 'C', false, true, true, {}},
+      {"d:NAME.TXT", 'D', false, false, false, {"NAME.TXT"}},
+      {"\\FILES\\A.B", 0, false, true, false, {"FILES", "A.B"}},
+      {"/srv/bbs/files/", 0, true, true, true, {"srv", "bbs", "files"}},
+      {"/srv\\mixed/sep", 0, true, true, false, {"srv", "mixed", "sep"}},
+      {"FILES\\\\DOUBLE//X", 0, false, false, false, {"FILES", "DOUBLE", "X"}},
+      {"..\\UP\\.\\HERE", 0, false, false, false, {"..", "UP", ".", "HERE"}},
+      {"C:\\DIR\\README.", 'C', false, true, false, {"DIR", "README"}},
+      {"A..", 0, false, false, false, {"A"}},
+      {"1:\\X", 0, false, false, false, {"1:", "X"}},  // not a drive letter
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    DosPath p = ParseDosPath(c.text);
+    EXPECT_EQ(p.drive, c.drive);
+    EXPECT_EQ(p.host, c.host);
+    EXPECT_EQ(p.absolute, c.absolute);
+    EXPECT_EQ(p.trailingSeparator, c.trailing);
+    EXPECT_EQ(p.parts, c.parts);
+  }
+}
+
+using Resolver = TempDrive;
+
+TEST_F(Resolver, FindsComponentsIgnoringCaseAndKeepsMissingOnesAsSpelled) {
+  std::string zip = Make("files/utils/foo.zip");
+  std::string readme = Make("Docs/readme");
+  struct Case {
+    std::string dos, host;
+  } cases[] = {
+      {"X:\\FILES\\UTILS\\FOO.ZIP", zip},
+      {"x:/Files/Utils/Foo.Zip", zip},
+      {"X:\\DOCS\\README.", readme},  // trailing dot: the name without extension
+      {"X:\\DOCS\\README", readme},
+      {"X:\\FILES\\NEW\\Sub\\A.TXT", Host("files/NEW/Sub/A.TXT")},
+      {"X:\\..\\..\\files", Host("files")},  // ".." stops at the drive root
+      {"X:\\files\\utils\\..\\..\\DOCS\\.\\README", readme},
+      {"X:\\", root_},
+      {"X:", root_},
+      {zip, zip},  // a host path as it is
+      {root_ + "/FILES/UTILS/FOO.ZIP", zip},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dos);
+    EXPECT_EQ(ResolvePath(c.dos), c.host);
+  }
+  EXPECT_TRUE(plat::CanOpenForRead("X:\\DOCS\\README."));
+  EXPECT_TRUE(plat::IsDirectory("X:\\FILES\\UTILS\\"));
+  EXPECT_FALSE(plat::IsRegularFile("X:\\FILES\\UTILS"));
+}
+
+TEST_F(Resolver, CaseVariantsPreferExactSpellingThenByteOrder) {
+  std::string upperFoo = Make("Foo.txt");
+  std::string lowerFoo = Make("foo.txt");
+  EXPECT_EQ(ResolvePath("X:\\foo.txt"), lowerFoo);
+  EXPECT_EQ(ResolvePath("X:\\Foo.txt"), upperFoo);
+  EXPECT_EQ(ResolvePath("X:\\FOO.TXT"), upperFoo);  // "Foo.txt" < "foo.txt"
+  std::string exact = Make("FOO.TXT");
+  EXPECT_EQ(ResolvePath("X:\\FOO.TXT"), exact);
+  EXPECT_EQ(ResolvePath("X:\\fOO.TXT"), exact);  // now first in byte order
+}
+
+TEST_F(Resolver, UnmappedDriveDoesNotExist) {
+  EXPECT_EQ(plat::DriveRoot('Q'), "");
+  EXPECT_EQ(ResolvePath("Q:\\FILES\\A.ZIP"), "");
+  EXPECT_FALSE(plat::PathExists("Q:\\"));
+  plat::File f;
+  EXPECT_FALSE(f.Open("Q:\\A.TXT", plat::File::Mode::Create));
+  EXPECT_EQ(plat::FreeSpace("Q:"), -1);
+  EXPECT_EQ(plat::FreeSpace("Q:\\FILES\\"), -1);
+  EXPECT_FALSE(plat::MakeDir("Q:\\NEW"));
+  EXPECT_FALSE(plat::ReadWholeFile("Q:\\A.TXT").has_value());
+}
+
+TEST_F(Resolver, RootedAndRelativePathsFollowTheCurrentDirectory) {
+  std::string a = Make("files/utils/a.txt");
+  Make("top.txt");
+  ASSERT_TRUE(plat::ChangeDir("X:\\FILES\\UTILS"));
+  EXPECT_EQ(ResolvePath("A.TXT"), a);
+  EXPECT_EQ(ResolvePath("..\\UTILS\\A.TXT"), a);
+  EXPECT_EQ(ResolvePath("X:A.TXT"), a);          // drive-relative, current dir on X:
+  EXPECT_EQ(ResolvePath("\\TOP.TXT"), Host("top.txt"));  // root of the current drive
+  EXPECT_EQ(plat::GetCurrentDir(), "X:\\files\\utils");
+
+  // Under no mapped drive, "\" is the host root and "X:NAME" is X:'s root.
+  ASSERT_EQ(chdir("/"), 0);
+  EXPECT_EQ(ResolvePath("\\" + root_.substr(1) + "\\TOP.TXT"), Host("top.txt"));
+  EXPECT_EQ(ResolvePath("X:TOP.TXT"), Host("top.txt"));
+  EXPECT_EQ(plat::GetCurrentDir(), "/");
+}
+
+TEST_F(Resolver, HostToDosPicksTheLongestMapping) {
+  MakeDir("files/utils");
+  setenv("DUV_DRIVE_Y", Host("files").c_str(), 1);
+  EXPECT_EQ(plat::HostToDos(Host("files/utils")), "Y:\\utils");
+  EXPECT_EQ(plat::HostToDos(Host("files")), "Y:\\");
+  EXPECT_EQ(plat::HostToDos(Host("filesx")), "X:\\filesx");  // not under Y's directory
+  EXPECT_EQ(plat::HostToDos("/elsewhere/a"), "/elsewhere/a");
+  ASSERT_TRUE(plat::ChangeDir("X:\\FILES\\UTILS"));
+  EXPECT_EQ(plat::GetCurrentDir(), "Y:\\utils");
+  EXPECT_EQ(ResolvePath("\\A.TXT"), Host("files/A.TXT"));  // current drive is now Y:
+}
+
+// The cache must show every change this layer makes, at once.
+TEST_F(Resolver, ChangesThroughTheLayerAreSeenImmediately) {
+  EXPECT_FALSE(plat::PathExists("X:\\A.TXT"));  // lists the (empty) root
+  {
+    plat::File f;
+    ASSERT_TRUE(f.Open("X:\\a.txt", plat::File::Mode::Create));
+  }
+  EXPECT_EQ(ResolvePath("X:\\A.TXT"), Host("a.txt"));
+  ASSERT_TRUE(plat::RenamePath("X:\\A.TXT", "X:\\b.txt"));
+  EXPECT_FALSE(plat::PathExists("X:\\A.TXT"));
+  EXPECT_EQ(ResolvePath("X:\\B.TXT"), Host("b.txt"));
+  ASSERT_TRUE(plat::MakeDir("X:\\Sub"));
+  EXPECT_EQ(ResolvePath("X:\\SUB"), Host("Sub"));
+  ASSERT_TRUE(plat::RenamePath("X:\\B.TXT", "X:\\SUB\\c.txt"));
+  EXPECT_EQ(ResolvePath("X:\\SUB\\C.TXT"), Host("Sub/c.txt"));
+  EXPECT_FALSE(plat::PathExists("X:\\B.TXT"));
+  ASSERT_TRUE(plat::DeletePath("X:\\SUB\\C.TXT"));
+  EXPECT_FALSE(plat::PathExists("X:\\SUB\\C.TXT"));
+  {
+    plat::AtomicFile af;
+    af.Begin("X:\\SUB\\new.bbs");
+    af.Commit();
+  }
+  EXPECT_EQ(ResolvePath("X:\\SUB\\NEW.BBS"), Host("Sub/new.bbs"));
+}
+
+// A directory untouched for long is served from the cache; a child program
+// that adds a file changes its mtime, and the next lookup must see the file.
+TEST_F(Resolver, OutsideChangesToAnOldDirectoryAreSeen) {
+  std::string dir = MakeDir("old");
+  const timespec past[2] = {{946684800, 0}, {946684800, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), past, 0), 0);
+  EXPECT_FALSE(plat::PathExists("X:\\OLD\\NEW.ZIP"));
+  EXPECT_FALSE(plat::PathExists("X:\\OLD\\NEW.ZIP"));  // second lookup: cached listing
+  std::ofstream(dir + "/new.zip") << "z";
+  EXPECT_EQ(ResolvePath("X:\\OLD\\NEW.ZIP"), dir + "/new.zip");
+  std::filesystem::remove(dir + "/new.zip");
+  EXPECT_FALSE(plat::PathExists("X:\\OLD\\NEW.ZIP"));
+}
+
+TEST_F(Resolver, RenameNeverReplacesAnotherFile) {
+  Make("a.txt", "A");
+  Make("b.txt", "B");
+  EXPECT_FALSE(plat::RenamePath("X:\\A.TXT", "X:\\B.TXT"));
+  EXPECT_EQ(Slurp(Host("b.txt")), "B");
+  EXPECT_FALSE(plat::RenamePath("X:\\MISSING", "X:\\C.TXT"));
+  // The same file in another spelling takes the new spelling.
+  ASSERT_TRUE(plat::RenamePath("X:\\a.txt", "X:\\A.TXT"));
+  EXPECT_EQ(ResolvePath("X:\\a.txt"), Host("A.TXT"));
+  EXPECT_EQ(Slurp(Host("A.TXT")), "A");
+}
+
+TEST_F(Resolver, MakeDirAndDeleteWorkOneLevel) {
+  EXPECT_FALSE(plat::MakeDir("X:\\A\\B"));  // parent missing
+  ASSERT_TRUE(plat::MakeDir("X:\\A"));
+  EXPECT_FALSE(plat::MakeDir("X:\\a"));  // exists, in another spelling
+  Make("A/f.txt");
+  EXPECT_FALSE(plat::DeletePath("X:\\A"));  // not empty
+  ASSERT_TRUE(plat::DeletePath("X:\\A\\F.TXT"));
+  ASSERT_TRUE(plat::DeletePath("X:\\A"));
+  EXPECT_FALSE(plat::PathExists("X:\\A"));
+  EXPECT_FALSE(plat::DeletePath("X:\\A"));
+}
+
+TEST_F(Resolver, FreeSpaceAndCdromDrives) {
+  EXPECT_GT(plat::FreeSpace("X:"), 0);
+  EXPECT_GT(plat::FreeSpace("X:\\NOT\\YET\\THERE.ZIP"), 0);  // nearest existing parent
+  EXPECT_GT(plat::FreeSpace(root_), 0);
+  EXPECT_FALSE(plat::IsCDROMDrive('X'));
+  EXPECT_FALSE(plat::IsCDROMDrive('Q'));
+  setenv("DUV_CDROM_DRIVES", "dE", 1);
+  EXPECT_TRUE(plat::IsCDROMDrive('D'));
+  EXPECT_TRUE(plat::IsCDROMDrive('e'));
+  EXPECT_FALSE(plat::IsCDROMDrive('X'));
+}
+
+TEST(JoinEntryPath, JoinsSafeNamesAndRefusesEscapes) {
+  struct Case {
+    const char *dir, *name, *ext;
+    std::optional<std::string> want;
+  } cases[] = {
+      {"C:\\FILES", "FOO", "ZIP", "C:\\FILES\\FOO.ZIP"},
+      {"C:\\FILES\\", "README", "", "C:\\FILES\\README"},
+      {"C:", "A", "B", "C:A.B"},
+      {"/srv/files", "A", "B", "/srv/files/A.B"},
+      {"", "A", "B", "A.B"},
+      {"C:\\FILES\\", "..", "", std::nullopt},
+      {"C:\\FILES\\", ".", "", std::nullopt},
+      {"C:\\FILES\\", "", "ZIP", std::nullopt},
+      {"C:\\FILES\\", "..\\..\\CONFIG", "SYS", std::nullopt},
+      {"C:\\FILES\\", "A/B", "", std::nullopt},
+      {"C:\\FILES\\", "C:AUTOEXEC", "BAT", std::nullopt},
+      {"C:\\FILES\\", "FOO", "..", std::nullopt},
+      {"C:\\FILES\\", "FOO", "Z\\P", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "|" + c.ext);
+    EXPECT_EQ(plat::JoinEntryPath(c.dir, c.name, c.ext), c.want);
+  }
+}
+
+}  // namespace
