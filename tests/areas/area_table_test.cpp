@@ -1,0 +1,203 @@
+#include "duv/areas/area_table.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "common/settings.h"
+#include "tools/pbgen/pbgen.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AreaTable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/area_table_test_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    path_ = (dir_ / "FILECFG.PRO").string();
+    saved_ = g_settings;
+    g_settings.FilterPCB = true;
+  }
+  void TearDown() override {
+    ReleaseAreaTable();
+    g_settings = saved_;
+    fs::remove_all(dir_);
+  }
+  void Write(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
+  static pbgen::AreaSpec Area(const std::string& name, const std::string& filePath,
+                              uint16_t level = 0) {
+    pbgen::AreaSpec a;
+    a.name = name;
+    a.listPath = filePath + "FILES.BBS";
+    a.filePath = filePath;
+    a.level = level;
+    return a;
+  }
+  fs::path dir_;
+  std::string path_;
+  Settings saved_;
+};
+
+TEST_F(AreaTable, EmptySlotsKeepTheirRecordNumbers) {
+  pbgen::BoardSpec b;
+  b.areas[1] = Area("Utilities", "C:\\FILES\\UTILS\\", 10);
+  b.areas[3] = Area("Games", "C:\\FILES\\GAMES", 0xABCD);
+  b.areas[6] = Area("Last", "C:\\LAST\\", 5);
+  b.records = 7;  // a trailing empty slot too
+  Write(pbgen::BuildFileCfg(b));
+
+  ASSERT_TRUE(BuildAreaTable(path_));
+  ASSERT_EQ(AreaCount(), 3);
+  struct Expect {
+    int16_t record;
+    const char* name;
+    const char* path;
+    uint16_t level;
+  } expect[] = {{1, "Utilities", "C:\\FILES\\UTILS\\", 10},
+                {3, "Games", "C:\\FILES\\GAMES", 0xABCD},
+                {6, "Last", "C:\\LAST\\", 5}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(AreaAt(i).recordNumber, expect[i].record);
+    EXPECT_EQ(AreaAt(i).name, expect[i].name);
+    EXPECT_EQ(AreaAt(i).filePath, expect[i].path);  // backslash or not, as stored
+    EXPECT_EQ(AreaAt(i).level, expect[i].level);
+    EXPECT_EQ(AreaIndexOfRecord(expect[i].record), i);
+  }
+  EXPECT_EQ(AreaIndexOfRecord(2), -1);
+  EXPECT_EQ(AreaIndexOfRecord(7), -1);
+
+  // Building again replaces the table; releasing empties it.
+  ASSERT_TRUE(BuildAreaTable(path_));
+  EXPECT_EQ(AreaCount(), 3);
+  ReleaseAreaTable();
+  EXPECT_EQ(AreaCount(), 0);
+}
+
+TEST_F(AreaTable, FilesWithoutAreas) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"0 bytes", ""},
+      {"only empty slots", std::string(3 * kFileCfgRecordSize, '\0')},
+      {"shorter than one record", pbgen::EncodeAreaRecord(Area("Cut", "C:\\")).substr(0, 265)},
+  };
+  for (const Case& c : cases) {
+    Write(c.bytes);
+    EXPECT_FALSE(BuildAreaTable(path_)) << c.what;
+    EXPECT_EQ(AreaCount(), 0) << c.what;
+  }
+  EXPECT_FALSE(BuildAreaTable((dir_ / "MISSING.PRO").string()));
+  EXPECT_FALSE(ReadFileCfgRecord((dir_ / "MISSING.PRO").string(), 1));
+  EXPECT_TRUE(ReadAllFileCfgRecords((dir_ / "MISSING.PRO").string()).empty());
+}
+
+TEST_F(AreaTable, TruncatedLastRecordIsIgnored) {
+  std::string bytes = pbgen::EncodeAreaRecord(Area("One", "C:\\ONE\\")) +
+                      std::string(kFileCfgRecordSize, '\0') +
+                      pbgen::EncodeAreaRecord(Area("Three", "C:\\THREE\\"));
+  bytes += pbgen::EncodeAreaRecord(Area("Partial", "C:\\P\\")).substr(0, 200);
+  Write(bytes);
+  ASSERT_TRUE(BuildAreaTable(path_));
+  ASSERT_EQ(AreaCount(), 2);
+  EXPECT_EQ(AreaAt(1).name, "Three");
+  EXPECT_EQ(AreaAt(1).recordNumber, 3);
+  EXPECT_TRUE(ReadFileCfgRecord(path_, 3));
+  EXPECT_FALSE(ReadFileCfgRecord(path_, 4));
+  EXPECT_FALSE(ReadFileCfgRecord(path_, 0));
+  EXPECT_EQ(ReadAllFileCfgRecords(path_).size(), 3u);
+}
+
+TEST_F(AreaTable, ColourCodesLeaveTheNameButNotTheFullRecord) {
+  struct Case {
+    bool filterPcb;
+    std::string stored, shown;
+  } cases[] = {
+      {true, "@X0EUtilities @X07& Tools", "Utilities & Tools"},
+      {true, "@X1FNew @XZZuploads", "New @XZZuploads"},
+      {true, "Caf\x82 \x1b[1mbar", "Caf\x82 \x1b[1mbar"},  // no high-ASCII or ANSI cleanup by PCB
+      {false, "@X0EUtilities", "@X0EUtilities"},
+  };
+  for (const Case& c : cases) {
+    g_settings.FilterPCB = c.filterPcb;
+    g_settings.FilterANSI = false;
+    pbgen::BoardSpec b;
+    b.areas[1] = Area(c.stored, "C:\\U\\");
+    Write(pbgen::BuildFileCfg(b));
+    ASSERT_TRUE(BuildAreaTable(path_));
+    EXPECT_EQ(AreaAt(0).name, c.shown);
+    auto full = ReadFileCfgRecord(path_, 1);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->name, c.stored);
+  }
+}
+
+TEST_F(AreaTable, FullRecordFieldsAtTheirOffsets) {
+  pbgen::BoardSpec b;
+  pbgen::AreaSpec a = Area(std::string(79, 'N'), "D:\\CD\\GAMES\\", 0x1234);
+  a.listPath = "C:\\PB\\LISTS\\" + std::string(67, 'L');  // 79 characters
+  a.copyLocal = 1;
+  a.groups = {3, 0, 250, 7};
+  a.allGroups = 1;
+  a.dateFormat = 2;
+  b.areas[2] = a;
+  Write(pbgen::BuildFileCfg(b));
+
+  auto r = ReadFileCfgRecord(path_, 2);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->recordNumber, 2);
+  EXPECT_EQ(r->name, a.name);
+  EXPECT_EQ(r->listPath, a.listPath);
+  EXPECT_EQ(r->filePath, "D:\\CD\\GAMES\\");
+  EXPECT_EQ(r->level, 0x1234);
+  EXPECT_TRUE(r->IsCDROM());
+  EXPECT_EQ(r->groups, (std::array<uint8_t, 4>{3, 0, 250, 7}));
+  EXPECT_EQ(r->allGroups, 1);
+  EXPECT_EQ(r->dateFormat, 2);
+
+  auto empty = ReadFileCfgRecord(path_, 1);
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->IsEmpty());
+  EXPECT_FALSE(empty->IsCDROM());
+
+  // Bytes DUV does not read carry no meaning, and a text filling its whole
+  // field has no zero after it.
+  std::string raw(kFileCfgRecordSize, '\xEE');
+  raw.replace(80, 4, std::string("A:\\\0", 4));
+  raw.replace(160, 2, std::string("\\\0", 2));
+  raw[240] = 1;
+  raw[241] = 0;
+  FileCfgRecord d = DecodeFileCfgRecord(raw, 9);
+  EXPECT_EQ(d.name, std::string(80, '\xEE'));
+  EXPECT_EQ(d.listPath, "A:\\");
+  EXPECT_EQ(d.filePath, "\\");
+  EXPECT_EQ(d.level, 1);
+  EXPECT_EQ(d.copyLocal, 0xEE);
+  EXPECT_EQ(d.recordNumber, 9);
+}
+
+TEST_F(AreaTable, RealProBoardFiles) {
+  const std::string data = std::string(DUV_SHARED_DATA) + "/proboard/";
+  ASSERT_TRUE(BuildAreaTable(data + "FILECFG-telegrafix.PRO"));
+  ASSERT_EQ(AreaCount(), 16);  // record 1 is all zeros
+  EXPECT_EQ(AreaAt(0).recordNumber, 2);
+  EXPECT_EQ(AreaAt(0).name, "ARCHIVER");
+  EXPECT_EQ(AreaAt(0).filePath, "J:\\PROBOARD\\FILES\\ARCHIVER");
+  EXPECT_EQ(AreaAt(15).recordNumber, 17);
+  EXPECT_EQ(AreaAt(15).name, "UPLOADS");
+
+  auto r = ReadFileCfgRecord(data + "FILECFG-example.PRO", 1);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->name, "Example File Area");
+  EXPECT_EQ(r->listPath, "C:\\PB\\FILES\\EXAMPLE\\FILES.BBS");
+  EXPECT_EQ(r->filePath, "C:\\PB\\FILES\\EXAMPLE\\");
+  EXPECT_EQ(r->level, 10);
+}
+
+}  // namespace
