@@ -41,7 +41,10 @@ void WriteLog(std::string_view message) {
   const std::time_t now = std::time(nullptr);
   const std::tm local = *std::localtime(&now);
   plat::File f;
-  if (!f.Open(name, plat::File::Mode::Append) && !f.Open(name, plat::File::Mode::Create))
+  // Create only a missing file: a log that exists but refuses the append is
+  // never truncated.
+  if (!f.Open(name, plat::File::Mode::Append) &&
+      (plat::PathExists(name) || !f.Open(name, plat::File::Mode::Create)))
     throw plat::IoError("open", name, "the log file can neither be appended to nor created");
   f.Write(FormatLogLine(message, local) + "\r\n");
   f.Close();
