@@ -80,7 +80,8 @@ bool MakeDir(std::string_view dosPath);  // one level, like DOS MKDIR
 // Fails when the target exists, as DOS does (a new spelling of the same name
 // is allowed and changes the case on the disk).
 bool RenamePath(std::string_view from, std::string_view to);
-bool DeletePath(std::string_view dosPath);  // a file, or an empty directory
+bool DeletePath(std::string_view dosPath);  // a file; never a directory, as DOS
+bool RemoveDir(std::string_view dosPath);   // an empty directory, like DOS RMDIR
 
 // ---- Directory search ------------------------------------------------------------
 struct DirEntry {

@@ -1,6 +1,7 @@
 // Directory-listing cache: the list compilers look up thousands of names per
 // area, and a case-insensitive lookup would otherwise scan the directory each
-// time. A listing is reused while the directory's inode and mtime are
+// time. Listings are keyed by the directory's device and inode (so every path
+// spelling of one directory shares one listing), reused while its mtime is
 // unchanged, and dropped whenever this layer changes the directory. A listing
 // taken within the last few seconds of the directory's mtime is not trusted
 // (a change in the same timestamp tick would not show), so it is re-read.
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -23,16 +25,25 @@ namespace {
 constexpr std::time_t kRacySeconds = 3;
 
 struct Listing {
-  dev_t dev = 0;
-  ino_t ino = 0;
   timespec mtime{};
   bool trusted = false;  // false: re-read on the next lookup
   // Upper-cased name -> on-disk names, sorted in byte order.
   std::unordered_map<std::string, std::vector<std::string>> names;
 };
 
-std::unordered_map<std::string, Listing>& Cache() {
-  static std::unordered_map<std::string, Listing> cache;
+struct DirKey {
+  dev_t dev;
+  ino_t ino;
+  bool operator==(const DirKey&) const = default;
+};
+struct DirKeyHash {
+  size_t operator()(const DirKey& k) const {
+    return std::hash<uint64_t>()(static_cast<uint64_t>(k.ino) * 1000003u ^ static_cast<uint64_t>(k.dev));
+  }
+};
+
+std::unordered_map<DirKey, Listing, DirKeyHash>& Cache() {
+  static std::unordered_map<DirKey, Listing, DirKeyHash> cache;
   return cache;
 }
 
@@ -53,8 +64,6 @@ bool ReadListing(const std::string& hostDir, const struct stat& st, Listing& out
   DIR* d = opendir(hostDir.c_str());
   if (!d) return false;
   out = Listing{};
-  out.dev = st.st_dev;
-  out.ino = st.st_ino;
   out.mtime = st.st_mtim;
   out.trusted = st.st_mtim.tv_sec + kRacySeconds < now;
   while (dirent* e = readdir(d)) {
@@ -69,22 +78,19 @@ bool ReadListing(const std::string& hostDir, const struct stat& st, Listing& out
 
 const Listing* GetListing(const std::string& hostDir) {
   struct stat st {};
+  if (stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
   auto& cache = Cache();
-  if (stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    cache.erase(hostDir);
-    return nullptr;
-  }
-  auto it = cache.find(hostDir);
-  if (it != cache.end() && it->second.trusted && it->second.dev == st.st_dev &&
-      it->second.ino == st.st_ino && SameTime(it->second.mtime, st.st_mtim)) {
+  const DirKey key{st.st_dev, st.st_ino};
+  auto it = cache.find(key);
+  if (it != cache.end() && it->second.trusted && SameTime(it->second.mtime, st.st_mtim)) {
     return &it->second;
   }
   Listing fresh;
   if (!ReadListing(hostDir, st, fresh)) {
-    cache.erase(hostDir);
+    cache.erase(key);
     return nullptr;
   }
-  return &(cache[hostDir] = std::move(fresh));
+  return &(cache[key] = std::move(fresh));
 }
 
 }  // namespace
@@ -99,7 +105,10 @@ std::string FindInDirectory(const std::string& hostDir, std::string_view name) {
   return list.front();
 }
 
-void InvalidateDirectory(const std::string& hostDir) { Cache().erase(hostDir); }
+void InvalidateDirectory(const std::string& hostDir) {
+  struct stat st {};
+  if (stat(hostDir.c_str(), &st) == 0) Cache().erase(DirKey{st.st_dev, st.st_ino});
+}
 
 void InvalidateParentOf(const std::string& hostPath) {
   InvalidateDirectory(HostParent(hostPath));

@@ -156,6 +156,11 @@ bool SetFileDosTime(std::string_view dosPath, uint32_t packed) {
 int64_t FreeSpace(std::string_view dosPathOrDrive) {
   std::string host = ResolvePath(dosPathOrDrive);
   if (host.empty()) return -1;
+  // A drive whose directory is missing does not exist either; never measure
+  // some other file system above it.
+  DosPath p = ParseDosPath(dosPathOrDrive);
+  struct stat st {};
+  if (p.drive && stat(DriveRoot(p.drive).c_str(), &st) != 0) return -1;
   for (;;) {
     struct statvfs vfs {};
     if (statvfs(host.c_str(), &vfs) == 0) {
@@ -213,8 +218,16 @@ bool DeletePath(std::string_view dosPath) {
   std::string host = ResolvePath(dosPath);
   if (host.empty()) return false;
   struct stat st {};
-  if (lstat(host.c_str(), &st) != 0) return false;
-  bool ok = (S_ISDIR(st.st_mode) ? rmdir(host.c_str()) : unlink(host.c_str())) == 0;
+  if (lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  bool ok = unlink(host.c_str()) == 0;
+  detail::InvalidateParentOf(host);
+  return ok;
+}
+
+bool RemoveDir(std::string_view dosPath) {
+  std::string host = ResolvePath(dosPath);
+  if (host.empty()) return false;
+  bool ok = rmdir(host.c_str()) == 0;
   detail::InvalidateParentOf(host);
   return ok;
 }

@@ -186,17 +186,22 @@ TEST_F(Resolver, MakeDirAndDeleteWorkOneLevel) {
   ASSERT_TRUE(plat::MakeDir("X:\\A"));
   EXPECT_FALSE(plat::MakeDir("X:\\a"));  // exists, in another spelling
   Make("A/f.txt");
-  EXPECT_FALSE(plat::DeletePath("X:\\A"));  // not empty
+  EXPECT_FALSE(plat::RemoveDir("X:\\A"));  // not empty
+  EXPECT_FALSE(plat::DeletePath("X:\\A"));  // a directory is no file
+  EXPECT_FALSE(plat::RemoveDir("X:\\A\\F.TXT"));
   ASSERT_TRUE(plat::DeletePath("X:\\A\\F.TXT"));
-  ASSERT_TRUE(plat::DeletePath("X:\\A"));
+  EXPECT_FALSE(plat::DeletePath("X:\\A\\F.TXT"));
+  EXPECT_FALSE(plat::PathExists("X:\\A\\F.TXT"));
+  ASSERT_TRUE(plat::RemoveDir("X:\\a"));
   EXPECT_FALSE(plat::PathExists("X:\\A"));
-  EXPECT_FALSE(plat::DeletePath("X:\\A"));
 }
 
 TEST_F(Resolver, FreeSpaceAndCdromDrives) {
   EXPECT_GT(plat::FreeSpace("X:"), 0);
   EXPECT_GT(plat::FreeSpace("X:\\NOT\\YET\\THERE.ZIP"), 0);  // nearest existing parent
   EXPECT_GT(plat::FreeSpace(root_), 0);
+  setenv("DUV_DRIVE_Y", Host("gone").c_str(), 1);  // mapped to a missing directory
+  EXPECT_EQ(plat::FreeSpace("Y:"), -1);
   EXPECT_FALSE(plat::IsCDROMDrive('X'));
   EXPECT_FALSE(plat::IsCDROMDrive('Q'));
   setenv("DUV_CDROM_DRIVES", "dE", 1);
