@@ -112,6 +112,10 @@ Console& Con();
 
 // Back ends.
 void UseTerminalBackend();  // real terminal (or plain stdout when not a tty)
+// Puts the terminal back (normal screen, cooked mode, cursor shown) at once;
+// for the fatal-error path before "Error : ..." is written. Normal exit and
+// SIGINT, SIGTERM, SIGHUP restore it by themselves.
+void RestoreTerminal();
 struct ScriptedBackend;
 // Tests: installs a fresh scripted back end and resets the console (blank
 // screen in attribute 07h, cursor 1,1, no pending key, not full screen).

@@ -1,10 +1,512 @@
-// The full-screen terminal back end.
+// The full-screen terminal back end: the screen model drawn in the alternate
+// screen, raw keyboard, the bell as speaker. The terminal is put back on every
+// way out of the program (normal exit, fatal error, SIGINT/SIGTERM/SIGHUP).
+//
+// Colours: the 16 PC colours map to the terminal's 16; attribute bit 7 is
+// shown as the DOS default shows it, blinking text over one of the eight low
+// background colours (SGR 5; terminals that do not blink show it steady).
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "platform/keys.h"
 #include "platform/terminal.h"
 
 namespace plat {
 
+namespace {
+
+// What the signal handlers and atexit need to put the terminal back. Written
+// only outside the handlers, read in them; plain data, no allocation.
+struct RestoreState {
+  volatile sig_atomic_t rawActive = 0;   // saved termios must be put back
+  volatile sig_atomic_t fullActive = 0;  // alternate screen is shown
+  int fd = -1;
+  termios saved{};
+};
+RestoreState g_restore;
+volatile sig_atomic_t g_resized = 0;
+
+// Leaves the alternate screen with default colours, autowrap and a visible
+// cursor of the terminal's own shape.
+constexpr char kLeaveFull[] = "\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
+constexpr char kEnterFull[] = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
+
+void WriteRaw(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+// Async-signal-safe: only write() and tcsetattr().
+void RestoreNow() {
+  if (g_restore.fd < 0) return;
+  if (g_restore.fullActive) {
+    WriteRaw(g_restore.fd, kLeaveFull, sizeof kLeaveFull - 1);
+    g_restore.fullActive = 0;
+  }
+  if (g_restore.rawActive) {
+    ::tcsetattr(g_restore.fd, TCSAFLUSH, &g_restore.saved);
+    g_restore.rawActive = 0;
+  }
+}
+
+void OnFatalSignal(int sig) {
+  RestoreNow();
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void OnResize(int) { g_resized = 1; }
+
+void InstallHandlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  std::atexit(RestoreNow);
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = OnFatalSignal;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction old {};
+    ::sigaction(sig, nullptr, &old);
+    if (old.sa_handler != SIG_IGN) ::sigaction(sig, &sa, nullptr);  // keep nohup's choice
+  }
+  struct sigaction wr {};
+  sigemptyset(&wr.sa_mask);
+  wr.sa_handler = OnResize;  // no SA_RESTART: a waiting poll() wakes to redraw
+  ::sigaction(SIGWINCH, &wr, nullptr);
+}
+
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// PC colour number to ANSI colour number (the RGB bits are in reverse order).
+constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Code page 437 control-range glyphs for a terminal that takes raw bytes:
+// the bytes themselves would act as controls, so a look-alike goes out.
+uint8_t RawGlyph(uint8_t ch) {
+  if (ch >= 0x20 && ch != 0x7F) return ch;
+  switch (ch) {
+    case 0: return ' ';
+    case 7: return 0xF9;
+    case 8: return 0xDB;
+    case 16: case 26: return '>';
+    case 17: case 27: return '<';
+    case 24: case 30: return '^';
+    case 25: case 31: return 'v';
+    case 0x7F: return '^';
+    default: return '*';
+  }
+}
+
+class TerminalBackend : public Backend {
+ public:
+  TerminalBackend(int inFd, int outFd)
+      : in_(inFd), out_(outFd), utf8_(LocaleIsUtf8()) {
+    const char* term = std::getenv("TERM");
+    linuxConsole_ = term && std::strcmp(term, "linux") == 0;
+    g_restore.fd = out_;
+    if (::tcgetattr(in_, &g_restore.saved) == 0) haveTermios_ = true;
+    InstallHandlers();
+  }
+  ~TerminalBackend() override {
+    EnsureFinished();
+  }
+
+  void Present(const Screen& s) override {
+    if (suspended_) return;
+    if (!g_restore.fullActive) EnterFull();
+    if (g_resized) {
+      g_resized = 0;
+      QuerySize();
+      valid_ = false;
+      out_buf_ += "\x1b[0m\x1b[H\x1b[2J";
+      sgr_ = -1;
+    }
+    if (tooSmall_) {
+      if (!messageShown_) {
+        out_buf_ += "\x1b[0m\x1b[H\x1b[2J\x1b[?25l";
+        out_buf_ += "Please enlarge this window to 80 x 25 (now " + std::to_string(cols_) + " x " +
+                    std::to_string(rows_) + ").";
+        messageShown_ = true;
+        valid_ = false;
+        sgr_ = -1;
+      }
+      FlushOut();
+      return;
+    }
+    if (messageShown_) {
+      out_buf_ += "\x1b[0m\x1b[H\x1b[2J";
+      messageShown_ = false;
+      sgr_ = -1;
+    }
+    DrawCells(s.cells);
+    DrawCursor(s);
+    FlushOut();
+  }
+
+  bool KeyAvailable() override {
+    Pump(0);
+    return !keys_.empty();
+  }
+
+  Key WaitKey(const Screen& s) override {
+    for (;;) {
+      if (!keys_.empty()) {
+        Key k = keys_.front();
+        keys_.erase(keys_.begin());
+        if (!tooSmall_ || !g_restore.fullActive) return k;
+        continue;  // the sysop cannot see the screen: keys go nowhere
+      }
+      if (g_resized && g_restore.fullActive) Present(s);
+      Pump(-1);
+      if (eof_ && keys_.empty()) return Key{27, 0, 0};
+    }
+  }
+
+  void Tone(int hz, int ms) override {
+    if (hz > 0) {
+      std::string seq;
+      if (linuxConsole_)
+        seq = "\x1b[10;" + std::to_string(hz) + "]\x1b[11;" + std::to_string(ms) + "]\a\x1b[10]\x1b[11]";
+      else
+        seq = "\a";
+      out_buf_ += seq;
+      FlushOut();
+    }
+    DelayMs(ms);
+  }
+
+  void DelayMs(int ms) override {
+    FlushOut();
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+
+  int64_t NowMs() override { return SteadyMs(); }
+
+  void LineOut(std::string_view text, uint8_t attr) override {
+    std::vector<Cell> cells;
+    for (char c : text) cells.push_back(Cell{static_cast<uint8_t>(c), attr});
+    LineOutCells(cells, true);
+  }
+
+  void LineOutCells(const std::vector<Cell>& cells, bool endLine) override {
+    std::string out;
+    int cur = -1;
+    for (const Cell& c : cells) {
+      if (c.attr != cur) {
+        out += LineSgr(c.attr);
+        cur = c.attr;
+      }
+      if (c.ch == '\t')
+        out.push_back('\t');
+      else
+        out += EncodeCell(c.ch);  // a glyph, never a control
+    }
+    if (cur != -1) out += "\x1b[0m";
+    if (endLine) out += g_restore.rawActive ? "\r\n" : "\n";
+    out_buf_ += out;
+    FlushOut();
+  }
+
+  void SuspendForChild() override {
+    if (suspended_) return;
+    suspended_ = true;
+    resumeFull_ = g_restore.fullActive;
+    if (resumeFull_) {
+      LeaveFull();
+      // The child writes where DUV left the screen: show the picture's text on
+      // the normal screen (usually the caller's message on a cleared screen).
+      WritePictureAsLines();
+    }
+    FlushOut();
+  }
+
+  void ResumeAfterChild() override {
+    if (!suspended_) return;
+    suspended_ = false;
+    if (resumeFull_) EnterFull();
+  }
+
+  void Finish(bool keepPicture) override {
+    if (!g_restore.fullActive) return;
+    LeaveFull();
+    if (keepPicture) WritePictureAsLines();
+    FlushOut();
+  }
+
+  bool IsInteractive() const override { return true; }
+
+ private:
+  void EnsureFinished() {
+    if (g_restore.fullActive) LeaveFull();
+    FlushOut();
+    RestoreNow();
+  }
+
+  void EnterFull() {
+    if (haveTermios_) {
+      termios raw = g_restore.saved;
+      // Everything reaches the program: CTRL-C, CTRL-S, CTRL-Q, CTRL-V and
+      // CTRL-Z are commands here, not signals or flow control.
+      raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+      raw.c_oflag &= ~OPOST;
+      raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+      raw.c_cflag &= ~(CSIZE | PARENB);
+      raw.c_cflag |= CS8;
+      raw.c_cc[VMIN] = 1;
+      raw.c_cc[VTIME] = 0;
+      if (::tcsetattr(in_, TCSAFLUSH, &raw) == 0) g_restore.rawActive = 1;
+    }
+    out_buf_ += kEnterFull;
+    g_restore.fullActive = 1;
+    QuerySize();
+    valid_ = false;
+    messageShown_ = false;
+    sgr_ = -1;
+    cursorVisible_ = -1;
+    cursorStyle_ = -1;
+    FlushOut();
+  }
+
+  void LeaveFull() {
+    out_buf_ += kLeaveFull;
+    FlushOut();
+    g_restore.fullActive = 0;
+    if (g_restore.rawActive) {
+      ::tcsetattr(in_, TCSAFLUSH, &g_restore.saved);
+      g_restore.rawActive = 0;
+    }
+  }
+
+  void QuerySize() {
+    winsize ws{};
+    if (::ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+      cols_ = ws.ws_col;
+      rows_ = ws.ws_row;
+    } else {
+      cols_ = kCols;
+      rows_ = kRows;
+    }
+    tooSmall_ = cols_ < kCols || rows_ < kRows;
+  }
+
+  std::string EncodeCell(uint8_t ch) const {
+    std::string s;
+    if (utf8_) {
+      char32_t cp = Cp437ToUnicode(ch);
+      AppendUtf8(s, cp == 0 ? U' ' : cp);
+    } else {
+      s.push_back(static_cast<char>(RawGlyph(ch)));
+    }
+    return s;
+  }
+
+  // Full-screen colours: exactly the PC colours.
+  std::string ScreenSgr(uint8_t attr) const {
+    const int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+    std::string s = "\x1b[0";
+    if (fg >= 8 && linuxConsole_)
+      s += ";1;3" + std::to_string(kAnsi[fg & 7]);
+    else if (fg >= 8)
+      s += ";9" + std::to_string(kAnsi[fg & 7]);
+    else
+      s += ";3" + std::to_string(kAnsi[fg]);
+    s += ";4" + std::to_string(kAnsi[bg]);
+    if (attr & 0x80) s += ";5";
+    return s + "m";
+  }
+
+  // Console lines: light grey on black is the terminal's own default colour,
+  // so that plain lines look like any other program's output.
+  std::string LineSgr(uint8_t attr) const {
+    const int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+    std::string s = "\x1b[0";
+    if (fg == 7)
+      ;
+    else if (fg >= 8 && linuxConsole_)
+      s += ";1;3" + std::to_string(kAnsi[fg & 7]);
+    else if (fg >= 8)
+      s += ";9" + std::to_string(kAnsi[fg & 7]);
+    else
+      s += ";3" + std::to_string(kAnsi[fg]);
+    if (bg != 0) s += ";4" + std::to_string(kAnsi[bg]);
+    if (attr & 0x80) s += ";5";
+    return s + "m";
+  }
+
+  void DrawCells(const ScreenImage& cells) {
+    for (int row = 1; row <= kRows; ++row) {
+      int col = 1;
+      while (col <= kCols) {
+        const int i = (row - 1) * kCols + (col - 1);
+        if (valid_ && shown_[i] == cells[i]) {
+          ++col;
+          continue;
+        }
+        out_buf_ += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+        while (col <= kCols) {
+          const int j = (row - 1) * kCols + (col - 1);
+          if (valid_ && shown_[j] == cells[j]) break;
+          if (cells[j].attr != sgr_) {
+            out_buf_ += ScreenSgr(cells[j].attr);
+            sgr_ = cells[j].attr;
+          }
+          out_buf_ += EncodeCell(cells[j].ch);
+          shown_[j] = cells[j];
+          ++col;
+        }
+      }
+    }
+    valid_ = true;
+  }
+
+  void DrawCursor(const Screen& s) {
+    // Start line above the end line means a visible cursor, as the CRT does;
+    // bit 13 (2000h) hides it.
+    const bool visible = (s.cursorShape & 0x2000) == 0;
+    if (visible) {
+      // A cursor from the top lines down is a block, else an underline.
+      const int start = (s.cursorShape >> 8) & 0x1F;
+      const int style = start <= 3 ? 1 : 3;  // blinking block / underline
+      if (style != cursorStyle_) {
+        out_buf_ += "\x1b[" + std::to_string(style) + " q";
+        cursorStyle_ = style;
+      }
+      out_buf_ += "\x1b[" + std::to_string(s.y) + ";" + std::to_string(s.x) + "H";
+    }
+    if ((visible ? 1 : 0) != cursorVisible_) {
+      out_buf_ += visible ? "\x1b[?25h" : "\x1b[?25l";
+      cursorVisible_ = visible ? 1 : 0;
+    }
+    lastCursorY_ = s.y;
+  }
+
+  // The last picture as ordinary lines on the normal screen: every row down
+  // to the last one with text or the row above the cursor, whichever is
+  // lower, without trailing blanks. What runs next starts below it.
+  void WritePictureAsLines() {
+    if (!valid_) return;
+    auto blank = [](const Cell& c) { return (c.ch == ' ' || c.ch == 0) && (c.attr & 0x70) == 0; };
+    int last = lastCursorY_ - 1;
+    for (int row = kRows; row > last; --row) {
+      bool text = false;
+      for (int col = 1; col <= kCols && !text; ++col) text = !blank(shown_[(row - 1) * kCols + col - 1]);
+      if (text) {
+        last = row;
+        break;
+      }
+    }
+    for (int row = 1; row <= last; ++row) {
+      const auto begin = shown_.begin() + (row - 1) * kCols;
+      int end = kCols;
+      while (end >= 1 && blank(begin[end - 1])) --end;
+      LineOutCells(std::vector<Cell>(begin, begin + end), true);
+    }
+  }
+
+  // Reads what is there (timeoutMs 0), or waits for input (-1: until some
+  // comes or a signal wakes us), and decodes it into keys.
+  void Pump(int timeoutMs) {
+    Decode(false);
+    if (!keys_.empty()) return;
+    const bool escPending = !pending_.empty();
+    int wait = timeoutMs;
+    if (escPending) {
+      const int64_t left = kEscTimeoutMs - (SteadyMs() - pendingSince_);
+      if (left <= 0) {
+        Decode(true);
+        return;
+      }
+      wait = timeoutMs < 0 ? static_cast<int>(left) : 0;
+    }
+    FlushOut();
+    pollfd p{in_, POLLIN, 0};
+    int r = ::poll(&p, 1, wait);
+    if (r > 0) {
+      char buf[256];
+      ssize_t n = ::read(in_, buf, sizeof buf);
+      if (n > 0) {
+        if (pending_.empty()) pendingSince_ = SteadyMs();
+        pending_.append(buf, static_cast<size_t>(n));
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        eof_ = true;
+      }
+    }
+    Decode(eof_ || (escPending && SteadyMs() - pendingSince_ >= kEscTimeoutMs));
+  }
+
+  void Decode(bool timedOut) {
+    while (!pending_.empty()) {
+      DecodeResult r = DecodeKey(pending_, utf8_, timedOut);
+      if (r.status == DecodeStatus::NeedMore) return;
+      if (r.status == DecodeStatus::Key) keys_.push_back(r.key);
+      pending_.erase(0, r.used == 0 ? 1 : r.used);
+      pendingSince_ = SteadyMs();
+    }
+  }
+
+  void FlushOut() {
+    if (out_buf_.empty()) return;
+    WriteRaw(out_, out_buf_.data(), out_buf_.size());
+    out_buf_.clear();
+  }
+
+  static constexpr int kEscTimeoutMs = 25;
+
+  int in_, out_;
+  bool utf8_;
+  bool linuxConsole_ = false;
+  bool haveTermios_ = false;
+  bool suspended_ = false, resumeFull_ = false;
+  int cols_ = kCols, rows_ = kRows;
+  bool tooSmall_ = false, messageShown_ = false;
+  ScreenImage shown_{};
+  bool valid_ = false;
+  int sgr_ = -1, cursorVisible_ = -1, cursorStyle_ = -1;
+  int lastCursorY_ = 1;
+  std::string out_buf_;
+  std::string pending_;
+  int64_t pendingSince_ = 0;
+  std::vector<Key> keys_;
+  bool eof_ = false;
+};
+
+}  // namespace
+
 std::unique_ptr<Backend> MakeTerminalBackend(int inFd, int outFd) {
-  return MakePlainBackend(inFd, outFd);
+  return std::make_unique<TerminalBackend>(inFd, outFd);
+}
+
+void RestoreTerminal() {
+  Console& con = Con();
+  if (con.backend && con.fullScreen) {
+    con.backend->Finish(false);
+    con.fullScreen = false;
+  }
+  RestoreNow();
 }
 
 }  // namespace plat
