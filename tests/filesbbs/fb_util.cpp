@@ -1,0 +1,52 @@
+#include "tests/filesbbs/fb_util.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+std::string Show(const FileEntry& e) {
+  std::string s;
+  if (e.IsText()) {
+    s = "TEXT ";
+  } else {
+    s = e.name + "." + e.extension + " c=" + std::to_string(e.downloadCounter) +
+        " s=" + std::to_string(e.size) + " d=" + std::to_string(e.day) + "/" +
+        std::to_string(e.month) + "/" + std::to_string(e.year) +
+        " f=" + std::to_string(e.flags) + " ";
+  }
+  for (const std::string& l : e.lines) s += "<" + l + ">";
+  return s;
+}
+
+std::string Show(const EntryList& list) {
+  std::string s;
+  for (int i = 0; i < list.Count(); ++i) {
+    if (i) s += "\n";
+    s += Show(list[i]);
+  }
+  return s;
+}
+
+std::string ReadBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteBytes(const std::filesystem::path& p, std::string_view bytes) {
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+ScratchDir::ScratchDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "duv-fb-XXXXXX").string();
+  path_ = mkdtemp(tmpl.data());
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
