@@ -204,4 +204,12 @@ TEST_F(LoadTest, ProListColors) {
   EXPECT_EQ(ProListColors[8], 0x22);
 }
 
+TEST_F(LoadTest, ProListColorsOfARealBoard) {
+  std::filesystem::copy_file(std::string(DUV_SHARED_DATA) + "/proboard/CONFIG-telegrafix.PRO",
+                             root_ + "/sys/CONFIG.PRO", std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(Load().ok);
+  const std::array<uint8_t, 9> want = {0x6F, 0x0D, 0x0B, 0x0A, 0x0C, 0x07, 0x0F, 0x03, 0x00};
+  EXPECT_EQ(ProListColors, want);
+}
+
 }  // namespace
