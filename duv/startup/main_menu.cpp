@@ -1,0 +1,200 @@
+#include "duv/startup/main_menu.h"
+
+#include <string>
+#include <vector>
+
+#include "common/settings.h"
+#include "common/textutil.h"
+#include "duv/areas/area_select.h"
+#include "duv/editarea/edit_area.h"
+#include "duv/filesbbs/entries.h"
+#include "duv/lists/lists.h"
+#include "duv/startup/title.h"
+#include "duv/startup/update_filebase.h"
+#include "duv/state.h"
+#include "duv/ui/output.h"
+#include "duv/ui/spawn.h"
+#include "platform/console.h"
+
+namespace {
+
+constexpr int kScanUp = 72;
+constexpr int kScanDown = 80;
+constexpr int kScanAltX = 45;
+constexpr int kScanAltJ = 36;
+
+struct MenuEntry {
+  char hotkey;
+  const char* text;
+};
+constexpr MenuEntry kItems[8] = {
+    {'E', "Edit areas"},      {'A', "Compile AllFiles"}, {'N', "Compile NewFiles"},
+    {'F', "Compile FREQList"}, {'M', "Compile Missing"},  {'O', "Compile Orphans"},
+    {'U', "Update filebase"},  {'X', "Exit"},
+};
+
+void DrawItem(int item, bool selected) {
+  GotoXY(29, 10 + item);
+  SetTextAttr(selected ? 0x5B : 0x0B);
+  WriteColor(std::string("  ") + kItems[item].hotkey + "  ");
+  SetTextAttr(selected ? 0x5E : 0x07);
+  WriteColor(PadRight(kItems[item].text, ' ', 18));
+}
+
+void DrawMenu(int selected) {
+  SetCursorShape(kCursorOff);
+  DrawMenuBackground();
+  for (int i = 0; i < 8; ++i) DrawItem(i, i == selected);
+  plat::Flush();
+}
+
+// The edit-areas road: area selection and edit-area screen until the sysop
+// leaves the selection. False when the sysop left the program (ALT-X).
+bool EditAreasLoop() {
+  g_state.areaIndex = 0;
+  while (true) {
+    g_state.areaIndex = SelectArea(g_state.areaIndex, "to edit");
+    if (g_state.areaIndex < 0) break;
+    EditArea(g_state.areaIndex);
+    if (g_state.areaIndex < 0) break;
+  }
+  ReleaseEntries();
+  return g_state.areaIndex != kAreaLeaveProgram;
+}
+
+void CompileChosen(int kind) {
+  int index = ChooseListDefinition(kind);
+  if (index < 0) return;
+  if (kind == 0) CompileAllFiles(index);
+  else if (kind == 1) CompileNewFiles(index);
+  else CompileFreqList(index);
+}
+
+// Runs one item; false when the menu must be left afterwards.
+bool RunItem(int item) {
+  switch (item) {
+    case kItemEditAreas: return EditAreasLoop();
+    case kItemAllFiles: CompileChosen(0); return true;
+    case kItemNewFiles: CompileChosen(1); return true;
+    case kItemFreqList: CompileChosen(2); return true;
+    case kItemMissing: CompileMissingList(); return true;
+    case kItemOrphans: CompileOrphanList(); return true;
+    case kItemUpdate: UpdateFilebase(); return !g_settings.ExitAfterUpdate;
+    default: return false;
+  }
+}
+
+int ItemOfHotkey(int ch) {
+  for (int i = 0; i < 8; ++i)
+    if (kItems[i].hotkey == ch) return i;
+  return -1;
+}
+
+struct ListDefView {
+  char tag;
+  std::string fn;
+};
+
+std::vector<ListDefView> DefinitionsOf(int kind) {
+  std::vector<ListDefView> out;
+  if (kind == 0)
+    for (int i = 0; i < g_settings.AllFilesCount; ++i)
+      out.push_back({g_settings.allfiles[i].Tag, g_settings.allfiles[i].fn});
+  else if (kind == 1)
+    for (int i = 0; i < g_settings.NewFilesCount; ++i)
+      out.push_back({g_settings.newfiles[i].Tag, g_settings.newfiles[i].fn});
+  else
+    for (int i = 0; i < g_settings.FreqListCount; ++i)
+      out.push_back({g_settings.freqlists[i].Tag, g_settings.freqlists[i].fn});
+  return out;
+}
+
+void DrawDefinition(const ListDefView& def, int row, bool selected) {
+  GotoXY(31, row);
+  SetTextAttr(selected ? 0x5B : 0x0B);
+  WriteColor(std::string("  ") + def.tag + "  ");
+  SetTextAttr(selected ? 0x5E : 0x0F);
+  WriteColor(PadRight(FileNamePart(def.fn).substr(0, 12), ' ', 12) + "  ");
+}
+
+}  // namespace
+
+int ChooseListDefinition(int kind) {
+  std::vector<ListDefView> defs = DefinitionsOf(kind);
+  if (defs.empty()) return -1;
+  if (defs.size() == 1) return 0;
+  static const char* const kKinds[3] = {"AllFiles", "NewFiles", "FREQList"};
+  DrawChooserBackground(kKinds[kind < 0 || kind > 2 ? 0 : kind]);
+  const int count = static_cast<int>(defs.size());
+  int current = 0;
+  for (int i = 0; i < count; ++i) DrawDefinition(defs[i], 8 + i, i == current);
+  while (true) {
+    plat::Flush();
+    int ch = plat::ReadKey();
+    int previous = current;
+    if (ch == 0) {
+      int scan = plat::ReadKey();
+      if (scan == kScanUp) current = current == 0 ? count - 1 : current - 1;
+      else if (scan == kScanDown) current = current == count - 1 ? 0 : current + 1;
+    } else if (ch == kKeyEnter) {
+      return current;
+    } else if (ch == kKeyEsc) {
+      return -1;
+    } else {
+      char up = UpperCase(std::string(1, static_cast<char>(ch)))[0];
+      for (int i = 0; i < count; ++i)
+        if (defs[i].tag == up) return i;
+      Beep(kBeepNormal);
+    }
+    if (previous != current) {
+      DrawDefinition(defs[previous], 8 + previous, false);
+      DrawDefinition(defs[current], 8 + current, true);
+    }
+  }
+}
+
+void MainMenu(int selected, bool startAtOnce) {
+  bool redraw = true;
+  bool stay = true;
+  if (startAtOnce) stay = RunItem(selected);
+  while (stay) {
+    if (redraw) DrawMenu(selected);
+    redraw = false;
+    plat::Flush();
+    int ch = plat::ReadKey();
+    int previous = selected;
+    int run = -1;
+    if (ch == 0) {
+      int scan = plat::ReadKey();
+      if (scan == kScanUp) selected = selected == 0 ? 7 : selected - 1;
+      else if (scan == kScanDown) selected = selected == 7 ? 0 : selected + 1;
+      else if (scan == kScanAltX) break;
+      else if (scan == kScanAltJ) {
+        DosShell(g_state.startDir, g_state.startDir);
+        redraw = true;
+      }
+    } else if (ch == kKeyEnter) {
+      run = selected;
+    } else if (ch == kKeyEsc) {
+      break;
+    } else {
+      int item = ItemOfHotkey(UpperCase(std::string(1, static_cast<char>(ch)))[0]);
+      if (item >= 0) {
+        selected = item;
+        run = item;
+      }
+    }
+    if (run >= 0) {
+      if (run != previous) {
+        DrawItem(previous, false);
+        DrawItem(run, true);
+      }
+      if (!RunItem(run)) break;
+      redraw = true;
+    } else if (previous != selected && !redraw) {
+      DrawItem(previous, false);
+      DrawItem(selected, true);
+    }
+  }
+  DrawExitBanner();
+}

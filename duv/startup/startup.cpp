@@ -1,0 +1,173 @@
+#include "duv/startup/startup.h"
+
+#include "common/settings.h"
+#include "common/textutil.h"
+#include "common/version.h"
+#include "duv/areas/area_table.h"
+#include "duv/config/config.h"
+#include "duv/lists/lists.h"
+#include "duv/startup/main_menu.h"
+#include "duv/startup/title.h"
+#include "duv/startup/update_filebase.h"
+#include "duv/state.h"
+#include "duv/ui/log.h"
+#include "duv/ui/output.h"
+#include "duv/ui/spawn.h"
+#include "platform/console.h"
+#include "platform/dosfs.h"
+#include "platform/env.h"
+#include "platform/self.h"
+
+namespace {
+
+bool EndsWithSeparator(std::string_view s) {
+  return !s.empty() && (s.back() == '\\' || s.back() == '/');
+}
+
+std::string WithSeparator(std::string s) {
+  if (!EndsWithSeparator(s)) s += '\\';
+  return s;
+}
+
+void WriteUsage() {
+  static const char* const kUsage[] = {
+      "",
+      "Usage : DUV [Action] [Tag]",
+      "",
+      "Action can be :  E  Edit areas",
+      "                 A  Compile AllFiles",
+      "                 N  Compile NewFiles",
+      "                 F  Compile FREQList",
+      "                 M  Compile Missing list",
+      "                 O  Compile Orphan list",
+      "                 U  Update filebase",
+      "",
+      "Tag is the tag of the list to be created, and is required for",
+      "actions A, N and F.",
+      "",
+  };
+  for (const char* line : kUsage) WriteColorLn(line);
+}
+
+// Writes the console text of a start-up error (and its log text, when it has
+// one) and gives the exit code.
+int Fail(std::initializer_list<std::string_view> consoleLines, std::string_view logText = {}) {
+  for (std::string_view line : consoleLines) WriteColorLn(line);
+  if (!logText.empty()) WriteLog(logText);
+  return 1;
+}
+
+// Index of the first definition of that kind with the tag, -1 when none.
+int FindDefinition(int mode, char tag) {
+  if (mode == kModeAllFiles) {
+    for (int i = 0; i < g_settings.AllFilesCount; ++i)
+      if (g_settings.allfiles[i].Tag == tag) return i;
+  } else if (mode == kModeNewFiles) {
+    for (int i = 0; i < g_settings.NewFilesCount; ++i)
+      if (g_settings.newfiles[i].Tag == tag) return i;
+  } else {
+    for (int i = 0; i < g_settings.FreqListCount; ++i)
+      if (g_settings.freqlists[i].Tag == tag) return i;
+  }
+  return -1;
+}
+
+const char* KindName(int mode) {
+  return mode == kModeAllFiles ? "AllFiles" : mode == kModeNewFiles ? "NewFiles" : "FREQList";
+}
+
+int RunListAction(int mode, char tag) {
+  int index = FindDefinition(mode, tag);
+  if (index < 0) {
+    std::string text = std::string("Error : Unknown ") + KindName(mode) + " tag \"" + tag + "\" !";
+    return Fail({text, ""}, text);
+  }
+  WriteLog(std::string("Compiling ") + KindName(mode) + " " + tag);
+  if (mode == kModeAllFiles) return CompileAllFiles(index);
+  if (mode == kModeNewFiles) return CompileNewFiles(index);
+  return CompileFreqList(index);
+}
+
+int Dispatch(int mode, char tag) {
+  switch (mode) {
+    case kModeEditAreas: MainMenu(kItemEditAreas, true); return 0;
+    case kModeAllFiles:
+    case kModeNewFiles:
+    case kModeFreqList: return RunListAction(mode, tag);
+    case kModeMissing: WriteLog("Compiling missing list"); return CompileMissingList();
+    case kModeOrphans: WriteLog("Compiling orphans list"); return CompileOrphanList();
+    case kModeUpdate: WriteLog("Running DUVUPDAT.BAT"); UpdateFilebase(); return 0;
+    case kModeUsage: WriteUsage(); return 0;
+    default: MainMenu(kItemEditAreas, false); return 0;
+  }
+}
+
+}  // namespace
+
+int RunModeOfAction(char action) {
+  switch (action) {
+    case 'E': case 'e': return kModeEditAreas;
+    case 'A': case 'a': return kModeAllFiles;
+    case 'N': case 'n': return kModeNewFiles;
+    case 'F': case 'f': return kModeFreqList;
+    case 'M': case 'm': return kModeMissing;
+    case 'O': case 'o': return kModeOrphans;
+    case 'U': case 'u': return kModeUpdate;
+    default: return kModeUsage;
+  }
+}
+
+std::string ProgramDirectory() {
+  std::string home = plat::GetEnv("DUV_HOME");
+  if (!home.empty()) return WithSeparator(home);
+  return WithSeparator(plat::HostToDos(plat::ExecutableDirectory()));
+}
+
+int RunDuv(const std::vector<std::string>& args) {
+  SetTextAttr(0x07);
+  WriteStartupLogo();
+
+  std::string proboard = plat::GetEnv("PROBOARD");
+  if (proboard.empty()) return Fail({"Error : PROBOARD environment variable not found!", ""});
+  g_state.systemDir = WithSeparator(proboard);
+
+  {
+    plat::File fileCfg;
+    if (!fileCfg.Open(g_state.systemDir + "FILECFG.PRO", plat::File::Mode::Read))
+      return Fail({"", "Error : Can't read FILECFG.PRO !", ""});
+  }
+
+  g_state.startDir = plat::GetCurrentDir();
+  g_state.programDir = ProgramDirectory();
+  InitSwapSpawn();
+  g_state.comspec = plat::GetEnv("COMSPEC");
+  if (g_state.comspec.empty()) g_state.comspec = "C:\\COMMAND.COM";
+
+  LoadConfigResult loaded = LoadConfig(g_settings, g_state.programDir, g_state.systemDir);
+  if (!loaded.ok) return loaded.exitCode;
+
+  std::string first = args.size() > 0 ? args[0] : std::string();
+  std::string second = args.size() > 1 ? args[1] : std::string();
+  WriteLog(std::string("DUV ") + kDuvVersion + "  -  command line : DUV " + first + " " + second);
+
+  if (!BuildAreaTable(g_state.systemDir + "FILECFG.PRO") || AreaCount() == 0)
+    return Fail({"Error : No file areas defined !", ""}, "Error : no file areas defined !");
+
+  int mode = g_settings.StartinEditAreas ? kModeEditAreas : kModeMenu;
+  if (!args.empty()) mode = RunModeOfAction(first.empty() ? '\0' : first[0]);
+  if ((mode == kModeAllFiles || mode == kModeNewFiles || mode == kModeFreqList) && args.size() < 2)
+    return Fail({"List tag missing on command line !", ""},
+                "Error : list tag missing on command line !");
+  char tag = 0;
+  if (!args.empty() && !second.empty()) tag = UpperCase(second.substr(0, 1))[0];
+
+  g_state.pasteBuffer.clear();
+  g_state.searchText.clear();
+  g_state.clipboard.clear();
+
+  int code = Dispatch(mode, tag);
+
+  ReleaseAreaTable();
+  SetCursorShape(kCursorUnderline);
+  return code;
+}

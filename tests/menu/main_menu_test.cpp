@@ -1,0 +1,152 @@
+// The main menu and the list chooser, driven with scripted keys.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/settings.h"
+#include "duv/areas/area_table.h"
+#include "duv/startup/main_menu.h"
+#include "duv/startup/title.h"
+#include "duv/state.h"
+#include "tests/support/screen_text.h"
+#include "tools/pbgen/pbgen.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class MainMenuTest : public ScriptedScreenTest {
+ protected:
+  void SetUp() override {
+    ScriptedScreenTest::SetUp();
+    g_settings = Settings{};
+    g_settings.BeepNormal = true;
+  }
+  void TearDown() override { g_settings = Settings{}; }
+
+  void AddAllFiles(char tag, const std::string& fn) {
+    g_settings.allfiles[g_settings.AllFilesCount].Tag = tag;
+    g_settings.allfiles[g_settings.AllFilesCount].fn = fn;
+    ++g_settings.AllFilesCount;
+  }
+
+  // Runs the menu with the keys; the script may run out inside the menu, then
+  // the screen shows where it stopped.
+  bool RunMenu(std::string_view keys, int selected = 0, bool atOnce = false) {
+    sb->Push(keys);
+    try {
+      MainMenu(selected, atOnce);
+    } catch (const plat::ScriptExhausted&) {
+      return false;
+    }
+    return true;
+  }
+};
+
+bool IsExitBanner() {
+  // The banner's bar on row 5 and the cursor on row 8, column 1.
+  return ScreenRow(5).find("DUV") != std::string::npos && plat::Con().screen.y == 8 &&
+         plat::Con().screen.x == 1 && ScreenRow(10).empty();
+}
+
+TEST_F(MainMenuTest, DrawsItemsVersionAndYear) {
+  EXPECT_FALSE(RunMenu(""));
+  EXPECT_EQ(ScreenText(24, 5, 3), "1.2");
+  EXPECT_EQ(AttrAt(24, 5), 0x79);
+  EXPECT_EQ(AttrAt(26, 5), 0x79);
+  EXPECT_EQ(ScreenText(51, 5, 4), "1998");
+  EXPECT_EQ(AttrAt(51, 5), 0x70);
+  EXPECT_EQ(ScreenText(29, 10, 23), "  E  Edit areas        ");
+  EXPECT_EQ(ScreenText(29, 17, 23), "  X  Exit              ");
+  EXPECT_EQ(AttrAt(29, 10), 0x5B);  // selected item
+  EXPECT_EQ(AttrAt(34, 10), 0x5E);
+  EXPECT_EQ(AttrAt(29, 11), 0x0B);
+  EXPECT_EQ(AttrAt(34, 11), 0x07);
+  EXPECT_EQ(plat::Con().screen.cursorShape, 0x2000);
+}
+
+TEST_F(MainMenuTest, ArrowsWrapAround) {
+  struct Case { const char* keys; int selectedRow; };
+  for (Case c : {Case{"UP", 17}, Case{"DOWN", 11}, Case{"UP DOWN DOWN", 11},
+                 Case{"UP UP", 16}, Case{"UP DOWN", 10}}) {
+    SCOPED_TRACE(c.keys);
+    sb = &plat::UseScriptedBackend();
+    EXPECT_FALSE(RunMenu(c.keys));
+    for (int row = 10; row <= 17; ++row)
+      EXPECT_EQ(AttrAt(29, row), row == c.selectedRow ? 0x5B : 0x0B) << row;
+  }
+}
+
+TEST_F(MainMenuTest, LeavingDrawsTheExitBanner) {
+  for (const char* keys : {"'X'", "'x'", "ESC", "ALT-X", "UP ENTER"}) {
+    SCOPED_TRACE(keys);
+    sb = &plat::UseScriptedBackend();
+    EXPECT_TRUE(RunMenu(keys));
+    EXPECT_TRUE(IsExitBanner());
+  }
+}
+
+TEST_F(MainMenuTest, ChooserPicksByTagAndBeepsOnUnknown) {
+  AddAllFiles('A', "C:\\LISTS\\ALLA.TXT");
+  AddAllFiles('B', "C:\\LISTS\\ALLFILESB.LST");
+  sb->Push("'b'");
+  EXPECT_EQ(ChooseListDefinition(0), 1);
+  EXPECT_EQ(ScreenText(31, 5, 8), "AllFiles");
+  EXPECT_EQ(ScreenText(31, 8, 19), "  A  ALLA.TXT      ");
+  EXPECT_EQ(ScreenText(31, 9, 19), "  B  ALLFILESB.LS  ");  // first 12 characters
+
+  sb = &plat::UseScriptedBackend();
+  sb->Push("'z' ESC");
+  EXPECT_EQ(ChooseListDefinition(0), -1);
+  EXPECT_EQ(sb->tones.size(), 1u);
+
+  sb = &plat::UseScriptedBackend();
+  sb->Push("DOWN DOWN DOWN ENTER");  // wraps from the last to the first
+  EXPECT_EQ(ChooseListDefinition(0), 1);
+}
+
+TEST_F(MainMenuTest, ChooserWithOneOrNoDefinitionShowsNothing) {
+  EXPECT_EQ(ChooseListDefinition(1), -1);
+  AddAllFiles('Q', "ALL.TXT");
+  EXPECT_EQ(ChooseListDefinition(0), 0);
+  EXPECT_EQ(sb->presents, 0);
+  EXPECT_TRUE(ScreenRow(5).empty());
+}
+
+class MenuWithAreas : public MainMenuTest {
+ protected:
+  fs::path dir;
+  void SetUp() override {
+    MainMenuTest::SetUp();
+    char tmpl[] = "/tmp/duv-menu-XXXXXX";
+    dir = mkdtemp(tmpl);
+    pbgen::BoardSpec board;
+    pbgen::AreaSpec a;
+    a.name = "Utilities";
+    a.listPath = (dir / "FILES.BBS").string();
+    a.filePath = dir.string() + "/";
+    board.areas[1] = a;
+    std::ofstream(dir / "FILECFG.PRO", std::ios::binary) << pbgen::BuildFileCfg(board);
+    ASSERT_TRUE(BuildAreaTable((dir / "FILECFG.PRO").string()));
+  }
+  void TearDown() override {
+    ReleaseAreaTable();
+    fs::remove_all(dir);
+    MainMenuTest::TearDown();
+  }
+};
+
+TEST_F(MenuWithAreas, StartAtOnceOpensTheAreaSelectionAndEscShowsTheMenu) {
+  EXPECT_FALSE(RunMenu("ESC", kItemEditAreas, true));
+  EXPECT_EQ(ScreenText(29, 10, 23), "  E  Edit areas        ");
+  EXPECT_EQ(AttrAt(29, 10), 0x5B);
+}
+
+TEST_F(MenuWithAreas, AltXInTheAreaSelectionLeavesWithoutTheMenu) {
+  EXPECT_TRUE(RunMenu("'e' ALT-X"));
+  EXPECT_TRUE(IsExitBanner());
+  EXPECT_EQ(g_state.areaIndex, -2);
+}
+
+}  // namespace
