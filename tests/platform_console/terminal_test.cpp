@@ -1,0 +1,272 @@
+// The terminal back end through a pseudo-terminal: the program side runs in a
+// forked child with the pty as its terminal; the test reads what it draws.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/process.h"
+#include "platform/terminal.h"
+
+namespace {
+
+using plat::Con;
+
+// The program side of a scenario, run in the child with the pty as stdin and
+// stdout.
+class PtyRun {
+ public:
+  PtyRun(const char* lang, int cols, int rows, const std::function<void()>& program) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+    if (pid_ == 0) {
+      setenv("LANG", lang, 1);
+      unsetenv("LC_ALL");
+      unsetenv("LC_CTYPE");
+      setenv("TERM", "xterm", 1);
+      plat::UseTerminalBackend();
+      program();
+      std::exit(0);  // the atexit path restores the terminal
+    }
+  }
+  ~PtyRun() {
+    if (pid_ > 0 && !waited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  bool Started() const { return pid_ > 0; }
+
+  // Reads until the output (from `from` on) holds the text; false after 5 s.
+  bool WaitFor(const std::string& text, size_t from = 0) {
+    for (int i = 0; i < 500; ++i) {
+      if (out.find(text, from) != std::string::npos) return true;
+      ReadSome(10);
+    }
+    return out.find(text, from) != std::string::npos;
+  }
+  void Send(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  // Waits for the child to end, collecting the rest of its output.
+  int Wait() {
+    int status = 0;
+    for (int i = 0; i < 500; ++i) {
+      ReadSome(10);
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        waited_ = true;
+        while (ReadSome(10)) {
+        }
+        return status;
+      }
+    }
+    return -1;
+  }
+  termios Modes() const {
+    termios t{};
+    tcgetattr(master_, &t);
+    return t;
+  }
+  int master() const { return master_; }
+  pid_t pid() const { return pid_; }
+
+  std::string out;
+
+ private:
+  // Reads what comes within ms; false when nothing came (timeout, or the
+  // child has closed the terminal).
+  bool ReadSome(int ms) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, ms) > 0) {
+      char buf[4096];
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n > 0) {
+        out.append(buf, static_cast<size_t>(n));
+        return true;
+      }
+      usleep(ms * 1000);  // hung up: do not spin
+    }
+    return false;
+  }
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool waited_ = false;
+};
+
+constexpr char kAltOn[] = "\x1b[?1049h";
+constexpr char kAltOff[] = "\x1b[?1049l";
+
+bool Cooked(const termios& t) { return (t.c_lflag & ICANON) && (t.c_lflag & ECHO); }
+
+void DrawHello() {
+  auto& s = Con().screen;
+  s.GotoXY(1, 1);
+  s.attr = 0x1E;
+  s.Write("Hello\xC4\xDD");
+  s.GotoXY(1, 2);
+  s.attr = 0x8C;  // blinking light red on black
+  s.Write("B");
+}
+
+TEST(TerminalBackend, DrawsColoursAndUtf8RepaintsChangesAndRestoresOnExit) {
+  PtyRun run("C.UTF-8", 80, 25, [] {
+    auto& s = Con().screen;
+    s.attr = 0x0C;
+    s.Write("Line\r\n");  // a console line before the full screen
+    plat::EnterFullScreen();
+    DrawHello();
+    plat::SetCursor(plat::kCursorHidden);
+    int a = plat::ReadKey();
+    int b = a == 0 ? plat::ReadKey() : -1;
+    int c = plat::ReadKey();
+    s.GotoXY(1, 3);
+    s.attr = 0x07;
+    s.Write("K=" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c));
+    plat::Flush();
+    plat::ReadKey();
+  });
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitFor("Hello\xe2\x94\x80\xe2\x96\x8c")) << run.out;
+  EXPECT_NE(run.out.find("\x1b[0;91mLine\x1b[0m\r\n"), std::string::npos);
+  const size_t alt = run.out.find(kAltOn);
+  ASSERT_NE(alt, std::string::npos);
+  EXPECT_LT(run.out.find("Line"), alt);  // the line stays on the normal screen
+  EXPECT_NE(run.out.find("\x1b[0;93;44mHello"), std::string::npos);  // yellow on blue
+  EXPECT_NE(run.out.find("\x1b[0;91;40;5mB"), std::string::npos);    // blink bit
+  EXPECT_FALSE(Cooked(run.Modes()));
+  // Up arrow, then CTRL-S, which raw mode must not swallow as flow control.
+  size_t mark = run.out.size();
+  run.Send("\x1b[A\x13");
+  ASSERT_TRUE(run.WaitFor("K=0,72,19", mark)) << run.out.substr(mark);
+  EXPECT_EQ(run.out.find("Hello", mark), std::string::npos);  // unchanged cells not redrawn
+  mark = run.out.size();
+  run.Send("x");
+  int status = run.Wait();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(run.out.find(kAltOff, mark), std::string::npos);
+  EXPECT_TRUE(Cooked(run.Modes()));
+}
+
+TEST(TerminalBackend, Cp437TerminalGetsRawBytes) {
+  PtyRun run("C", 80, 25, [] {
+    plat::EnterFullScreen();
+    DrawHello();
+    Con().screen.GotoXY(1, 4);
+    Con().screen.Write("\x10");  // a control-range glyph must not go out as a control
+    plat::ReadKey();
+  });
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitFor("Hello\xC4\xDD")) << run.out;
+  ASSERT_TRUE(run.WaitFor("\x1b[4;1H"));
+  EXPECT_EQ(run.out.find('\x10'), std::string::npos);
+  run.Send("\xE9");  // a code-page-437 byte is a key as it is
+  run.Wait();
+}
+
+TEST(TerminalBackend, ChildGetsACookedTerminalAndTheScreenIsRepaintedAfter) {
+  PtyRun run("C.UTF-8", 80, 25, [] {
+    plat::EnterFullScreen();
+    DrawHello();
+    plat::Flush();
+    plat::RunChild("/bin/sh", {"-c", "case \"$(stty -a)\" in *-icanon*) echo RAW;; *) echo COOKED;; esac"});
+    plat::Flush();
+    plat::ReadKey();
+  });
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitFor("COOKED")) << run.out;
+  const size_t child = run.out.find("COOKED");
+  const size_t off = run.out.rfind(kAltOff, child);
+  ASSERT_NE(off, std::string::npos);
+  EXPECT_GT(off, run.out.find("Hello"));
+  ASSERT_TRUE(run.WaitFor("Hello", child)) << run.out.substr(child);  // whole screen again
+  EXPECT_NE(run.out.find(kAltOn, child), std::string::npos);
+  run.Send("x");
+  run.Wait();
+}
+
+TEST(TerminalBackend, SigtermRestoresTheTerminal) {
+  PtyRun run("C.UTF-8", 80, 25, [] {
+    plat::EnterFullScreen();
+    DrawHello();
+    plat::ReadKey();
+  });
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitFor("Hello"));
+  const size_t mark = run.out.size();
+  kill(run.pid(), SIGTERM);
+  int status = run.Wait();
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_NE(run.out.find(kAltOff, mark), std::string::npos);
+  EXPECT_TRUE(Cooked(run.Modes()));
+}
+
+TEST(TerminalBackend, SmallTerminalAsksToEnlargeUntilResized) {
+  PtyRun run("C.UTF-8", 60, 20, [] {
+    plat::EnterFullScreen();
+    DrawHello();
+    plat::ReadKey();
+  });
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitFor("enlarge")) << run.out;
+  EXPECT_EQ(run.out.find("Hello"), std::string::npos);
+  const size_t mark = run.out.size();
+  winsize ws{};
+  ws.ws_col = 100;
+  ws.ws_row = 30;
+  ioctl(run.master(), TIOCSWINSZ, &ws);  // the kernel sends SIGWINCH
+  EXPECT_TRUE(run.WaitFor("Hello", mark)) << run.out.substr(mark);
+  run.Send("x");
+  run.Wait();
+}
+
+// Standard output that is no terminal: plain lines, no escape sequences.
+TEST(PlainBackend, LinesWithoutEscapesAndKeysFromInput) {
+  struct Case {
+    const char* lang;
+    std::string expected;
+  };
+  for (const Case& c : {Case{"C.UTF-8", "Compiling \xe2\x94\x80 ok\nError : "}, Case{"C", "Compiling \xC4 ok\nError : "}}) {
+    int out[2], in[2];
+    ASSERT_EQ(pipe(out), 0);
+    ASSERT_EQ(pipe(in), 0);
+    setenv("LANG", c.lang, 1);
+    Con().backend = plat::MakePlainBackend(in[0], out[1]);
+    Con().fullScreen = false;
+    auto& s = Con().screen;
+    s.attr = 0x1E;
+    s.Write("Compiling \xC4 ");
+    s.attr = 0x0F;
+    s.Write("ok\r\nError : ");
+    plat::Flush();
+    EXPECT_FALSE(Con().backend->IsInteractive());
+    ASSERT_EQ(write(in[1], "\x1b[B", 3), 3);
+    close(in[1]);
+    EXPECT_EQ(plat::ReadKey(), 0);
+    EXPECT_EQ(plat::ReadKey(), 80);
+    EXPECT_EQ(plat::ReadKey(), 27);  // end of input: ESC
+    close(out[1]);
+    std::string got(256, '\0');
+    got.resize(static_cast<size_t>(read(out[0], got.data(), got.size())));
+    EXPECT_EQ(got, c.expected) << c.lang;
+    close(out[0]);
+    close(in[0]);
+    plat::UseScriptedBackend();
+  }
+  unsetenv("LANG");
+}
+
+}  // namespace
