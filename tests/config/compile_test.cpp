@@ -150,10 +150,12 @@ struct ErrorCase {
 TEST_F(CompileTest, EveryFaultyLineIsReportedWithItsNumber) {
   const std::vector<ErrorCase> cases = {
       {"unknown globals",
-       "; comment\r\n  ;indented\r\n   \r\nEnd\r\nType=ZIP\r\nBeepNormal\r\nNoSuchKey = 1\r\n",
+       "; comment\r\n  ;indented\r\n   \r\nEnd\r\nType=ZIP\r\nBeepNormal\r\nNoSuchKey = 1\r\n"
+       "\tBeepError\r\n\r\n=TRUE\r\n",
        {"Unknown keyword ;INDENTED in DUV.CFG (line 2).", "Unknown keyword  in DUV.CFG (line 3).",
         "Unknown keyword END in DUV.CFG (line 4).", "Unknown keyword TYPE in DUV.CFG (line 5).",
-        "Unknown keyword NOSUCHKEY in DUV.CFG (line 7)."}},
+        "Unknown keyword NOSUCHKEY in DUV.CFG (line 7).",
+        "Unknown keyword \tBEEPERROR in DUV.CFG (line 8).", "Unknown keyword  in DUV.CFG (line 10)."}},
       {"each block",
        "Archiver\r\nCmd=x\r\nEnd\r\n"
        "Viewer\r\nExtract=x\r\nEnd\r\n"
@@ -271,6 +273,12 @@ TEST_F(CompileTest, TempPathIsCreatedWithParentsAndTheCurrentDirectoryKept) {
   EXPECT_EQ(plat::GetCurrentDir(), before);
   // An existing one is fine too.
   EXPECT_TRUE(CompileRaw("TempPath=" + temp + "\r\n"));
+  // Without the trailing backslash the named directory is made, not its
+  // name less one letter.
+  EXPECT_TRUE(CompileRaw("TempPath=" + dir + "work\r\n"));
+  EXPECT_TRUE(std::filesystem::is_directory(root_ + "/work"));
+  EXPECT_TRUE(CompileRaw("TempPath=" + dir + "dos\\\r\n"));
+  EXPECT_TRUE(std::filesystem::is_directory(root_ + "/dos"));
 }
 
 TEST_F(CompileTest, TempPathThatCannotBeMadeIsReported) {
