@@ -18,7 +18,8 @@
 //   dateformat = 2                        ; 0 MM-DD-YY, 1 YY-MM-DD, 2 DD-MM-YY
 //
 // Area numbers are record numbers; a number that is skipped leaves an empty
-// record. Keys and section names ignore case; values keep theirs.
+// record. Keys and section names ignore case; values keep theirs. A ";"
+// after a blank starts a comment, so values cannot hold " ;".
 #pragma once
 
 #include <algorithm>
@@ -153,7 +154,14 @@ inline std::optional<BoardSpec> ParseBoard(std::string_view text, std::string& e
   size_t pos = 0;
   while (pos <= text.size()) {
     size_t nl = text.find('\n', pos);
-    std::string_view line = Trim(text.substr(pos, nl == std::string_view::npos ? text.npos : nl - pos));
+    std::string_view line = text.substr(pos, nl == std::string_view::npos ? text.npos : nl - pos);
+    // A ";" after a blank starts a comment at the end of the line.
+    for (size_t i = 1; i < line.size(); ++i)
+      if (line[i] == ';' && (line[i - 1] == ' ' || line[i - 1] == '\t')) {
+        line = line.substr(0, i);
+        break;
+      }
+    line = Trim(line);
     pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
     ++lineNo;
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;

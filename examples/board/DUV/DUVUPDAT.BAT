@@ -1,0 +1,1 @@
+echo Updating the file base of the sample board
