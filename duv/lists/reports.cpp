@@ -1,7 +1,9 @@
 // FREQList, missing-files and orphan-files reports, and the pieces every
 // compiler shares: walking FILECFG.PRO and the area selection rule.
+#include <algorithm>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "common/settings.h"
 #include "common/textutil.h"
@@ -16,7 +18,7 @@ void ForEachFileCfgRecord(const std::function<void(const FileCfgRecord&)>& visit
   const std::string path = FileCfgPath();
   plat::File file;
   if (!file.Open(path, plat::File::Mode::Read))
-    throw plat::IoError("open", path, "cannot be opened");
+    throw plat::IoError("Open", path, "cannot be opened");
   std::string buf(kFileCfgRecordSize, '\0');
   int16_t number = 0;
   while (file.Read(buf.data(), buf.size()) == buf.size()) {
@@ -186,7 +188,11 @@ int CompileOrphanList() {
       report.StartArea(area);
       std::string dir = WithoutTrailingBackslash(area.filePath);
       if (dir.empty()) dir = "\\";
-      for (const plat::DirEntry& found : plat::FindFiles(dir, "*.*")) {
+      // By name: a Linux directory has no stable order of its own.
+      std::vector<plat::DirEntry> files = plat::FindFiles(dir, "*.*");
+      std::sort(files.begin(), files.end(),
+                [](const plat::DirEntry& x, const plat::DirEntry& y) { return x.name < y.name; });
+      for (const plat::DirEntry& found : files) {
         if (IsIgnoredFile(found.name)) continue;
         const NameParts parts = SplitName(UpperCase(found.name), kMaxNameLength);
         const std::string ext = CutString(parts.ext, kMaxExtLength);

@@ -1,0 +1,314 @@
+// The five compilers on a small board built in a temporary directory (drive C:),
+// compared byte for byte with the files under tests/lists/golden/.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/settings.h"
+#include "duv/lists/lists.h"
+#include "duv/state.h"
+#include "platform/console.h"
+#include "platform/dosfs.h"
+#include "tests/support/screen_text.h"
+#include "tools/pbgen/pbgen.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const ListDay kToday{2024, 6, 15};
+
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteBytes(const fs::path& p, std::string_view bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// DOS text from lines.
+std::string Dos(std::initializer_list<std::string_view> lines) {
+  std::string out;
+  for (auto l : lines) out.append(l).append("\r\n");
+  return out;
+}
+
+uint32_t DosStamp(int y, int m, int d) {
+  return (static_cast<uint32_t>(y - 1980) << 25) | (static_cast<uint32_t>(m) << 21) |
+         (static_cast<uint32_t>(d) << 16) | (12u << 11);
+}
+
+pbgen::AreaSpec Area(std::string name, std::string list, std::string files, uint16_t level,
+                     std::array<uint8_t, 4> groups, uint8_t allGroups = 0, uint8_t cd = 0,
+                     uint8_t dateFormat = 0) {
+  pbgen::AreaSpec a;
+  a.name = std::move(name);
+  a.listPath = std::move(list);
+  a.filePath = std::move(files);
+  a.level = level;
+  a.groups = groups;
+  a.allGroups = allGroups;
+  a.copyLocal = cd;
+  a.dateFormat = dateFormat;
+  return a;
+}
+
+// A console that is no terminal: plain lines only.
+struct PipeBackend : plat::ScriptedBackend {
+  bool IsInteractive() const override { return false; }
+};
+
+class CompileTest : public ScriptedScreenTest {
+ protected:
+  void SetUp() override {
+    ScriptedScreenTest::SetUp();
+    setenv("TZ", "UTC", 1);
+    tzset();
+    char tmpl[] = "/tmp/duv-lists-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root_ = tmpl;
+    setenv("DUV_DRIVE_C", root_.c_str(), 1);
+    BuildBoard();
+    g_state.systemDir = "C:\\PB\\";
+    g_settings = Settings{};
+    Settings& s = g_settings;
+    s.DUVPath = "C:\\DUV\\";
+    s.FilterPCB = true;
+    s.CommaChar = ',';
+    s.AllFilesDateFormat = 0;
+    s.AllFilesDateSeparator = '-';
+    s.AllFilesWriteDLCounters = true;
+    s.AllFilesNewMarker = '*';
+    s.AllFilesMissingString = "-- missing --";
+    s.IgnoreFileCount = 2;
+    s.IgnoreFile[0] = "FILES.BBS";
+    s.IgnoreFile[1] = "*.bak";  // lower case: matches no directory name
+    s.MissingList_fn = "C:\\OUT\\MISSING.TXT";
+    s.MissingListScanCD = false;
+    s.OrphanList_fn = "C:\\OUT\\ORPHANS.TXT";
+    s.OrphanListScanCD = true;
+    s.FreqListCount = 1;
+    s.freqlists[0] = FreqListDef{'X', "C:\\OUT\\FREQ.TXT", 0, 5, 32767};
+    s.AllFilesCount = 1;
+    AllFilesDef& a = s.allfiles[0];
+    a.Tag = 'X';
+    a.fn = "C:\\OUT\\ALLFILES.TXT";
+    a.LHead = "LHEAD.INC";
+    a.LFoot = "LFOOT.INC";
+    a.AHead = "AHEAD.INC";
+    a.AFoot = "AFOOT.INC";
+    a.Overview = "C:\\OUT\\OVERVIEW.TXT";
+    a.OHead = "OHEAD.INC";
+    a.OLine = "OLINE.INC";
+    a.OFoot = "OFOOT.INC";  // not on the disk
+    a.Group = 1;
+    a.MinLevel = 0;
+    a.MaxLevel = 32767;
+    a.NewDays = 3;
+    s.NewFilesCount = 1;
+    NewFilesDef& n = s.newfiles[0];
+    n.Tag = 'X';
+    n.fn = "C:\\OUT\\NEWFILES.TXT";
+    n.LHead = "LHEAD.INC";
+    n.LFoot = "LFOOT.INC";
+    n.AHead = "AHEAD.INC";
+    n.AFoot = "AFOOT.INC";
+    n.Group = 0;
+    n.MinLevel = 0;
+    n.MaxLevel = 32767;
+    n.NewDays = 3;
+  }
+
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+    unsetenv("DUV_DRIVE_C");
+  }
+
+  void File(const std::string& rel, std::string_view bytes, uint32_t stamp = 0) {
+    WriteBytes(root_ / rel, bytes);
+    if (stamp != 0) {
+      std::string dos = "C:\\" + rel;
+      for (char& c : dos)
+        if (c == '/') c = '\\';
+      ASSERT_TRUE(plat::SetFileDosTime(dos, stamp)) << rel;
+    }
+  }
+
+  void BuildBoard() {
+    pbgen::BoardSpec board;
+    board.areas[3] = Area("@X0EUtilities", "C:\\FILES\\UTILS\\FILES.BBS", "C:\\FILES\\UTILS\\", 10,
+                          {1, 0, 0, 0}, 0, 0, 2);
+    board.areas[4] = Area("CD-ROM Shareware", "C:\\CD\\FILES.BBS", "C:\\CD", 0, {0, 0, 0, 0}, 1, 1);
+    board.areas[5] = Area("Broken area", "C:\\NOWHERE\\FILES.BBS", "C:\\FILES\\BROKEN\\", 20,
+                          {1, 0, 0, 0});
+    board.areas[6] = Area("Sysop only", "C:\\FILES\\SYSOP\\FILES.BBS", "C:\\FILES\\SYSOP\\", 40000,
+                          {1, 0, 0, 0});
+    board.areas[7] = Area("Group two", "C:\\FILES\\GROUP2\\FILES.BBS", "C:\\FILES\\GROUP2", 5,
+                          {0, 0, 0, 2});
+    board.areas[8] = Area("Old CD copy", "C:\\FILES\\OLDCD.BBS", "", 10, {1, 0, 0, 0}, 0, 0, 2);
+    File("PB/FILECFG.PRO", pbgen::BuildFileCfg(board));
+
+    File("FILES/UTILS/FILES.BBS",
+         Dos({"; Utilities for the sysop",
+              "DUVDOS10.ZIP [05] Editor for FILES.BBS files, with a description that is too long "
+              "for one line",
+              "             +second line", "README       Read me first",
+              "GONE.ZIP     [123] Not on the disk any more", "NOTES        Notes without extension",
+              "TOOL.EXE     A tool stored in lower case"}));
+    File("FILES/UTILS/DUVDOS10.ZIP", std::string(123834, 'z'), DosStamp(2024, 6, 15));
+    File("FILES/UTILS/README", std::string(999, 'r'), DosStamp(2024, 6, 12));
+    File("FILES/UTILS/tool.exe", std::string(2000000, 't'), DosStamp(2024, 6, 11));
+    File("FILES/UTILS/ORPHAN.TXT", "o");
+    File("FILES/UTILS/OLD.BAK", "b");
+
+    File("CD/FILES.BBS", Dos({"BIGFILE1.ISO 1500000000 [07] First big image",
+                              "BIGFILE2.ISO 1500000000 Second big image",
+                              "LOST.ISO     100 Lost image"}));
+    File("CD/bigfile1.iso", "1", DosStamp(2024, 6, 15));
+    File("CD/BIGFILE2.ISO", "2", DosStamp(1999, 12, 31));
+    File("CD/EXTRA.TXT", "x");
+
+    File("FILES/BROKEN/B.ZIP", "b");
+    File("FILES/BROKEN/A.ZIP", "a");
+
+    File("FILES/SYSOP/FILES.BBS", "");
+    File("FILES/SYSOP/SECRET.TXT", "s");
+
+    File("FILES/GROUP2/FILES.BBS", Dos({"NEW.ZIP      [02] Brand new, dated in the future"}));
+    File("FILES/GROUP2/NEW.ZIP", std::string(5000, 'n'), DosStamp(2024, 6, 17));
+
+    File("FILES/OLDCD.BBS", Dos({"OLDCD.ZIP    45678 06-01-24 [11] Old CD file"}));
+
+    File("DUV/LHEAD.INC", Dos({"File list, compiled ~@@@@@@d", "", "====="}));
+    File("DUV/AHEAD.INC", Dos({"Area ~@@e : ~@@@@@@@@@@@@@@@@@@d level ~@@a"}));
+    File("DUV/AFOOT.INC", Dos({"~@@@@a files ~@@@b dl ~@@@@@@@@@@@@c bytes avg ~@@@f", ""}));
+    File("DUV/LFOOT.INC", Dos({"Total ~@@@@a files ~@@@b dl ~@@@@@@@@@@@@c bytes avg ~@@@f ~~ ~Z ~"}));
+    File("DUV/OHEAD.INC", Dos({"", "O"}));
+    File("DUV/OLINE.INC", Dos({"~@@e ~@@@@@@@@@@@@@@@@@@d ~@@@@a ~@@@@@@@@@@@@c"}));
+    fs::create_directories(root_ / "OUT");
+  }
+
+  // The output compared with its golden file; a differing output is kept
+  // next to the build for inspection.
+  void ExpectGolden(const std::string& outRel, const std::string& golden) {
+    const std::string actual = ReadBytes(root_ / outRel);
+    const std::string expected = ReadBytes(fs::path(DUV_SOURCE_DIR) / "tests/lists/golden" / golden);
+    if (actual.empty() || actual != expected) {
+      const fs::path keep = fs::path(DUV_BINARY_DIR) / "lists-actual" / golden;
+      WriteBytes(keep, actual);
+      ADD_FAILURE() << golden << " differs; the output is in " << keep;
+    }
+  }
+
+  fs::path root_;
+};
+
+TEST_F(CompileTest, OutputsMatchTheirGoldenFiles) {
+  struct Case {
+    const char* what;
+    std::function<int()> run;
+    const char* output;
+    const char* golden;
+  };
+  const Case cases[] = {
+      {"FREQList, wildcard lines", [] { return CompileFreqList(0); }, "OUT/FREQ.TXT", "freq-format0.txt"},
+      {"FREQList, bare paths",
+       [] {
+         g_settings.FREQListFormat = 1;
+         return CompileFreqList(0);
+       },
+       "OUT/FREQ.TXT", "freq-format1.txt"},
+      {"missing files", [] { return CompileMissingList(); }, "OUT/MISSING.TXT", "missing.txt"},
+      {"orphans", [] { return CompileOrphanList(); }, "OUT/ORPHANS.TXT", "orphans.txt"},
+      {"AllFiles", [] { return CompileAllFiles(0, kToday); }, "OUT/ALLFILES.TXT", "allfiles.txt"},
+      {"AllFiles overview", [] { return CompileAllFiles(0, kToday); }, "OUT/OVERVIEW.TXT",
+       "overview.txt"},
+      {"NewFiles without counters",
+       [] {
+         g_settings.AllFilesWriteDLCounters = false;
+         return CompileNewFiles(0, kToday);
+       },
+       "OUT/NEWFILES.TXT", "newfiles.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Settings saved = g_settings;
+    EXPECT_EQ(c.run(), kListOk);
+    ExpectGolden(c.output, c.golden);
+    g_settings = saved;
+  }
+}
+
+TEST_F(CompileTest, CompileScreenIsLeftWithTheCursorOnRow10) {
+  ASSERT_EQ(CompileMissingList(), kListOk);
+  EXPECT_EQ(ScreenText(18, 5, 12), "  Compiling ");
+  EXPECT_EQ(AttrAt(18, 5), 0x70);
+  EXPECT_EQ(ScreenText(30, 5, 12), "Missing list");
+  EXPECT_EQ(AttrAt(30, 5), 0x71);
+  EXPECT_EQ(ScreenRow(8), std::string(80, '\xC4'));
+  EXPECT_EQ(ScreenRow(7), "      8 : Old CD copy");  // the last area processed
+  EXPECT_EQ(AttrAt(7, 7), 0x0F);
+  EXPECT_EQ(CharAt(1, 1), 0xDA);
+  EXPECT_EQ(CharAt(17, 6), 0xD9);
+  EXPECT_EQ(plat::Con().screen.x, 1);
+  EXPECT_EQ(plat::Con().screen.y, 10);
+
+  ASSERT_EQ(CompileAllFiles(0, kToday), kListOk);
+  EXPECT_EQ(ScreenText(30, 5, 10), "AllFiles X");
+  EXPECT_EQ(AttrAt(39, 5), 0x79);
+  EXPECT_EQ(plat::Con().screen.y, 10);
+}
+
+TEST_F(CompileTest, WithoutTerminalPlainLinesAndTheSameFile) {
+  plat::LeaveFullScreen(false);
+  auto pipe = std::make_unique<PipeBackend>();
+  PipeBackend* p = pipe.get();
+  plat::Con().backend = std::move(pipe);
+
+  ASSERT_EQ(CompileFreqList(0), kListOk);
+  const std::vector<std::string> expected = {"FREQList X", "3 : Utilities", "5 : Broken area",
+                                             "7 : Group two", "8 : Old CD copy"};
+  EXPECT_EQ(p->lines, expected);
+  EXPECT_FALSE(plat::Con().fullScreen);
+  ExpectGolden("OUT/FREQ.TXT", "freq-format0.txt");
+}
+
+TEST_F(CompileTest, EmptyReportNameWritesNothingAndKeepsTheScreen) {
+  g_settings.MissingList_fn.clear();
+  g_settings.OrphanList_fn.clear();
+  plat::Con().screen.At(5, 5).ch = '#';
+  EXPECT_EQ(CompileMissingList(), kListOk);
+  EXPECT_EQ(CompileOrphanList(), kListOk);
+  EXPECT_TRUE(fs::is_empty(root_ / "OUT"));
+  EXPECT_EQ(CharAt(5, 5), '#');
+  EXPECT_EQ(plat::Con().screen.y, 10);
+}
+
+TEST_F(CompileTest, FailedRunKeepsThePreviousListAndNamesTheFile) {
+  File("OUT/ALLFILES.TXT", "old list\r\n");
+  g_settings.allfiles[0].Overview = "C:\\NODIR\\OVERVIEW.TXT";
+  EXPECT_EQ(CompileAllFiles(0, kToday), kListFailed);
+  EXPECT_EQ(ReadBytes(root_ / "OUT/ALLFILES.TXT"), "old list\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "OUT"), fs::directory_iterator{}), 1);
+  EXPECT_NE(ScreenRow(10).find("OVERVIEW.TXT"), std::string::npos) << ScreenRow(10);
+  EXPECT_EQ(ScreenRow(10).rfind("Error : ", 0), 0u) << ScreenRow(10);
+
+  fs::remove(root_ / "PB/FILECFG.PRO");
+  EXPECT_EQ(CompileOrphanList(), kListFailed);
+  EXPECT_NE(ScreenRow(10).find("FILECFG.PRO"), std::string::npos) << ScreenRow(10);
+  EXPECT_FALSE(fs::exists(root_ / "OUT/ORPHANS.TXT"));
+}
+
+}  // namespace
