@@ -100,9 +100,7 @@ std::string FindInDirectory(const std::string& hostDir, std::string_view name) {
   if (!l) return {};
   auto it = l->names.find(FoldCase(name));
   if (it == l->names.end()) return {};
-  const auto& list = it->second;
-  if (std::binary_search(list.begin(), list.end(), std::string(name))) return std::string(name);
-  return list.front();
+  return it->second.front();
 }
 
 void InvalidateDirectory(const std::string& hostDir) {

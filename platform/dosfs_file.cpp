@@ -185,7 +185,7 @@ void AtomicFile::Begin(std::string_view dosPath) {
 }
 
 void AtomicFile::Write(std::string_view s) {
-  if (!Active()) throw IoError("Write", target_, "file not open");
+  if (!Active()) throw IoError("Write", file_.Path(), "file not open");
   buf_ += s;
   if (buf_.size() >= kFlushAt) {
     file_.Write(buf_);
@@ -199,7 +199,7 @@ void AtomicFile::WriteLine(std::string_view s) {
 }
 
 void AtomicFile::Commit() {
-  if (!Active()) throw IoError("Write", target_, "file not open");
+  if (!Active()) throw IoError("Write", file_.Path(), "file not open");
   const std::string name = file_.Path();
   try {
     file_.Write(buf_);

@@ -99,8 +99,10 @@ bool IsDirectory(std::string_view dosPath) {
 }
 
 bool CanOpenForRead(std::string_view dosPath) {
-  if (!IsRegularFile(dosPath)) return false;
-  int fd = open(ResolvePath(dosPath).c_str(), O_RDONLY | O_CLOEXEC);
+  std::string host = ResolvePath(dosPath);
+  struct stat st {};
+  if (host.empty() || stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   close(fd);
   return true;
@@ -241,7 +243,7 @@ std::vector<DirEntry> FindFiles(std::string_view dosDir, std::string_view patter
   std::string tmpl = To83Template(UpperCopy(pattern));
   while (dirent* e = readdir(d)) {
     std::string_view n = e->d_name;
-    if (n.empty() || n[0] == '.' || !IsValid83(n)) continue;
+    if (!IsValid83(n)) continue;  // hidden names (a leading ".") are never 8.3
     std::string upper = UpperCopy(n);
     if (!MatchesDosPattern(tmpl, upper)) continue;
     struct stat st {};

@@ -25,6 +25,7 @@ TEST_F(Search, ListsOnlyVisibleRegular83FilesUpperCased) {
   Make("area/toolong.text");
   Make("area/sp ace.txt");
   Make("area/plus+.txt");
+  Make("area/trail.");
   MakeDir("area/SUBDIR");
   MakeDir("area/dir.ext");
 
