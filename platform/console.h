@@ -152,6 +152,7 @@ struct ScriptedBackend : Backend {
   int64_t clockMs = 0;
   int presents = 0;
   int children = 0;  // SuspendForChild calls
+  ScreenImage screenAtChild{};  // the screen as the last child found it
 
   // Names: "ENTER", "ESC", "TAB", "BS", "UP", "DOWN", "LEFT", "RIGHT", "HOME",
   // "END", "PGUP", "PGDN", "INS", "DEL", "F1".."F10", "CTRL-F1".., "ALT-A"..,
@@ -170,7 +171,7 @@ struct ScriptedBackend : Backend {
   int64_t NowMs() override { return clockMs; }
   void LineOut(std::string_view t, uint8_t) override { lines.emplace_back(t); }
   void LineOutCells(const std::vector<Cell>& cells, bool endLine) override;
-  void SuspendForChild() override { ++children; }
+  void SuspendForChild() override;
   void ResumeAfterChild() override {}
   void Finish(bool) override {}
   bool IsInteractive() const override { return true; }

@@ -146,6 +146,11 @@ void ScriptedBackend::LineOutCells(const std::vector<Cell>& cells, bool endLine)
   }
 }
 
+void ScriptedBackend::SuspendForChild() {
+  ++children;
+  screenAtChild = Con().screen.cells;
+}
+
 ScriptedBackend& UseScriptedBackend() {
   Console& con = Con();
   auto sb = std::make_unique<ScriptedBackend>();

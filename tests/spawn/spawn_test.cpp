@@ -1,0 +1,155 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "common/settings.h"
+#include "duv/startup/update_filebase.h"
+#include "duv/state.h"
+#include "duv/ui/spawn.h"
+#include "platform/console.h"
+#include "platform/dosfs.h"
+#include "platform/process.h"
+#include "tests/support/screen_text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteScript(const fs::path& p, const std::string& body, bool executable) {
+  std::ofstream(p) << body;
+  fs::permissions(p, executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A temporary start directory that the test runs in, as DUV runs in the
+// directory it was started from.
+class SpawnTest : public ScriptedScreenTest {
+ protected:
+  void SetUp() override {
+    ScriptedScreenTest::SetUp();
+    oldCwd_ = fs::current_path();
+    char tmpl[] = "/tmp/duv_spawn_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root_ = tmpl;
+    fs::create_directory(root_ / "start");
+    fs::current_path(root_ / "start");
+    g_state.startDir = plat::GetCurrentDir();
+    g_state.comspec = "C:\\COMMAND.COM";
+    g_settings = Settings{};
+  }
+  void TearDown() override {
+    fs::current_path(oldCwd_);
+    fs::remove_all(root_);
+  }
+  fs::path start() const { return root_ / "start"; }
+
+  fs::path root_, oldCwd_;
+};
+
+TEST(InterpreterCommand, DosInterpretersStandForShAndSlashCIsDashC) {
+  setenv("SHELL", "/bin/sh", 1);
+  struct Case {
+    const char* interpreter;
+    const char* argText;
+    const char* program;
+    std::vector<std::string> args;
+  };
+  const Case kCases[] = {
+      {"C:\\COMMAND.COM", "/C echo hi", "/bin/sh", {"-c", "echo hi"}},
+      {"", "/C echo hi", "/bin/sh", {"-c", "echo hi"}},
+      {"C:\\4DOS\\4DOS.EXE", "/c  dir *.zip", "/bin/sh", {"-c", "dir *.zip"}},
+      {"/no/such/shell", "/C x", "/bin/sh", {"-c", "x"}},
+      {"/bin/sh", "/C a 'b c'", "/bin/sh", {"-c", "a 'b c'"}},
+      {"C:\\COMMAND.COM", "", "/bin/sh", {}},
+      {"/bin/sh", "", "/bin/sh", {}},
+      {"C:\\COMMAND.COM", "/Cecho", "/bin/sh", {"-c", "/Cecho"}},
+  };
+  for (const Case& c : kCases) {
+    ChildCommand cmd = InterpreterCommand(c.interpreter, c.argText);
+    EXPECT_EQ(cmd.program, c.program) << c.interpreter << " " << c.argText;
+    EXPECT_EQ(cmd.args, c.args) << c.interpreter << " " << c.argText;
+  }
+  // A bare name is looked up in PATH.
+  ChildCommand sh = InterpreterCommand("sh", "/C x");
+  EXPECT_TRUE(plat::IsExecutableFile(sh.program)) << sh.program;
+  EXPECT_NE(sh.program, "sh");
+}
+
+TEST_F(SpawnTest, RunCommandRunsTheLineAndStaysInTheStartDirectory) {
+  // The line reaches the shell as it stands: quoting and a cd of its own.
+  int rc = RunCommand("printf '%s' \"a  b\" > out.txt; cd /; exit 3");
+  EXPECT_EQ(rc, 3);
+  EXPECT_EQ(ReadText(start() / "out.txt"), "a  b");
+  EXPECT_EQ(plat::GetCurrentDir(), g_state.startDir);
+  EXPECT_EQ(sb->children, 1);
+}
+
+TEST_F(SpawnTest, DosShellStartsInTheAreaPathAndRestoresEverything) {
+  fs::create_directory(root_ / "area");
+  // COMSPEC naming a program that runs here is used for the shell.
+  WriteScript(root_ / "shell", "#!/bin/sh\npwd > \"$DUV_TEST_OUT\"\n", true);
+  setenv("DUV_TEST_OUT", (root_ / "pwd.txt").c_str(), 1);
+  g_state.comspec = (root_ / "shell").string();
+  auto& s = plat::Con().screen;
+  s.attr = 0x1E;
+  s.Write("Edit area");
+  s.GotoXY(10, 5);
+  const plat::ScreenImage before = plat::SaveScreen();
+
+  for (bool toArea : {true, false}) {
+    g_settings.ShellToFilePath = toArea;
+    DosShell(g_state.startDir, (root_ / "area").string() + "/");
+    fs::path expected = toArea ? root_ / "area" : start();
+    EXPECT_EQ(ReadText(root_ / "pwd.txt"), expected.string() + "\n") << toArea;
+    EXPECT_EQ(plat::GetCurrentDir(), g_state.startDir);
+    EXPECT_TRUE(plat::Con().screen.cells == before);
+    EXPECT_EQ(plat::GetCursor(), plat::kCursorHidden);
+    // What the sysop saw while the shell ran.
+    std::string row1;
+    for (int c = 0; c < plat::kCols; ++c) row1.push_back(static_cast<char>(sb->screenAtChild[c].ch));
+    row1.erase(row1.find_last_not_of(' ') + 1);
+    EXPECT_EQ(row1, "Type \"EXIT\" to return to DUV.");
+    EXPECT_EQ(sb->screenAtChild[0].attr, 0x07);
+  }
+  unsetenv("DUV_TEST_OUT");
+}
+
+TEST_F(SpawnTest, DosShellFailsWhenTheAreaPathIsMissing) {
+  g_settings.ShellToFilePath = true;
+  EXPECT_THROW(DosShell(g_state.startDir, (root_ / "missing").string()), plat::IoError);
+  EXPECT_EQ(sb->children, 0);
+}
+
+TEST_F(SpawnTest, UpdateFilebaseRunsTheBatchFileFromDUVPath) {
+  // A directory name that needs quoting, a lower-case file without the
+  // execute bit: it runs with sh, in the start directory.
+  const fs::path dir = root_ / "it's duv";
+  fs::create_directory(dir);
+  for (bool executable : {false, true}) {
+    fs::remove(start() / "ran.txt");
+    WriteScript(dir / "duvupdat.bat", "#!/bin/sh\necho updated > ran.txt\ncd /\n", executable);
+    g_settings.DUVPath = dir.string() + "/";
+    auto& s = plat::Con().screen;
+    s.attr = 0x4F;
+    s.Write("menu");
+    plat::SetCursor(plat::kCursorHidden);
+    UpdateFilebase();
+    EXPECT_EQ(ReadText(start() / "ran.txt"), "updated\n") << executable;
+    EXPECT_EQ(plat::GetCurrentDir(), g_state.startDir);
+    EXPECT_EQ(ScreenRow(1), "");
+    EXPECT_EQ(AttrAt(1, 1), 0x07);
+    EXPECT_EQ(plat::GetCursor(), plat::kCursorNormal);
+  }
+}
+
+}  // namespace
