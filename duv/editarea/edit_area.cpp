@@ -66,8 +66,7 @@ void EditArea(int& areaIndex) {
 
   RedrawEditScreen(s);
   if (s.overflow) {
-    ShowErrorLine("@X0FT@X07his FILES.BBS holds more than 5000 entries: only 5000 shown, "
-                  "no saving@X0F!");
+    ShowErrorLine("@X0FM@X07ore than 5000 entries: only the first 5000 are shown, saving is off@X0F!");
     s.messageShown = true;
   }
   while (!s.leave) {

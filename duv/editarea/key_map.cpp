@@ -304,14 +304,14 @@ void PasteClipboard(EditAreaState& s) {
 // ---- Saving and leaving ----------------------------------------------------------------------
 
 // Room on row 25 inside the frame: 80 columns less the two dashes and a
-// blank at each end.
-constexpr size_t kMessageRoom = 74;
+// blank at each end, and the last column, where the cursor would scroll.
+constexpr size_t kMessageRoom = 73;
 
 void ShowSaveError(EditAreaState& s, const plat::IoError& e) {
   std::string file = e.file.empty() ? s.area.listPath : e.file;
   const std::string lead = "Cannot save ";
   file = CutString(file, 40);
-  std::string reason = CutString(e.reason, kMessageRoom - lead.size() - file.size() - 3);
+  std::string reason = CutString(e.reason, kMessageRoom - lead.size() - file.size() - 4);
   ShowErrorLine("@X0F" + lead.substr(0, 1) + "@X07" + lead.substr(1) + "@X0B" + file +
                 "@X07 : " + reason + "@X0F!");
   s.messageShown = true;
@@ -431,8 +431,7 @@ bool RunBulkCommand(EditAreaState& s, const BulkCommand& command) {
 
 bool SaveEditedArea(EditAreaState& s, bool sortFirst) {
   if (s.overflow) {
-    ShowErrorLine("@X0FM@X07ore than 5000 entries: @X0B" + CutString(s.area.listPath, 30) +
-                  "@X07 is not saved, it would lose entries@X0F!");
+    ShowErrorLine("@X0FF@X07ILES.BBS not saved: it holds more than 5000 entries@X0F!");
     s.messageShown = true;
     return false;
   }

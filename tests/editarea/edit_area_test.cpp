@@ -1,0 +1,406 @@
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/settings.h"
+#include "duv/filesbbs/entries.h"
+#include "duv/state.h"
+#include "platform/dosfs.h"
+#include "tests/editarea/edit_area_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Header() { return ScreenText(59, 1, 20); }
+
+// A FILES.BBS file line: the name in columns 1 to 12, the description from 14.
+std::string Line(const std::string& name, const std::string& desc) {
+  return name + std::string(13 - name.size(), ' ') + desc;
+}
+
+struct NavCase {
+  const char* keys;
+  const char* entryCounter;  // columns 59-78 of row 1
+  const char* firstRowName;  // entry on row 3
+  int highlightedRow;
+};
+
+class Navigation : public EditAreaTest, public ::testing::WithParamInterface<NavCase> {};
+
+TEST_P(Navigation, MovesCurrentAndPage) {
+  MakeArea(NumberedEntries(25));
+  const NavCase& c = GetParam();
+  ASSERT_FALSE(Run(c.keys));
+  EXPECT_EQ(Header(), c.entryCounter);
+  EXPECT_EQ(RowName(3), c.firstRowName);
+  EXPECT_EQ(HighlightedRow(), c.highlightedRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TwentyFiveEntries, Navigation,
+    ::testing::Values(
+        NavCase{"", " Entry    1 of 25   ", "NAME0001", 3},
+        NavCase{"PGDN", " Entry   22 of 25   ", "NAME0022", 3},
+        NavCase{"PGDN PGDN", " Entry   25 of 25   ", "NAME0005", 23},
+        NavCase{"PGDN PGDN PGUP", " Entry    4 of 25   ", "NAME0001", 6},
+        NavCase{"PGDN PGUP", " Entry    1 of 25   ", "NAME0001", 3},
+        NavCase{"PGDN UP", " Entry   21 of 25   ", "NAME0021", 3},
+        NavCase{"UP", " Entry    1 of 25   ", "NAME0001", 3},
+        NavCase{"DOWN DOWN UP", " Entry    2 of 25   ", "NAME0001", 4},
+        NavCase{"END", " Entry   21 of 25   ", "NAME0001", 23},
+        NavCase{"END DOWN", " Entry   22 of 25   ", "NAME0002", 23},
+        NavCase{"END HOME", " Entry    1 of 25   ", "NAME0001", 3},
+        NavCase{"CTRL-END", " Entry   25 of 25   ", "NAME0022", 6},
+        NavCase{"CTRL-PGDN DOWN", " Entry   25 of 25   ", "NAME0022", 6},
+        NavCase{"CTRL-END HOME", " Entry   22 of 25   ", "NAME0022", 3},
+        NavCase{"CTRL-END CTRL-HOME", " Entry    1 of 25   ", "NAME0001", 3},
+        NavCase{"PGDN CTRL-PGUP", " Entry    1 of 25   ", "NAME0001", 3}));
+
+TEST_F(EditAreaTest, EmptyRowsBelowTheLastEntry) {
+  MakeArea(NumberedEntries(25));
+  ASSERT_FALSE(Run("CTRL-END"));
+  EXPECT_EQ(ScreenText(1, 7, 34), std::string(34, ' '));
+  EXPECT_EQ(AttrAt(1, 23), colors::kName);
+}
+
+TEST_F(EditAreaTest, HeaderFrameAndRowLayout) {
+  MakeArea({Line("NAME0001.ZIP", "Here"), Line("ABC.TXT", "Second"), ";comment"});
+  fs::create_directories(FileDir());
+  {
+    std::ofstream(FileDir() + "/NAME0001.ZIP") << std::string(12345, 'x');
+  }
+  // 3 March 2021, noon.
+  std::tm tm{};
+  tm.tm_year = 121;
+  tm.tm_mon = 2;
+  tm.tm_mday = 3;
+  tm.tm_hour = 12;
+  tm.tm_isdst = -1;
+  ASSERT_TRUE(plat::SetFileDosTime(FileDir() + "/NAME0001.ZIP", plat::PackDosDateTime(std::mktime(&tm))));
+  g_settings.DateFormat = 2;
+  g_settings.EADateSeparatorChar = '/';
+  ASSERT_FALSE(Run(""));
+
+  EXPECT_EQ(ScreenText(1, 1, 58), " Area 1 : Test area" + std::string(39, ' '));
+  EXPECT_EQ(AttrAt(1, 1), colors::kAreaName);
+  EXPECT_EQ(AttrAt(59, 1), colors::kCountText);
+  EXPECT_EQ(AttrAt(69, 1), colors::kCountNumbers);
+  EXPECT_EQ(AttrAt(74, 1), colors::kCountNumbers);
+  EXPECT_EQ(CharAt(35, 2), 0xC2);
+  EXPECT_EQ(CharAt(35, 10), 0xB3);
+  EXPECT_EQ(CharAt(35, 24), 0xC1);
+  EXPECT_EQ(AttrAt(35, 10), colors::kFrame);
+
+  // A present file: size right-aligned in 8, date YY/MM/DD in its colours.
+  EXPECT_EQ(ScreenText(1, 3, 34), "  NAME0001 ZIP     12345 21/03/03 ");
+  EXPECT_EQ(AttrAt(17, 3), colors::kSize);
+  EXPECT_EQ(AttrAt(26, 3), colors::kDateDigits);
+  EXPECT_EQ(AttrAt(28, 3), colors::kDateSep);
+  // A missing file and a text entry.
+  EXPECT_EQ(ScreenText(1, 4, 34), "  ABC      TXT   MISSING          ");
+  EXPECT_EQ(AttrAt(18, 4), colors::kMissing);
+  EXPECT_EQ(ScreenText(1, 5, 34), "                    Text          ");
+  EXPECT_EQ(AttrAt(21, 5), colors::kText);
+  EXPECT_EQ(AttrAt(3, 4), colors::kName);
+}
+
+TEST_F(EditAreaTest, EmptyListScreen) {
+  MakeArea({});
+  ASSERT_FALSE(Run("DOWN CTRL-END ' ' CTRL-X"));
+  EXPECT_EQ(ScreenText(1, 3, 34), " Empty FILES.BBS" + std::string(18, ' '));
+  EXPECT_EQ(AttrAt(1, 3), colors::kEmpty);
+  EXPECT_EQ(ScreenText(1, 4, 34), std::string(34, ' '));
+  EXPECT_EQ(ScreenText(36, 3, 45), std::string(45, ' '));
+  EXPECT_EQ(AttrAt(36, 3), colors::kDesc);
+  EXPECT_EQ(ScreenText(36, 24, 45), std::string(45, '\xC4'));
+  EXPECT_EQ(Header(), std::string(20, ' '));
+  EXPECT_EQ(CharAt(80, 1), ' ');  // nothing there to change
+}
+
+TEST_F(EditAreaTest, TaggedAndChangedIndicators) {
+  MakeArea(NumberedEntries(3));
+  ASSERT_FALSE(Run(""));
+  EXPECT_EQ(ScreenText(79, 1, 2), "  ");
+  EXPECT_EQ(AttrAt(79, 1), colors::kTaggedOff);
+  EXPECT_EQ(AttrAt(80, 1), colors::kChangedOff);
+
+  ASSERT_FALSE(Run("' '"));
+  EXPECT_EQ(CharAt(79, 1), 'T');
+  EXPECT_EQ(AttrAt(79, 1), colors::kTaggedOn);
+  EXPECT_EQ(CharAt(80, 1), ' ');  // tagging changes nothing in the file
+  EXPECT_EQ(Header(), " Entry    2 of 3    ");
+  EXPECT_EQ(CharAt(1, 3), 0xAF);
+  EXPECT_EQ(AttrAt(1, 3), colors::kTagFlag);
+  EXPECT_EQ(AttrAt(3, 3), colors::kTaggedName);
+
+  ASSERT_FALSE(Run("' ' UP"));  // the tagged row under the cursor
+  EXPECT_EQ(AttrAt(1, 3), colors::kHighTagFlag);
+  EXPECT_EQ(AttrAt(3, 3), colors::kHighTagged);
+
+  ASSERT_FALSE(Run("CTRL-X"));
+  EXPECT_EQ(CharAt(80, 1), 15);
+  EXPECT_EQ(AttrAt(80, 1), colors::kChangedOn);
+
+  ASSERT_FALSE(Run("' ' UP ' '"));  // untagged again
+  EXPECT_EQ(CharAt(79, 1), ' ');
+}
+
+TEST_F(EditAreaTest, StatusBarsCycle) {
+  MakeArea(NumberedEntries(2));
+  ASSERT_FALSE(Run(""));
+  EXPECT_EQ(ScreenRow(25).substr(0, 12), " F1/? Help  ");
+  EXPECT_EQ(AttrAt(2, 25), 0x3F);
+  EXPECT_EQ(AttrAt(4, 25), 0x30);
+  ASSERT_FALSE(Run("LEFT"));
+  const std::string bar0 = ScreenRow(25);
+  const std::string lead = " DUV 1.2   -   Memory available : ";
+  EXPECT_EQ(bar0.substr(0, lead.size()), lead);
+  ASSERT_GT(bar0.size(), lead.size());
+  EXPECT_EQ(bar0.find_first_not_of("0123456789", lead.size()), std::string::npos) << bar0;
+  ASSERT_FALSE(Run("LEFT LEFT"));
+  EXPECT_EQ(ScreenRow(25), " CTRL-H HTML  Left Prev status  Right Next status");
+  ASSERT_FALSE(Run("RIGHT"));
+  EXPECT_EQ(ScreenRow(25).substr(0, 14), " ENTER View & ");
+  ASSERT_FALSE(Run("LEFT LEFT RIGHT"));  // 8 wraps to 0
+  EXPECT_EQ(ScreenRow(25).substr(0, 5), " DUV ");
+}
+
+struct MarkCase {
+  const char* keys;
+  std::vector<std::string> rows;  // names on rows 3.. after the keys
+};
+
+class RangeMarking : public EditAreaTest, public ::testing::WithParamInterface<MarkCase> {};
+
+// Entries named J, I, H, ... A: sorting any range by name reverses it.
+std::vector<std::string> ReversedEntries() {
+  std::vector<std::string> lines;
+  for (char c = 'J'; c >= 'A'; --c) lines.push_back(Line(std::string(1, c) + ".ZIP", std::string("Entry ") + c));
+  return lines;
+}
+
+TEST_P(RangeMarking, SortsTheMarkedRangeOnly) {
+  MakeArea(ReversedEntries());
+  g_settings.DefaultSort = 1;
+  const MarkCase& c = GetParam();
+  ASSERT_FALSE(Run(c.keys));
+  for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(RowName(3 + static_cast<int>(i)), c.rows[i]) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, RangeMarking,
+    ::testing::Values(
+        // Entry 10 up to entry 4: entries 4 to 10 are sorted.
+        MarkCase{"CTRL-END ALT-W UP UP UP UP UP UP ENTER",
+                 {"J", "I", "H", "A", "B", "C", "D", "E", "F", "G"}},
+        // Entry 2 down to entry 5.
+        MarkCase{"DOWN ALT-W DOWN DOWN DOWN ENTER",
+                 {"J", "F", "G", "H", "I", "E", "D", "C", "B", "A"}},
+        // ESC aborts; ALT-W again restarts at the cursor.
+        MarkCase{"ALT-W CTRL-END ESC ENTER", {"J", "I", "H", "G", "F", "E", "D", "C", "B", "A"}},
+        MarkCase{"ALT-W DOWN DOWN DOWN ALT-W DOWN ENTER",
+                 {"J", "I", "H", "F", "G", "E", "D", "C", "B", "A"}},
+        // Start equals end: one entry, nothing moves.
+        MarkCase{"DOWN ALT-W ENTER", {"J", "I", "H", "G", "F", "E", "D", "C", "B", "A"}}));
+
+TEST_F(EditAreaTest, MarkedRangeColoursAndBar) {
+  MakeArea(ReversedEntries());
+  ASSERT_FALSE(Run("DOWN DOWN DOWN ALT-W"));
+  EXPECT_EQ(ScreenRow(25).substr(0, 21), "Marking sort range...");
+  EXPECT_EQ(HighlightedRow(), 6);  // start equals current: no range colour yet
+  EXPECT_EQ(AttrAt(3, 5), colors::kName);
+
+  ASSERT_FALSE(Run("DOWN DOWN DOWN ALT-W UP UP"));
+  EXPECT_EQ(HighlightedRow(), 4);
+  EXPECT_EQ(AttrAt(3, 5), colors::kHighTagged);
+  EXPECT_EQ(AttrAt(3, 6), colors::kHighTagged);
+  EXPECT_EQ(AttrAt(3, 3), colors::kName);
+  EXPECT_EQ(AttrAt(3, 7), colors::kName);
+
+  // Commands that change entries are refused while marking.
+  ASSERT_FALSE(Run("ALT-W DOWN ' ' CTRL-X"));
+  EXPECT_EQ(ScreenText(79, 1, 2), "  ");
+}
+
+TEST_F(EditAreaTest, ClipboardMovesDescriptions) {
+  MakeArea({Line("ONE.ZIP", "First line"), "+second line", Line("TWO.ZIP", "Other")});
+  g_settings.ExtendedDescChar = '+';
+  ASSERT_TRUE(Run("CTRL-X DOWN CTRL-V F2 ESC"));
+  EXPECT_EQ(FilesBbs(), "ONE.ZIP      \r\nTWO.ZIP      First line\r\n+second line\r\n");
+  EXPECT_EQ(g_state.clipboard, (std::vector<std::string>{"First line", "second line"}));
+
+  // CTRL-C copies without removing; a never-filled clipboard pastes nothing.
+  ReleaseEntries();
+  g_state.clipboard.clear();
+  MakeArea({Line("ONE.ZIP", "First"), Line("TWO.ZIP", "Other")});
+  ASSERT_TRUE(Run("CTRL-C DOWN CTRL-V F2 ESC"));
+  EXPECT_EQ(FilesBbs(), "ONE.ZIP      First\r\nTWO.ZIP      First\r\n");
+  g_state.clipboard.clear();
+  ASSERT_TRUE(Run("CTRL-V F2 ESC"));
+  EXPECT_EQ(FilesBbs(), "ONE.ZIP      \r\nTWO.ZIP      First\r\n");
+}
+
+TEST_F(EditAreaTest, DescriptionPanelShowsCurrentEntry) {
+  MakeArea({Line("ONE.ZIP", "First line"), "+second line", Line("TWO.ZIP", "[07] Other")});
+  ASSERT_FALSE(Run(""));
+  EXPECT_EQ(ScreenText(36, 3, 45), "First line" + std::string(35, ' '));
+  EXPECT_EQ(ScreenText(36, 5, 8), "\xC4[EOD]\xC4\xC4");
+  ASSERT_FALSE(Run("DOWN"));
+  EXPECT_EQ(ScreenText(36, 3, 45), "Other" + std::string(40, ' '));
+  EXPECT_EQ(ScreenText(36, 4, 45), "\xC4[EOD]\xC4" + std::string(23, '\xC4') + " 07 downloads \xC4");
+  EXPECT_EQ(AttrAt(67, 4), colors::kDlCount);
+  EXPECT_EQ(ScreenText(36, 5, 45), std::string(45, ' '));
+}
+
+struct EscCase {
+  const char* keys;
+  bool leaves;
+  bool written;
+};
+
+class EscOnChangedArea : public EditAreaTest, public ::testing::WithParamInterface<EscCase> {};
+
+TEST_P(EscOnChangedArea, AnswersDecide) {
+  MakeArea({Line("A.ZIP", "  Alpha"), Line("B.ZIP", "  Beta")});
+  const std::string before = FilesBbs();
+  const EscCase& c = GetParam();
+  EXPECT_EQ(Run(std::string("CTRL-X ") + c.keys), c.leaves);
+  EXPECT_EQ(FilesBbs() != before, c.written) << FilesBbs();
+  if (!c.leaves) {
+    EXPECT_EQ(CharAt(80, 1), 15);  // still changed
+    EXPECT_EQ(ScreenRow(25).substr(0, 12), " F1/? Help  ");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, EscOnChangedArea,
+                         ::testing::Values(EscCase{"ESC ESC", false, false},
+                                           EscCase{"ESC N", true, false},
+                                           EscCase{"ESC n", true, false},
+                                           EscCase{"ESC Y", true, true},
+                                           EscCase{"ESC ENTER", true, true},
+                                           EscCase{"ALT-W ESC", false, false}));
+
+TEST_F(EditAreaTest, SaveQuestionOnRow25) {
+  MakeArea({Line("A.ZIP", "Alpha")});
+  ASSERT_FALSE(Run("CTRL-X ESC"));
+  EXPECT_EQ(ScreenRow(25), "Save changes before exiting ? \xC4\xC4Y\xF9N\xC4\xC4");
+  EXPECT_EQ(AttrAt(1, 25), 0x0F);
+  EXPECT_EQ(AttrAt(2, 25), 0x07);
+}
+
+struct LeaveCase {
+  const char* keys;
+  int areaIndexAfter;
+  bool written;
+};
+
+class LeavingUnchanged : public EditAreaTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+// Blanks the writer would not keep, so that any write shows.
+TEST_P(LeavingUnchanged, WritesOnlyWhenAsked) {
+  MakeArea({Line("A.ZIP", "  Alpha"), Line("B.ZIP", "  Beta")});
+  const std::string before = FilesBbs();
+  const LeaveCase& c = GetParam();
+  ASSERT_TRUE(Run(c.keys));
+  EXPECT_EQ(areaIndex, c.areaIndexAfter);
+  EXPECT_EQ(FilesBbs() != before, c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, LeavingUnchanged,
+                         ::testing::Values(LeaveCase{"ALT-X", -2, false},
+                                           LeaveCase{"ALT-S", 0, false},
+                                           LeaveCase{"ESC", 0, false},
+                                           // F2 writes even an unchanged list,
+                                           // and it counts as unchanged after.
+                                           LeaveCase{"F2 ESC", 0, true},
+                                           LeaveCase{"CTRL-X CTRL-S ESC", 0, true},
+                                           LeaveCase{"CTRL-X ALT-X", -2, true},
+                                           LeaveCase{"CTRL-X ALT-S", 0, true}));
+
+struct AutoSortCase {
+  const char* keys;
+  const char* file;
+};
+
+class AutoSortOnSave : public EditAreaTest, public ::testing::WithParamInterface<AutoSortCase> {};
+
+TEST_P(AutoSortOnSave, SortsOnlyWhenLeaving) {
+  MakeArea({Line("C.ZIP", "Gamma"), Line("A.ZIP", "Alpha"), Line("B.ZIP", "Beta")});
+  g_settings.AutoSort = 1;
+  // The changed entry keeps its description via the clipboard round trip.
+  ASSERT_TRUE(Run(std::string("CTRL-X CTRL-V ") + GetParam().keys));
+  EXPECT_EQ(FilesBbs(), GetParam().file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, AutoSortOnSave,
+    ::testing::Values(
+        AutoSortCase{"ALT-S", "A.ZIP        Alpha\r\nB.ZIP        Beta\r\nC.ZIP        Gamma\r\n"},
+        AutoSortCase{"ALT-X", "A.ZIP        Alpha\r\nB.ZIP        Beta\r\nC.ZIP        Gamma\r\n"},
+        AutoSortCase{"ESC Y", "A.ZIP        Alpha\r\nB.ZIP        Beta\r\nC.ZIP        Gamma\r\n"},
+        AutoSortCase{"F2 ESC", "C.ZIP        Gamma\r\nA.ZIP        Alpha\r\nB.ZIP        Beta\r\n"}));
+
+TEST_F(EditAreaTest, FailedSaveKeepsTheChangesAndTheArea) {
+  MakeArea({Line("A.ZIP", "Alpha"), Line("B.ZIP", "Beta")});
+  const std::string before = FilesBbs();
+  g_settings.BackupFILESBBS = true;
+  fs::create_directories(dir / "LIST" / "FILES.BAK");  // the backup cannot be made
+  ASSERT_FALSE(Run("CTRL-X ALT-S"));
+  EXPECT_EQ(FilesBbs(), before);
+  const std::string row25 = ScreenRow(25);
+  EXPECT_NE(row25.find("Cannot save"), std::string::npos) << row25;
+  EXPECT_NE(row25.find("FILES.BAK"), std::string::npos) << row25;
+  EXPECT_EQ(AttrAt(1, 25), 0x04);
+  EXPECT_EQ(CharAt(80, 1), 15);
+
+  // Still in the area with the change: ESC asks to save it.
+  ASSERT_FALSE(Run("CTRL-X F2 ESC"));
+  EXPECT_EQ(ScreenRow(25).substr(0, 27), "Save changes before exiting");
+  EXPECT_EQ(FilesBbs(), before);
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(dir / "LIST")) files += e.is_regular_file();
+  EXPECT_EQ(files, 1u);  // no temporary left behind
+}
+
+TEST_F(EditAreaTest, OverfullFilesBbsIsNeverSavedOver) {
+  MakeArea(NumberedEntries(5001));
+  const std::string before = FilesBbs();
+  ASSERT_FALSE(Run(""));
+  EXPECT_NE(ScreenRow(25).find("than 5000 entries: only the first 5000"), std::string::npos) << ScreenRow(25);
+  ASSERT_FALSE(Run("CTRL-END CTRL-X F2"));
+  EXPECT_EQ(Header(), " Entry 5000 of 5000 ");
+  EXPECT_NE(ScreenRow(25).find("not saved"), std::string::npos) << ScreenRow(25);
+  ASSERT_FALSE(Run("CTRL-X ALT-X"));
+  EXPECT_EQ(FilesBbs(), before);
+  ASSERT_TRUE(Run("CTRL-X ESC N"));
+  EXPECT_EQ(FilesBbs(), before);
+}
+
+struct PathCase {
+  const char* keys;
+  bool opens;
+};
+
+class MissingAreaPath : public EditAreaTest, public ::testing::WithParamInterface<PathCase> {};
+
+TEST_P(MissingAreaPath, OffersToCreateIt) {
+  MakeArea({Line("A.ZIP", "Alpha")}, false);
+  const PathCase& c = GetParam();
+  EXPECT_EQ(Run(c.keys), !c.opens);
+  EXPECT_EQ(fs::is_directory(FileDir()), c.opens);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, MissingAreaPath,
+                         ::testing::Values(PathCase{"Y", true}, PathCase{"ENTER", true},
+                                           PathCase{"N", false}, PathCase{"ESC", false}));
+
+TEST_F(EditAreaTest, MissingAreaPathQuestion) {
+  MakeArea({Line("A.ZIP", "Alpha")}, false);
+  ASSERT_FALSE(Run(""));
+  EXPECT_EQ(ScreenRow(25), "\xC4\xC4 Path not found \xC4\xC4  Create the directory now ?");
+}
+
+}  // namespace
