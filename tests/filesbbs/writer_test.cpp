@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "common/settings.h"
+#include "duv/areas/area_table.h"
+#include "duv/filesbbs/entries.h"
+#include "duv/filesbbs/reader.h"
+#include "duv/filesbbs/writer.h"
+#include "platform/dosfs.h"
+#include "tests/filesbbs/fb_util.h"
+#include "tests/support/screen_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using L = FilesBbsLayout;
+
+FileEntry MakeFile(std::string name, std::string ext, int32_t size, uint8_t d, uint8_t m,
+                   uint8_t y, uint8_t counter, std::vector<std::string> lines) {
+  FileEntry e;
+  e.name = std::move(name);
+  e.extension = std::move(ext);
+  e.size = size;
+  e.day = d;
+  e.month = m;
+  e.year = y;
+  e.downloadCounter = counter;
+  e.lines = std::move(lines);
+  e.flags = kEntryPresent;
+  return e;
+}
+
+FileEntry MakeText(std::vector<std::string> lines) {
+  FileEntry e;
+  e.flags = kEntryText;
+  e.lines = std::move(lines);
+  return e;
+}
+
+EntryList ListOf(std::vector<FileEntry> entries) {
+  EntryList list;
+  for (FileEntry& e : entries) list.entries.push_back(std::make_unique<FileEntry>(std::move(e)));
+  return list;
+}
+
+class WriterTest : public ScriptedScreenTest {
+ protected:
+  void SetUp() override {
+    ScriptedScreenTest::SetUp();
+    g_settings = Settings{};
+  }
+  void TearDown() override { g_settings = Settings{}; }
+};
+
+TEST_F(WriterTest, EntryLinesByteForByte) {
+  const FileEntry duv = MakeFile("DUVDOS10", "ZIP", 123834, 29, 7, 97, 7,
+                                 {"Editor for FILES.BBS", "second", " indented"});
+  const FileEntry readme = MakeFile("README", "", 5, 1, 2, 3, 0, {"x"});
+  const FileEntry big = MakeFile("BIG", "ISO", 123456789, 31, 12, 24, 99, {"y"});
+  const FileEntry bare = MakeFile("A", "ZIP", 0, 0, 0, 0, 0, {});
+  struct Case {
+    const char* what;
+    const FileEntry* entry;
+    L layout;
+    uint8_t dateFormat;
+    bool counters;
+    char extChar, firstSpace, dateSep;
+    std::string expected;
+  } cases[] = {
+      {"FE, defaults", &duv, L::FE, 2, false, '+', '\xFF', '-',
+       "DUVDOS10.ZIP Editor for FILES.BBS\r\n+second\r\n+\xFFindented\r\n"},
+      {"FDSE day-month-year with counter", &duv, L::FDSE, 2, true, '+', ' ', '-',
+       "DUVDOS10.ZIP 29-07-97   123834 [07] Editor for FILES.BBS\r\n+second\r\n+ indented\r\n"},
+      {"FSDE month-day-year", &duv, L::FSDE, 0, false, '|', ' ', '/',
+       "DUVDOS10.ZIP   123834 07/29/97 Editor for FILES.BBS\r\n|second\r\n| indented\r\n"},
+      {"FSE", &duv, L::FSE, 0, false, '+', '#', '-',
+       "DUVDOS10.ZIP   123834 Editor for FILES.BBS\r\n+second\r\n+#indented\r\n"},
+      {"FDE year-month-day", &duv, L::FDE, 1, false, '+', ' ', '.',
+       "DUVDOS10.ZIP 97.07.29 Editor for FILES.BBS\r\n+second\r\n+ indented\r\n"},
+      {"unknown date format leaves the date out", &readme, L::FDSE, 4, true, '+', ' ', '-',
+       "README.             5 [00] x\r\n"},
+      {"no extension keeps its dot", &readme, L::FDE, 2, false, '+', ' ', '-',
+       "README.      01-02-03 x\r\n"},
+      {"size wider than eight columns", &big, L::FSDE, 2, true, '+', ' ', '-',
+       "BIG.ISO      123456789 31-12-24 [99] y\r\n"},
+      {"no description lines", &bare, L::FE, 0, true, '+', ' ', '-', "A.ZIP        [00] \r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_settings.WriteDLCounters = c.counters;
+    g_settings.ExtendedDescChar = c.extChar;
+    g_settings.FirstSpaceChar = c.firstSpace;
+    g_settings.CDROMDateSeparator = c.dateSep;
+    EXPECT_EQ(FormatEntry(*c.entry, c.dateFormat, c.layout), c.expected);
+  }
+}
+
+TEST_F(WriterTest, TextEntriesAndRanges) {
+  g_settings.FirstSpaceChar = '#';  // applies to descriptions only
+  const EntryList list = ListOf({MakeText({"comment", "", " two"}), MakeText({}),
+                                 MakeFile("A", "ZIP", 1, 1, 1, 1, 0, {"a"})});
+  EXPECT_EQ(FormatEntries(list, 0, 2, 0, L::FE),
+            " comment\r\n \r\n  two\r\n \r\nA.ZIP        a\r\n");
+  EXPECT_EQ(FormatEntries(list, 2, 1, 0, L::FE), "");
+  EXPECT_EQ(FormatEntries(list, 1, 1, 0, L::FE), " \r\n");
+}
+
+TEST_F(WriterTest, BackupNames) {
+  struct Case {
+    const char* path;
+    const char* backup;
+  } cases[] = {
+      {"C:\\BBS\\FILES.BBS", "C:\\BBS\\FILES.BAK"},
+      {"C:\\BBS\\FILES.BAK", "C:\\BBS\\FILES.BKP"},
+      {"C:\\BBS\\files.bak", "C:\\BBS\\files.BKP"},
+      {"C:\\BBS\\FILES", "C:\\BBS\\FILES.BAK"},
+      {"C:\\BBS.OLD\\FILES", "C:\\BBS.OLD\\FILES.BAK"},
+      {"C:\\BBS\\LIST.", "C:\\BBS\\LIST.BAK"},
+      {"/srv/bbs/FILES.BBS", "/srv/bbs/FILES.BAK"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BackupFileName(c.path), c.backup) << c.path;
+}
+
+TEST_F(WriterTest, SaveCreatesMissingDirectoriesAndShowsTheNotice) {
+  ScratchDir dir;
+  const std::string path = dir / "NEW/AREA/FILES.BBS";
+  const EntryList list = ListOf({MakeFile("A", "ZIP", 1, 2, 3, 4, 5, {"a"})});
+  g_settings.BackupFILESBBS = true;
+  const int64_t before = plat::NowMs();
+  SaveFilesBbs(list, path, 2, L::FDE);
+  EXPECT_EQ(ReadBytes(path), "A.ZIP        02-03-04 a\r\n");
+  EXPECT_FALSE(fs::exists(dir.path() / "NEW/AREA/FILES.BAK"));
+  EXPECT_EQ(ScreenRow(1), "\xDD Writing FILES.BBS...");
+  EXPECT_EQ(AttrAt(1, 1), 0x0C);
+  EXPECT_EQ(AttrAt(80, 1), 0x4F);
+  EXPECT_EQ(plat::NowMs() - before, 250);
+}
+
+TEST_F(WriterTest, SaveKeepsABackupAndThePermissionBits) {
+  ScratchDir dir;
+  const std::string path = dir / "FILES.BBS";
+  WriteBytes(path, "OLD.ZIP      old\r\n");
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  WriteBytes(dir / "FILES.BAK", "older backup\r\n");
+  const EntryList list = ListOf({MakeFile("NEW", "ZIP", 1, 1, 1, 1, 0, {"new"})});
+
+  g_settings.BackupFILESBBS = false;
+  SaveFilesBbs(list, path, 0, L::FE);
+  EXPECT_EQ(ReadBytes(dir / "FILES.BAK"), "older backup\r\n");
+
+  WriteBytes(path, "OLD.ZIP      old\r\n");
+  g_settings.BackupFILESBBS = true;
+  SaveFilesBbs(list, path, 0, L::FE);
+  EXPECT_EQ(ReadBytes(path), "NEW.ZIP      new\r\n");
+  EXPECT_EQ(ReadBytes(dir / "FILES.BAK"), "OLD.ZIP      old\r\n");
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// A write that the file system refuses half-way (here: a file size limit)
+// raises the error and leaves the old file as it was, with no stray temporary.
+TEST_F(WriterTest, FailedWriteLeavesTheOldFileIntact) {
+  ScratchDir dir;
+  const std::string path = dir / "FILES.BBS";
+  const std::string old = "OLD.ZIP      old\r\n";
+  WriteBytes(path, old);
+  EntryList list;
+  for (int i = 0; i < 2000; ++i) {
+    list.entries.push_back(std::make_unique<FileEntry>(
+        MakeFile("F" + std::to_string(i), "ZIP", i, 1, 1, 1, 0, {"some description"})));
+  }
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool threw = false;
+  try {
+    SaveFilesBbs(list, path, 0, L::FE);
+  } catch (const plat::IoError&) {
+    threw = true;
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_TRUE(threw);
+  EXPECT_EQ(ReadBytes(path), old);
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir.path())) files += e.is_regular_file();
+  EXPECT_EQ(files, 1);
+}
+
+TEST_F(WriterTest, TruncatedListIsNeverSaved) {
+  ScratchDir dir;
+  const std::string path = dir / "FILES.BBS";
+  WriteBytes(path, "KEEP.ZIP     k\r\n");
+  EntryList list = ListOf({MakeFile("A", "ZIP", 1, 1, 1, 1, 0, {"a"})});
+  list.droppedEntries = 1;
+  EXPECT_THROW(SaveFilesBbs(list, path, 0, L::FE), plat::IoError);
+  EXPECT_EQ(ReadBytes(path), "KEEP.ZIP     k\r\n");
+}
+
+TEST_F(WriterTest, AppendUsesTheTargetsLayout) {
+  ScratchDir dir;
+  const std::string path = dir / "FILES.BBS";
+  // No line end after the last line, then an end-of-file mark.
+  WriteBytes(path, " head\r\nOLD.ZIP        1234 29-07-97 old\x1A");
+  const FileEntry add = MakeFile("NEW", "ZIP", 99, 1, 8, 97, 3, {"new", "more"});
+  const FileEntry* entries[] = {&add};
+  g_settings.BackupFILESBBS = true;
+  AppendEntries(path, 2, entries);
+  EXPECT_EQ(ReadBytes(path),
+            " head\r\nOLD.ZIP        1234 29-07-97 old\r\n"
+            "NEW.ZIP            99 01-08-97 new\r\n+more\r\n");
+  EXPECT_EQ(ReadBytes(dir / "FILES.BAK"), " head\r\nOLD.ZIP        1234 29-07-97 old\x1A");
+}
+
+TEST_F(WriterTest, AppendCreatesAMissingFileWithoutBackup) {
+  ScratchDir dir;
+  FileCfgRecord target;
+  target.listPath = dir / "SUB/FILES.BBS";
+  target.dateFormat = 0;
+  g_settings.BackupFILESBBS = true;
+  AppendEntry(target, MakeFile("NEW", "ZIP", 99, 1, 8, 97, 3, {"new"}));
+  EXPECT_EQ(ReadBytes(target.listPath), "NEW.ZIP      new\r\n");
+  EXPECT_FALSE(fs::exists(dir.path() / "SUB/FILES.BAK"));
+}
+
+}  // namespace
