@@ -9,14 +9,14 @@ namespace {
 // The logo: "DUV" in block letters inside a frame, 19 columns by 6 rows. Each
 // row is code page 437 text; the frame is drawn dark grey, the letters light
 // grey.
-constexpr int kLogoWidth = 19;
+constexpr int kLogoWidth = 17;
 const char* const kLogoRows[6] = {
-    "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF",
-    "\xB3 \xDB\xDB\xDB\xDC \xDB  \xDB \xDB   \xDB \xB3",
-    "\xB3 \xDB  \xDB \xDB  \xDB \xDB   \xDB \xB3",
-    "\xB3 \xDB  \xDB \xDB  \xDB \xDF\xDC \xDC\xDF \xB3",
-    "\xB3 \xDB\xDB\xDB\xDF \xDF\xDC\xDC\xDF  \xDF\xDB\xDF  \xB3",
-    "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9",
+    "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF",
+    "\xB3\xDB\xDB\xDB\xDC \xDB  \xDB \xDB   \xDB\xB3",
+    "\xB3\xDB  \xDB \xDB  \xDB \xDB   \xDB\xB3",
+    "\xB3\xDB  \xDB \xDB  \xDB \xDF\xDC \xDC\xDF\xB3",
+    "\xB3\xDB\xDB\xDB\xDF \xDF\xDC\xDC\xDF  \xDF\xDB\xDF \xB3",
+    "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9",
 };
 
 bool IsFrameChar(unsigned char c) {
@@ -67,14 +67,14 @@ plat::ScreenImage Blank() {
   return img;
 }
 
-// Row 5 of the menu: a light grey bar from column 21 to 62 that carries the
+// Row 5 of the menu: a light grey bar from column 19 to 62 that carries the
 // name, a gap for the version digits at 24 and 26 around the dot at 25, the
 // product line and a gap for the year at 51, then the label.
 void ProductBar(plat::ScreenImage& img) {
-  for (int c = 21; c <= 62; ++c) Put(img, c, 5, ' ', 0x70);
-  PutText(img, 21, 5, "DUV", 0x79);
+  for (int c = 19; c <= 62; ++c) Put(img, c, 5, ' ', 0x70);
+  PutText(img, 20, 5, "DUV", 0x79);
   Put(img, 25, 5, '.', 0x71);
-  PutText(img, 28, 5, "FILES.BBS manager", 0x70);
+  PutText(img, 29, 5, "FILES.BBS manager", 0x70);
   PutText(img, 47, 5, "(c)", 0x70);
   PutText(img, 56, 5, "KWZ", 0x78);
   HorizontalLine(img, kLogoWidth + 2, plat::kCols, 4, 0x08);
@@ -98,7 +98,7 @@ plat::ScreenImage BuildChooserBackground() {
   PutLogo(img, 1, 1);
   HorizontalLine(img, kLogoWidth + 2, plat::kCols, 4, 0x08);
   HorizontalLine(img, kLogoWidth + 2, plat::kCols, 6, 0x08);
-  for (int c = 20; c <= 50; ++c) Put(img, c, 5, ' ', 0x70);
+  for (int c = 19; c <= 50; ++c) Put(img, c, 5, ' ', 0x70);
   PutText(img, 20, 5, "Select the", 0x70);
   PutText(img, 40, 5, "to compile", 0x70);
   Box(img, 27, 7, 53, 23, 0x03);
@@ -164,12 +164,13 @@ void DrawExitBanner() {
   HorizontalLine(img, kLogoWidth + 2, plat::kCols, 4, 0x08);
   HorizontalLine(img, kLogoWidth + 2, plat::kCols, 6, 0x08);
   for (int c = kLogoWidth + 2; c <= plat::kCols; ++c) Put(img, c, 5, ' ', 0x70);
-  PutText(img, 22, 5, "DUV", 0x79);
-  Put(img, 26, 5, '1', 0x79);
-  Put(img, 27, 5, '.', 0x71);
-  Put(img, 28, 5, '2', 0x79);
-  PutText(img, 31, 5, "FILES.BBS manager  (c) 1998", 0x70);
-  PutText(img, 59, 5, "KWZ", 0x78);
+  PutText(img, 20, 5, "DUV", 0x79);
+  Put(img, 24, 5, '1', 0x79);
+  Put(img, 25, 5, '.', 0x71);
+  Put(img, 26, 5, '2', 0x79);
+  PutText(img, 29, 5, "FILES.BBS manager", 0x70);
+  PutText(img, 47, 5, "(c) 1998", 0x70);
+  PutText(img, 56, 5, "KWZ", 0x78);
   for (int r = 1; r <= 6; ++r)
     for (int c = 1; c <= plat::kCols; ++c)
       plat::Con().screen.At(c, r) = img[(r - 1) * plat::kCols + (c - 1)];

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the suite and starts duv on the bundled sample board. Arguments go to
+# duv: none opens the main menu; "A X", "N X", "F X", "M", "O" compile lists.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+cmake -S . -B build/gcc -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/gcc -j "$(nproc)" --target duv sample_board >/dev/null
+board="$PWD/build/gcc/sample-board"
+export DUV_DRIVE_C="$board"
+export PROBOARD='C:\PB'
+export DUV_HOME="$board/DUV"
+cd "$board"
+exec "$PWD/../duv" "$@"
