@@ -64,11 +64,8 @@ void EditArea(int& areaIndex) {
   s.overflow = g_entryList.Truncated();
   if (!CheckAreaPath(s.areaPath)) return;
 
-  RedrawEditScreen(s);
-  if (s.overflow) {
-    ShowErrorLine("@X0FM@X07ore than 5000 entries: only the first 5000 are shown, saving is off@X0F!");
-    s.messageShown = true;
-  }
+  if (s.overflow)
+    s.pendingError = "@X0FM@X07ore than 5000 entries: only the first 5000 are shown, saving is off@X0F!";
   while (!s.leave) {
     RedrawEditScreen(s);
     EditKey key = ReadEditKey();

@@ -217,4 +217,9 @@ void RedrawEditScreen(EditAreaState& s) {
   if (s.redrawStatus && !s.messageShown) DrawEditStatusBar(s);
   s.redrawAll = s.redrawHeader = s.redrawPage = s.redrawHighlight = false;
   if (!s.messageShown) s.redrawStatus = false;
+  if (!s.pendingError.empty()) {
+    ShowErrorLine(s.pendingError);
+    s.pendingError.clear();
+    s.messageShown = true;
+  }
 }

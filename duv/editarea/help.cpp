@@ -2,6 +2,7 @@
 
 #include "common/settings.h"
 #include "common/textutil.h"
+#include "duv/startup/title.h"
 #include "duv/ui/output.h"
 #include "platform/console.h"
 
@@ -10,6 +11,7 @@ namespace {
 constexpr int kHelpPages = 5;
 constexpr int kFirstHelpRow = 8;
 constexpr int kLastHelpRow = 23;
+constexpr int kBarColumn = 21;  // right of the logo
 
 const std::vector<HelpLine> kPage1 = {
     {"@X0F    ENTER  @X07View file and edit description"},
@@ -79,9 +81,14 @@ constexpr int kScanLeft = 75, kScanRight = 77, kScanPgUp = 73, kScanPgDn = 81;
 void DrawHelpFrame() {
   SetTextAttr(0x07);
   plat::Con().screen.ClearScreen();
-  // Rows 1 to 6 hold the title block; the program's part of it is the bar on
-  // row 5 with the page indicator.
-  WriteAt(1, 5, "@X70" + PadRight("  Edit area help", ' ', 80));
+  // The title block: the logo of the menu background, then the bar on row 5
+  // that carries the title and the page indicator.
+  const plat::ScreenImage& logo = MenuBackground();
+  plat::Screen& scr = plat::Con().screen;
+  for (int row = 1; row <= 6; ++row)
+    for (int col = 1; col < kBarColumn; ++col)
+      scr.At(col, row) = logo[(row - 1) * plat::kCols + (col - 1)];
+  WriteAt(kBarColumn, 5, "@X70" + PadRight("  Edit area help", ' ', plat::kCols - kBarColumn + 1));
   WriteAt(1, 7, "@X07" + std::string(80, kChLine));
   WriteAt(1, 24, "@X08" + std::string(80, kChLine));
   GotoXY(1, 25);

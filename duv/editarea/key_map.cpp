@@ -12,6 +12,7 @@
 #include "duv/filesbbs/writer.h"
 #include "duv/state.h"
 #include "duv/ui/output.h"
+#include "duv/ui/spawn.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
 #include "platform/keys.h"
@@ -93,6 +94,29 @@ void SortQuestion(EditAreaState& s) {
   }
 }
 
+// Room on row 25 inside the frame: 80 columns less the two dashes and a
+// blank at each end, and the last column, where the cursor would scroll.
+constexpr size_t kMessageRoom = 73;
+
+// "What failed FILE : reason!" cut to fit row 25.
+std::string IoErrorText(std::string_view what, const plat::IoError& e, const std::string& file) {
+  std::string name = CutString(file.empty() ? e.file : file, 40);
+  size_t used = what.size() + 1 + name.size() + 4;
+  std::string reason = CutString(e.reason, used < kMessageRoom ? kMessageRoom - used : 0);
+  return "@X0F" + std::string(what.substr(0, 1)) + "@X07" + std::string(what.substr(1)) + " @X0B" +
+         name + "@X07 : " + reason + "@X0F!";
+}
+
+// A shell that cannot reach the area path reports it; the area and its
+// changes stay.
+void Shell(EditAreaState& s) {
+  try {
+    DosShell(g_state.startDir, s.areaPath);
+  } catch (const plat::IoError& e) {
+    s.pendingError = IoErrorText("Cannot open a shell in", e, s.areaPath);
+  }
+}
+
 void StartDefaultSortMarking(EditAreaState& s) {
   StartDefaultSortRange();
   StartMarking(s, false);
@@ -134,7 +158,7 @@ const KeyCommand kCommands[] = {
     {'P', 0, kNotEmpty | kNotMarking, nullptr /* SimulateProBoardList */, kFull},
     {0, plat::AltScanCode('F'), 0, nullptr /* ShowFreeSpace */, kFull},
     {0, plat::AltScanCode('T'), kNotMarking, nullptr /* ChangeFilesBbsLayout */, kHeader | kPage},
-    {0, plat::AltScanCode('J'), 0, nullptr /* DosShell(startDir, areaPath) */, kFull | kForgetStatus},
+    {0, plat::AltScanCode('J'), 0, Shell, kFull | kForgetStatus},
     {8 /* CTRL-H */, 0, 0, nullptr /* CreateHtmlListing */, kFull},
     {0, plat::kScanF1, 0, ShowHelp, kFull},
     {'?', 0, 0, ShowHelp, kFull},
@@ -303,20 +327,6 @@ void PasteClipboard(EditAreaState& s) {
 
 // ---- Saving and leaving ----------------------------------------------------------------------
 
-// Room on row 25 inside the frame: 80 columns less the two dashes and a
-// blank at each end, and the last column, where the cursor would scroll.
-constexpr size_t kMessageRoom = 73;
-
-void ShowSaveError(EditAreaState& s, const plat::IoError& e) {
-  std::string file = e.file.empty() ? s.area.listPath : e.file;
-  const std::string lead = "Cannot save ";
-  file = CutString(file, 40);
-  std::string reason = CutString(e.reason, kMessageRoom - lead.size() - file.size() - 4);
-  ShowErrorLine("@X0F" + lead.substr(0, 1) + "@X07" + lead.substr(1) + "@X0B" + file +
-                "@X07 : " + reason + "@X0F!");
-  s.messageShown = true;
-}
-
 void LeaveAfterSave(EditAreaState& s, bool quit) {
   if (s.changed && !SaveEditedArea(s, true)) return;
   s.leave = true;
@@ -332,7 +342,7 @@ void AskSaveAndLeave(EditAreaState& s) {
     case YesNo::No: s.leave = true; break;
     case YesNo::Esc: s.redrawStatus = true; break;
   }
-  if (!s.leave && !s.messageShown) s.redrawStatus = true;
+  if (!s.leave) s.redrawStatus = true;
 }
 
 bool HandleSaveAndLeave(EditAreaState& s, EditKey k) {
@@ -431,8 +441,7 @@ bool RunBulkCommand(EditAreaState& s, const BulkCommand& command) {
 
 bool SaveEditedArea(EditAreaState& s, bool sortFirst) {
   if (s.overflow) {
-    ShowErrorLine("@X0FF@X07ILES.BBS not saved: it holds more than 5000 entries@X0F!");
-    s.messageShown = true;
+    s.pendingError = "@X0FF@X07ILES.BBS not saved: it holds more than 5000 entries@X0F!";
     return false;
   }
   if (sortFirst && g_settings.AutoSort != 0) {
@@ -442,7 +451,7 @@ bool SaveEditedArea(EditAreaState& s, bool sortFirst) {
   try {
     SaveFilesBbs(s.area, s.layout);
   } catch (const plat::IoError& e) {
-    ShowSaveError(s, e);
+    s.pendingError = IoErrorText("Cannot save", e, e.file.empty() ? s.area.listPath : e.file);
     s.redrawHeader = true;
     return false;
   }

@@ -113,8 +113,9 @@ TEST_F(ScriptedScreenTest, HelpPageLayout) {
   g_settings = Settings{};
   sb->Push("ENTER");
   ShowEditAreaHelp();
-  EXPECT_EQ(ScreenRow(5).substr(0, 16), "  Edit area help");
-  EXPECT_EQ(AttrAt(3, 5), 0x70);
+  EXPECT_EQ(ScreenText(21, 5, 16), "  Edit area help");
+  EXPECT_EQ(AttrAt(23, 5), 0x70);
+  EXPECT_EQ(AttrAt(76, 5), 0x70);
   EXPECT_EQ(AttrAt(77, 5), 0x79);
   EXPECT_EQ(AttrAt(78, 5), 0x71);
   EXPECT_EQ(ScreenRow(7), std::string(80, kLine));
