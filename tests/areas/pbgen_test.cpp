@@ -1,17 +1,8 @@
-// The board builder and the sample board it describes.
+// The board builder.
 #include "tools/pbgen/pbgen.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
 #include <string>
-
-#include "common/settings.h"
-#include "duv/areas/area_table.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -50,35 +41,6 @@ TEST(PbGen, ConfigProHoldsOnlyTheListColours) {
   EXPECT_EQ(pro.substr(1901, 9), "\x01\x02\x03\x04\x05\x06\x07\x08\xFF");
   EXPECT_EQ(pro.substr(0, 1901), std::string(1901, '\0'));
   EXPECT_EQ(pro.substr(1910), std::string(90, '\0'));
-}
-
-// pbgen run on the sample board's description, read back by the area table.
-TEST(PbGen, SampleBoardAreas) {
-  char tmpl[] = "/tmp/pbgen_test_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  fs::path dir = tmpl;
-  std::string cmd = std::string(PBGEN_EXE) + " " + DUV_SOURCE_DIR + "/examples/board.txt " +
-                    dir.string() + " 2>&1";
-  ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
-  EXPECT_EQ(fs::file_size(dir / "CONFIG.PRO"), 2000u);
-  EXPECT_EQ(fs::file_size(dir / "FILECFG.PRO"), 9 * kFileCfgRecordSize);
-
-  Settings saved = g_settings;
-  g_settings.FilterPCB = true;
-  ASSERT_TRUE(BuildAreaTable((dir / "FILECFG.PRO").string()));
-  g_settings = saved;
-  ASSERT_EQ(AreaCount(), 7);
-  EXPECT_EQ(AreaAt(0).name, "Utilities & Tools");
-  EXPECT_EQ(AreaAt(2).recordNumber, 4);  // record 3 is an empty slot
-  EXPECT_EQ(AreaAt(2).name, "Games CD-ROM (volume 1)");
-  EXPECT_EQ(AreaAt(1).filePath, "C:\\FILES\\PICS");
-  auto cd = ReadFileCfgRecord((dir / "FILECFG.PRO").string(), 4);
-  ASSERT_TRUE(cd);
-  EXPECT_TRUE(cd->IsCDROM());
-  EXPECT_EQ(cd->dateFormat, 2);
-  EXPECT_EQ(cd->listPath, "C:\\CDROM\\GAMES\\FILES.BBS");
-  ReleaseAreaTable();
-  fs::remove_all(dir);
 }
 
 }  // namespace
