@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -56,7 +57,8 @@ class AreaSelectTest : public ScriptedScreenTest {
     g_state.searchText.clear();
     g_state.pasteBuffer.clear();
     dir = fs::temp_directory_path() /
-          ("duv_areasel_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("duv_areasel_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }

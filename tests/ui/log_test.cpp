@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,7 +18,7 @@ class LogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_settings = Settings{};
-    dir = fs::temp_directory_path() / ("duv_log_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+    dir = fs::temp_directory_path() / ("duv_log_" + std::to_string(::getpid()) +
                                        "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
