@@ -11,7 +11,7 @@ namespace {
 constexpr int kHelpPages = 5;
 constexpr int kFirstHelpRow = 8;
 constexpr int kLastHelpRow = 23;
-constexpr int kBarColumn = 21;  // right of the logo
+constexpr int kBarColumn = 21;  // right of the logo, when the picture has no bar
 
 const std::vector<HelpLine> kPage1 = {
     {"@X0F    ENTER  @X07View file and edit description"},
@@ -81,14 +81,19 @@ constexpr int kScanLeft = 75, kScanRight = 77, kScanPgUp = 73, kScanPgDn = 81;
 void DrawHelpFrame() {
   SetTextAttr(0x07);
   plat::Con().screen.ClearScreen();
-  // The title block: the logo of the menu background, then the bar on row 5
-  // that carries the title and the page indicator.
-  const plat::ScreenImage& logo = MenuBackground();
+  // The title block: rows 1 to 6 of the menu background (the logo and its
+  // rules); its light grey product bar on row 5 carries the title here.
+  const plat::ScreenImage& title = MenuBackground();
   plat::Screen& scr = plat::Con().screen;
-  for (int row = 1; row <= 6; ++row)
-    for (int col = 1; col < kBarColumn; ++col)
-      scr.At(col, row) = logo[(row - 1) * plat::kCols + (col - 1)];
-  WriteAt(kBarColumn, 5, "@X70" + PadRight("  Edit area help", ' ', plat::kCols - kBarColumn + 1));
+  for (int i = 0; i < 6 * plat::kCols; ++i) scr.cells[i] = title[i];
+  int barColumn = kBarColumn;
+  for (int col = 1; col <= plat::kCols; ++col) {
+    if (scr.At(col, 5).attr == 0x70) {
+      barColumn = col;
+      break;
+    }
+  }
+  WriteAt(barColumn, 5, "@X70" + PadRight("  Edit area help", ' ', plat::kCols - barColumn + 1));
   WriteAt(1, 7, "@X07" + std::string(80, kChLine));
   WriteAt(1, 24, "@X08" + std::string(80, kChLine));
   GotoXY(1, 25);

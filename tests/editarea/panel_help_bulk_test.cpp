@@ -113,8 +113,12 @@ TEST_F(ScriptedScreenTest, HelpPageLayout) {
   g_settings = Settings{};
   sb->Push("ENTER");
   ShowEditAreaHelp();
-  EXPECT_EQ(ScreenText(21, 5, 16), "  Edit area help");
-  EXPECT_EQ(AttrAt(23, 5), 0x70);
+  const size_t title = ScreenRow(5).find("  Edit area help");
+  ASSERT_NE(title, std::string::npos);
+  EXPECT_GT(title, 10u);  // right of the logo
+  EXPECT_EQ(AttrAt(static_cast<int>(title) + 3, 5), 0x70);
+  EXPECT_EQ(ScreenText(static_cast<int>(title) + 17, 5, 60 - static_cast<int>(title)),
+            std::string(60 - title, ' '));
   EXPECT_EQ(AttrAt(76, 5), 0x70);
   EXPECT_EQ(AttrAt(77, 5), 0x79);
   EXPECT_EQ(AttrAt(78, 5), 0x71);
