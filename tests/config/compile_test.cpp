@@ -94,7 +94,10 @@ TEST_F(CompileTest, KeywordValues) {
        [](auto& s) { return N(s.ViewerCount) + s.viewers[0].Cmd + "|" + s.viewers[1].Type; },
        "2vpic ~p~f|TXT"},
       {"CTRL-F\r\nKey=3\r\nHelp=Scan\r\nCmd=scan ~p~f\r\nKey=4\r\nCmd=x=y\r\nEnd",
-       [](auto& s) { return s.CtrlFHelp[2] + "|" + s.CtrlFCmd[2] + "|" + s.CtrlFCmd[3] + "|" + s.CtrlFHelp[0]; },
+       [](auto& s) {
+         return GetCtrlFKey(s, 3).Help + "|" + GetCtrlFKey(s, 3).Cmd + "|" + GetCtrlFKey(s, 4).Cmd + "|" +
+                GetCtrlFKey(s, 1).Help;
+       },
        "Scan|scan ~p~f|x=y|"},
       {"ctrl-f\r\nHelp=first\r\nEnd", [](auto& s) { return s.CtrlFHelp[0]; }, "first"},
       {"HurlWizard\r\nToPath=c:\\files\\new\\\r\nWildCard=*.Zip\r\nfnRange=AM\r\nInDesc=Game\r\nEnd",
@@ -194,6 +197,8 @@ TEST_F(CompileTest, EveryFaultyLineIsReportedWithItsNumber) {
 TEST_F(CompileTest, BadKeyStoresNothing) {
   EXPECT_FALSE(Compile("CTRL-F\r\nKey=3\r\nHelp=three\r\nKey=11\r\nHelp=eleven\r\nCmd=c\r\nEnd\r\n"));
   EXPECT_EQ(s.CtrlFHelp[2], "three");
+  EXPECT_EQ(GetCtrlFKey(s, 11), CtrlFKeyDef{});
+  EXPECT_EQ(GetCtrlFKey(s, 0), CtrlFKeyDef{});
   EXPECT_EQ(s.CtrlFCmd[2], "");
   for (int k = 0; k < 10; ++k)
     if (k != 2) {
