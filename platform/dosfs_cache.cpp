@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -76,31 +77,37 @@ bool ReadListing(const std::string& hostDir, const struct stat& st, Listing& out
   return true;
 }
 
-const Listing* GetListing(const std::string& hostDir) {
-  struct stat st {};
-  if (stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
-  auto& cache = Cache();
-  const DirKey key{st.st_dev, st.st_ino};
-  auto it = cache.find(key);
-  if (it != cache.end() && it->second.trusted && SameTime(it->second.mtime, st.st_mtim)) {
-    return &it->second;
-  }
-  Listing fresh;
-  if (!ReadListing(hostDir, st, fresh)) {
-    cache.erase(key);
-    return nullptr;
-  }
-  return &(cache[key] = std::move(fresh));
+// Exact spelling if listed, else the first case-insensitive match.
+std::string Pick(const Listing& l, std::string_view name) {
+  auto it = l.names.find(FoldCase(name));
+  if (it == l.names.end()) return {};
+  const auto& list = it->second;
+  if (std::binary_search(list.begin(), list.end(), name, std::less<>())) return std::string(name);
+  return list.front();
 }
 
 }  // namespace
 
 std::string FindInDirectory(const std::string& hostDir, std::string_view name) {
-  const Listing* l = GetListing(hostDir);
-  if (!l) return {};
-  auto it = l->names.find(FoldCase(name));
-  if (it == l->names.end()) return {};
-  return it->second.front();
+  struct stat st {};
+  if (stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  auto& cache = Cache();
+  const DirKey key{st.st_dev, st.st_ino};
+  auto it = cache.find(key);
+  if (it != cache.end() && it->second.trusted && SameTime(it->second.mtime, st.st_mtim)) {
+    return Pick(it->second, name);  // the common case: no further system call
+  }
+  // No listing to trust: the exact spelling wins outright and needs none.
+  std::string exact = hostDir == "/" ? "/" : hostDir + "/";
+  exact += name;
+  struct stat entry {};
+  if (lstat(exact.c_str(), &entry) == 0) return std::string(name);
+  Listing fresh;
+  if (!ReadListing(hostDir, st, fresh)) {
+    cache.erase(key);
+    return {};
+  }
+  return Pick(cache[key] = std::move(fresh), name);
 }
 
 void InvalidateDirectory(const std::string& hostDir) {

@@ -6,9 +6,9 @@
 
 namespace plat::detail {
 
-// Name of an entry in hostDir that equals name ignoring ASCII case, the first
-// in byte order; empty when none (or hostDir cannot be listed). Served from the
-// directory cache. Callers try the exact spelling themselves first.
+// Name of an entry in hostDir that equals name ignoring ASCII case: the exact
+// spelling when present, else the first match in byte order; empty when none
+// (or hostDir cannot be listed). Served from the directory cache.
 std::string FindInDirectory(const std::string& hostDir, std::string_view name);
 
 // Forget the cached listing of hostDir; every change made through this layer

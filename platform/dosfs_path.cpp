@@ -1,7 +1,6 @@
 // DOS path text -> host path: parsing, drive mapping, case-insensitive lookup.
 #include <limits.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -146,22 +145,9 @@ std::string ResolvePath(std::string_view dosPath) {
       if (host.size() > floor.size()) host = detail::HostParent(host);
       continue;
     }
-    std::string next = host;
-    AppendPart(next, part);
-    if (exists) {
-      // The exact spelling wins outright and costs no listing.
-      struct stat st {};
-      if (lstat(next.c_str(), &st) != 0) {
-        std::string found = detail::FindInDirectory(host, part);
-        if (found.empty()) {
-          exists = false;
-        } else {
-          next = host;
-          AppendPart(next, found);
-        }
-      }
-    }
-    host = std::move(next);
+    std::string found = exists ? detail::FindInDirectory(host, part) : std::string();
+    if (found.empty()) exists = false;
+    AppendPart(host, found.empty() ? part : found);
   }
   return host;
 }

@@ -77,15 +77,35 @@ TEST_F(Resolver, FindsComponentsIgnoringCaseAndKeepsMissingOnesAsSpelled) {
   EXPECT_FALSE(plat::IsRegularFile("X:\\FILES\\UTILS"));
 }
 
+// Run on a directory changed just now (looked up without trusting a listing)
+// and on one unchanged for long (answered from the cached listing).
 TEST_F(Resolver, CaseVariantsPreferExactSpellingThenByteOrder) {
-  std::string upperFoo = Make("Foo.txt");
-  std::string lowerFoo = Make("foo.txt");
-  EXPECT_EQ(ResolvePath("X:\\foo.txt"), lowerFoo);
-  EXPECT_EQ(ResolvePath("X:\\Foo.txt"), upperFoo);
-  EXPECT_EQ(ResolvePath("X:\\FOO.TXT"), upperFoo);  // "Foo.txt" < "foo.txt"
-  std::string exact = Make("FOO.TXT");
-  EXPECT_EQ(ResolvePath("X:\\FOO.TXT"), exact);
-  EXPECT_EQ(ResolvePath("X:\\fOO.TXT"), exact);  // now first in byte order
+  const timespec past[2] = {{946684800, 0}, {946684800, 0}};
+  for (bool old : {false, true}) {
+    SCOPED_TRACE(old ? "old directory" : "new directory");
+    std::string dir = MakeDir(old ? "old" : "new");
+    std::string dos = old ? "X:\\OLD\\" : "X:\\NEW\\";
+    std::string mixed = Make(dir.substr(root_.size() + 1) + "/Foo.txt");
+    std::string lower = Make(dir.substr(root_.size() + 1) + "/foo.txt");
+    std::string upper = Make(dir.substr(root_.size() + 1) + "/FOO.TXT");
+    if (old) {
+      ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), past, 0), 0);
+    }
+    struct Case {
+      std::string name, host;
+    } cases[] = {
+        {"foo.txt", lower},
+        {"Foo.txt", mixed},
+        {"FOO.TXT", upper},
+        {"fOO.txt", upper},  // "FOO.TXT" < "Foo.txt" < "foo.txt"
+    };
+    for (int round = 0; round < 2; ++round) {  // the second round hits the cache
+      for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ResolvePath(dos + c.name), c.host);
+      }
+    }
+  }
 }
 
 TEST_F(Resolver, UnmappedDriveDoesNotExist) {
