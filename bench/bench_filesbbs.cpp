@@ -1,0 +1,82 @@
+// Reading, releasing and writing back a 5,000-entry FILES.BBS with three-line
+// descriptions, against the floor of reading the bytes and splitting the lines.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "common/settings.h"
+#include "duv/filesbbs/entries.h"
+#include "duv/filesbbs/reader.h"
+#include "duv/filesbbs/writer.h"
+#include "platform/console.h"
+#include "platform/dosfs.h"
+
+namespace {
+
+struct Listing {
+  std::filesystem::path dir;
+  std::string path;
+  Listing() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "duv-bench-XXXXXX").string();
+    dir = mkdtemp(tmpl.data());
+    path = (dir / "FILES.BBS").string();
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < kMaxEntries; ++i) {
+      std::string name = "FILE" + std::to_string(i);
+      name.resize(12, ' ');
+      name.replace(name.find(' '), 4, ".ZIP");
+      out << name << " [" << (i % 100 < 10 ? "0" : "") << i % 100 << "] "
+          << "Utility number " << i << " for the sysop of a board\r\n"
+          << "+with a second line that explains a little more\r\n"
+          << "+and a third line, version 1." << i % 10 << "\r\n";
+    }
+  }
+  ~Listing() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+const Listing& TheListing() {
+  static const Listing listing;
+  return listing;
+}
+
+void BM_Floor_ReadBytesAndSplitLines(benchmark::State& state) {
+  const std::string& path = TheListing().path;
+  for (auto _ : state) {
+    auto bytes = plat::ReadWholeFile(path);
+    auto lines = plat::SplitDosText(*bytes);
+    benchmark::DoNotOptimize(lines.data());
+  }
+}
+BENCHMARK(BM_Floor_ReadBytesAndSplitLines)->Unit(benchmark::kMillisecond);
+
+void BM_ReadFilesBbsAndRelease(benchmark::State& state) {
+  const std::string& path = TheListing().path;
+  EntryList list;
+  for (auto _ : state) {
+    ReadFilesBbs(list, path, 0, FilesBbsLayout::FE);
+    benchmark::DoNotOptimize(list.entries.data());
+    ReleaseEntries(list);
+  }
+}
+BENCHMARK(BM_ReadFilesBbsAndRelease)->Unit(benchmark::kMillisecond);
+
+void BM_SaveFilesBbs(benchmark::State& state) {
+  plat::UseScriptedBackend();  // the notice's pause runs on the virtual clock
+  g_settings.WriteDLCounters = true;
+  const Listing& listing = TheListing();
+  EntryList list;
+  ReadFilesBbs(list, listing.path, 0, FilesBbsLayout::FE);
+  const std::string out = (listing.dir / "OUT.BBS").string();
+  for (auto _ : state) SaveFilesBbs(list, out, 0, FilesBbsLayout::FE);
+}
+BENCHMARK(BM_SaveFilesBbs)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
