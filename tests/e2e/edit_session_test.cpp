@@ -1,0 +1,195 @@
+// The real duv binary in a pseudo-terminal: open an area of the sample board,
+// tag, cut and paste a description, save, leave, and check the FILES.BBS on
+// disk and the terminal after the program ended.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::string line;
+  std::istringstream in(text);
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(line);
+  }
+  return out;
+}
+
+// The description words of a file entry: its line and the continuation lines
+// after it (which begin with a blank, "+" or "|"), without the name and the
+// download counter, letters and digits only (the writer may wrap and mark
+// continuations differently from the original file).
+std::string DescriptionWords(const std::vector<std::string>& lines, const std::string& name) {
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind(name, 0) != 0) continue;
+    std::string first = lines[i].substr(name.size());
+    size_t counter = first.find('[');
+    if (counter != std::string::npos && counter < 3) first.erase(0, counter + 4);
+    text = first;
+    for (size_t j = i + 1; j < lines.size(); ++j) {
+      const std::string& l = lines[j];
+      if (l.empty() || (l[0] != ' ' && l[0] != '+' && l[0] != '|')) break;
+      text += " " + l;
+    }
+    break;
+  }
+  std::string words;
+  for (char c : text)
+    if (std::isalnum(static_cast<unsigned char>(c))) words += c;
+  return words;
+}
+
+class PtySession {
+ public:
+  ~PtySession() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (fd_ >= 0) close(fd_);
+  }
+
+  bool Start(const fs::path& board) {
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    pid_ = forkpty(&fd_, nullptr, nullptr, &ws);
+    if (pid_ < 0) return false;
+    if (pid_ == 0) {
+      if (chdir(board.c_str()) != 0) _exit(127);
+      clearenv();
+      setenv("PATH", "/usr/bin:/bin", 1);
+      setenv("TERM", "xterm-256color", 1);
+      setenv("LANG", "C.UTF-8", 1);
+      setenv("TZ", "UTC", 1);
+      setenv("DUV_DRIVE_C", board.c_str(), 1);
+      setenv("PROBOARD", "C:\\PB", 1);
+      setenv("DUV_HOME", (board / "DUV").c_str(), 1);
+      execl(DUV_EXE, DUV_EXE, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    Settle();
+    return true;
+  }
+
+  // Reads what the program writes until it has been quiet for a while.
+  void Settle() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 150) <= 0) return;
+      char buf[4096];
+      ssize_t n = read(fd_, buf, sizeof buf);
+      if (n <= 0) return;
+      out_.append(buf, static_cast<size_t>(n));
+    }
+  }
+
+  void Send(const std::string& bytes) {
+    ASSERT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    Settle();
+  }
+
+  // Waits for the program to end; its exit code, -1 when it did not end.
+  int Wait() {
+    for (int i = 0; i < 100; ++i) {
+      Settle();
+      int status = 0;
+      pid_t r = waitpid(pid_, &status, WNOHANG);
+      if (r == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      usleep(50000);
+    }
+    return -1;
+  }
+
+  bool TerminalRestored() const {
+    termios t{};
+    if (tcgetattr(fd_, &t) != 0) return false;
+    return (t.c_lflag & ICANON) && (t.c_lflag & ECHO);
+  }
+
+  const std::string& Output() const { return out_; }
+
+ private:
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::string out_;
+};
+
+TEST(EditSession, TagCutPasteSaveAndLeave) {
+  fs::path source = fs::path(DUV_BINARY_DIR) / "sample-board";
+  ASSERT_TRUE(fs::exists(source / "PB" / "FILECFG.PRO")) << "sample board not built";
+  char tmpl[] = "/tmp/duv-pty-XXXXXX";
+  fs::path board = mkdtemp(tmpl);
+  fs::copy(source, board, fs::copy_options::recursive);
+  fs::path filesBbs = board / "FILES" / "UTILS" / "FILES.BBS";
+  std::vector<std::string> before = Lines(ReadFile(filesBbs));
+  std::string cut = DescriptionWords(before, "DUVDOS10.ZIP");
+  ASSERT_NE(cut.find("EditorforFILESBBS"), std::string::npos) << cut;
+
+  {
+    PtySession s;
+    ASSERT_TRUE(s.Start(board));
+    EXPECT_NE(s.Output().find("\x1b[?1049h"), std::string::npos) << "no alternate screen";
+    s.Send("e");            // Edit areas
+    s.Send("\r");           // the first area: Utilities & Tools
+    s.Send("\x1b[B");       // from the comment block to DUVDOS10.ZIP
+    s.Send(" ");            // tag it (moves down)
+    s.Send("\x1b[A");       // back
+    s.Send("\x18");         // CTRL-X: cut its description
+    s.Send("\x1b[B");       // UNIVBE51.ZIP
+    s.Send("\x16");         // CTRL-V: paste
+    s.Send("\x1bOQ");       // F2: save
+    s.Send("\x1b");         // ESC: leave the area (saved, so no question)
+    s.Send("\x1b");         // ESC: leave the area selection
+    s.Send("x");            // Exit
+    EXPECT_EQ(s.Wait(), 0);
+    const std::string& out = s.Output();
+    size_t enter = out.rfind("\x1b[?1049h");
+    size_t leave = out.rfind("\x1b[?1049l");
+    ASSERT_NE(leave, std::string::npos) << "alternate screen not left";
+    EXPECT_GT(leave, enter);
+    size_t shown = out.rfind("\x1b[?25h");
+    size_t hidden = out.rfind("\x1b[?25l");
+    ASSERT_NE(shown, std::string::npos);
+    EXPECT_TRUE(hidden == std::string::npos || shown > hidden) << "cursor left hidden";
+    EXPECT_TRUE(s.TerminalRestored());
+  }
+
+  std::vector<std::string> after = Lines(ReadFile(filesBbs));
+  EXPECT_EQ(DescriptionWords(after, "DUVDOS10.ZIP"), "");
+  EXPECT_EQ(DescriptionWords(after, "UNIVBE51.ZIP"), cut);
+  EXPECT_EQ(ReadFile(filesBbs).find("UniVBE 5.1"), std::string::npos);
+  EXPECT_TRUE(fs::exists(board / "FILES" / "UTILS" / "FILES.BAK"));
+  fs::remove_all(board);
+}
+
+}  // namespace
