@@ -126,8 +126,9 @@ NameParts SplitName(std::string_view name, size_t baseMax) {
           std::string(TrimRightSpaces(name.substr(dot + 1, 3)))};
 }
 
+// "/" separates too: the file layer accepts host-style paths.
 std::string FileNamePart(std::string_view path) {
-  size_t p = path.find_last_of("\\:");
+  size_t p = path.find_last_of("\\/:");
   return CutString(p == std::string_view::npos ? path : path.substr(p + 1));
 }
 

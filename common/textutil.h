@@ -42,7 +42,7 @@ struct NameParts {
   std::string ext;   // at most 3 characters after it, trailing spaces removed
 };
 NameParts SplitName(std::string_view name, size_t baseMax = kMaxString);
-// The text after the last "\" or ":"; empty when the path ends in one of them.
+// The text after the last "\", "/" or ":"; empty when the path ends in one.
 std::string FileNamePart(std::string_view path);
 // DOS wildcard test ("*", "*.", "?"), case-sensitive: callers upper-case both
 // sides where case must not matter. An empty name never matches.

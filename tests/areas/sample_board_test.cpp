@@ -10,6 +10,7 @@
 #include "common/textutil.h"
 #include "duv/areas/area_table.h"
 #include "duv/config/config.h"
+#include "duv/filesbbs/reader.h"
 
 namespace fs = std::filesystem;
 
@@ -77,6 +78,43 @@ TEST_F(SampleBoard, ConfigurationLoads) {
   EXPECT_EQ(s.HighAsciiTable[0x82 - 127], 'e');  // from the board's ASCII.DUV
   EXPECT_EQ(ProListColors[0], 14);
   EXPECT_TRUE(fs::is_regular_file(root_ / "DUV/DUV.BCF"));
+}
+
+// Each area shows one FILES.BBS layout, with the files it lists present or
+// missing on the disk as its comments say.
+TEST_F(SampleBoard, LayoutsAndMissingFiles) {
+  struct Case {
+    int record;
+    FilesBbsLayout layout;
+    int fileEntries;
+    std::string missing;  // names of the missing files, in list order
+  } cases[] = {
+      {1, FilesBbsLayout::FE, 8, "PKZ204G.EXE OLDBBS.LST "},
+      {2, FilesBbsLayout::FSE, 7, "NOPIC.GIF "},
+      {4, FilesBbsLayout::FDSE, 4, "EPICPIN.ZIP INTERPOS.ZIP "},
+      {5, FilesBbsLayout::FSDE, 3, "MANUAL.DOC "},
+      {6, FilesBbsLayout::FDE, 3, "AT2.ZIP "},
+      {7, FilesBbsLayout::FE, 4, "HUGE.ZIP "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    auto area = ReadFileCfgRecord("C:\\PB\\FILECFG.PRO", c.record);
+    ASSERT_TRUE(area);
+    FilesBbsLayout layout = DetectLayout(*area);
+    EXPECT_EQ(layout, c.layout);
+    EntryList list;
+    ReadFilesBbs(list, area->listPath, area->dateFormat, layout);
+    int files = 0;
+    std::string missing;
+    for (int i = 0; i < list.Count(); ++i) {
+      if (list[i].IsText()) continue;
+      ++files;
+      CheckFileStatus(list[i], area->filePath, layout);
+      if (list[i].IsMissing()) missing += list[i].FileName() + " ";
+    }
+    EXPECT_EQ(files, c.fileEntries);
+    EXPECT_EQ(missing, c.missing);
+  }
 }
 
 }  // namespace

@@ -133,6 +133,7 @@ TEST(TextUtil, FileNamePart) {
       {"C:", ""},
       {"", ""},
       {"A:\\X\\Y", "Y"},
+      {"/srv/bbs/LISTS/ALL.TXT", "ALL.TXT"},
   };
   for (const Case& c : cases) EXPECT_EQ(FileNamePart(c.path), c.name) << c.path;
 }
