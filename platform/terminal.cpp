@@ -162,8 +162,8 @@ class TerminalBackend : public Backend {
       messageShown_ = false;
       sgr_ = -1;
     }
-    DrawCells(s.cells);
-    DrawCursor(s);
+    const bool drew = DrawCells(s.cells);
+    DrawCursor(s, drew);
     FlushOut();
   }
 
@@ -214,7 +214,7 @@ class TerminalBackend : public Backend {
 
   void LineOutCells(const std::vector<Cell>& cells, bool endLine) override {
     std::string out;
-    int cur = -1;
+    int cur = 0x07;  // each line starts and ends in the terminal's default colour
     for (const Cell& c : cells) {
       if (c.attr != cur) {
         out += LineSgr(c.attr);
@@ -225,7 +225,7 @@ class TerminalBackend : public Backend {
       else
         out += EncodeCell(c.ch);  // a glyph, never a control
     }
-    if (cur != -1) out += "\x1b[0m";
+    if (cur != 0x07) out += "\x1b[0m";
     if (endLine) out += g_restore.rawActive ? "\r\n" : "\n";
     out_buf_ += out;
     FlushOut();
@@ -357,7 +357,9 @@ class TerminalBackend : public Backend {
     return s + "m";
   }
 
-  void DrawCells(const ScreenImage& cells) {
+  // Draws the cells that differ from what the terminal shows; true when any.
+  bool DrawCells(const ScreenImage& cells) {
+    bool drew = false;
     for (int row = 1; row <= kRows; ++row) {
       int col = 1;
       while (col <= kCols) {
@@ -377,31 +379,38 @@ class TerminalBackend : public Backend {
           out_buf_ += EncodeCell(cells[j].ch);
           shown_[j] = cells[j];
           ++col;
+          drew = true;
         }
       }
     }
     valid_ = true;
+    return drew;
   }
 
-  void DrawCursor(const Screen& s) {
-    // Start line above the end line means a visible cursor, as the CRT does;
-    // bit 13 (2000h) hides it.
+  // Moves the terminal's cursor only when something changed, so that a
+  // screen polling for keys sends nothing.
+  void DrawCursor(const Screen& s, bool drew) {
+    // Bit 13 of the BIOS shape (2000h) hides the cursor.
     const bool visible = (s.cursorShape & 0x2000) == 0;
     if (visible) {
-      // A cursor from the top lines down is a block, else an underline.
+      // A shape that starts in the top lines of the cell is a block
+      // (000Ah), else an underline (0607h); both blink, as the PC's do.
       const int start = (s.cursorShape >> 8) & 0x1F;
-      const int style = start <= 3 ? 1 : 3;  // blinking block / underline
+      const int style = start <= 3 ? 1 : 3;
       if (style != cursorStyle_) {
         out_buf_ += "\x1b[" + std::to_string(style) + " q";
         cursorStyle_ = style;
+        drew = true;
       }
-      out_buf_ += "\x1b[" + std::to_string(s.y) + ";" + std::to_string(s.x) + "H";
+      if (drew || s.x != cursorX_ || s.y != cursorY_ || cursorVisible_ != 1)
+        out_buf_ += "\x1b[" + std::to_string(s.y) + ";" + std::to_string(s.x) + "H";
     }
+    cursorX_ = s.x;
+    cursorY_ = s.y;
     if ((visible ? 1 : 0) != cursorVisible_) {
       out_buf_ += visible ? "\x1b[?25h" : "\x1b[?25l";
       cursorVisible_ = visible ? 1 : 0;
     }
-    lastCursorY_ = s.y;
   }
 
   // The last picture as ordinary lines on the normal screen: every row down
@@ -410,7 +419,7 @@ class TerminalBackend : public Backend {
   void WritePictureAsLines() {
     if (!valid_) return;
     auto blank = [](const Cell& c) { return (c.ch == ' ' || c.ch == 0) && (c.attr & 0x70) == 0; };
-    int last = lastCursorY_ - 1;
+    int last = cursorY_ - 1;
     for (int row = kRows; row > last; --row) {
       bool text = false;
       for (int col = 1; col <= kCols && !text; ++col) text = !blank(shown_[(row - 1) * kCols + col - 1]);
@@ -486,7 +495,7 @@ class TerminalBackend : public Backend {
   ScreenImage shown_{};
   bool valid_ = false;
   int sgr_ = -1, cursorVisible_ = -1, cursorStyle_ = -1;
-  int lastCursorY_ = 1;
+  int cursorX_ = 1, cursorY_ = 1;
   std::string out_buf_;
   std::string pending_;
   int64_t pendingSince_ = 0;

@@ -27,7 +27,8 @@ using plat::Con;
 // stdout.
 class PtyRun {
  public:
-  PtyRun(const char* lang, int cols, int rows, const std::function<void()>& program) {
+  PtyRun(const char* lang, int cols, int rows, const std::function<void()>& program,
+         const char* term = "xterm") {
     winsize ws{};
     ws.ws_col = static_cast<unsigned short>(cols);
     ws.ws_row = static_cast<unsigned short>(rows);
@@ -36,7 +37,7 @@ class PtyRun {
       setenv("LANG", lang, 1);
       unsetenv("LC_ALL");
       unsetenv("LC_CTYPE");
-      setenv("TERM", "xterm", 1);
+      setenv("TERM", term, 1);
       plat::UseTerminalBackend();
       program();
       std::exit(0);  // the atexit path restores the terminal
@@ -231,6 +232,44 @@ TEST(TerminalBackend, SmallTerminalAsksToEnlargeUntilResized) {
   EXPECT_TRUE(run.WaitFor("Hello", mark)) << run.out.substr(mark);
   run.Send("x");
   run.Wait();
+}
+
+TEST(TerminalBackend, SpeakerAndCursorShapes) {
+  struct Case {
+    const char* term;
+    const char* tone;
+  };
+  for (const Case& c : {Case{"linux", "\x1b[10;956]\x1b[11;30]\a\x1b[10]\x1b[11]"}, Case{"xterm", "\a"}}) {
+    PtyRun run("C.UTF-8", 80, 25, [] {
+      plat::EnterFullScreen();
+      plat::SetCursor(plat::kCursorNormal);
+      Con().screen.GotoXY(7, 3);
+      plat::Flush();
+      plat::SoundTone(956, 30);
+      plat::SetCursor(plat::kCursorBlock);
+      plat::Flush();
+      plat::SetCursor(plat::kCursorHidden);
+      Con().screen.Write("*");
+      plat::Flush();
+      plat::ReadKey();
+    }, c.term);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.WaitFor("*")) << run.out;
+    const std::string& o = run.out;
+    const size_t underline = o.find("\x1b[3 q\x1b[3;7H\x1b[?25h");
+    const size_t tone = o.find(c.tone, underline);
+    const size_t block = o.find("\x1b[1 q", tone);
+    const size_t hidden = o.find("\x1b[?25l", block);
+    EXPECT_NE(underline, std::string::npos) << c.term;
+    EXPECT_NE(tone, std::string::npos) << c.term;
+    EXPECT_NE(block, std::string::npos) << c.term;
+    EXPECT_NE(hidden, std::string::npos) << c.term;
+    if (std::string(c.term) == "xterm") {
+      EXPECT_EQ(o.find("956]"), std::string::npos);
+    }
+    run.Send("x");
+    run.Wait();
+  }
 }
 
 // Standard output that is no terminal: plain lines, no escape sequences.
