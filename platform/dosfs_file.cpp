@@ -165,7 +165,12 @@ bool AtomicFile::Active() const { return file_.IsOpen(); }
 void AtomicFile::Begin(std::string_view dosPath) {
   Abort();
   std::string host = ResolvePath(dosPath);
-  if (host.empty()) throw IoError("Create", std::string(dosPath), "drive not mapped");
+  if (host.empty()) {
+    DosPath p = ParseDosPath(dosPath);
+    throw IoError("Create", std::string(dosPath),
+                  p.drive ? std::string("drive not mapped (DUV_DRIVE_") + p.drive + " is not set)"
+                          : std::string("no file name"));
+  }
   // Replace the file a symlink points to, not the link.
   struct stat st {};
   if (lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {

@@ -233,7 +233,12 @@ TEST_F(Files, AtomicAbortKeepsTheOldFile) {
 TEST_F(Files, AtomicFailuresThrowAndLeaveTheOldFile) {
   plat::AtomicFile af;
   EXPECT_THROW(af.Begin("X:\\NODIR\\FILES.BBS"), plat::IoError);
-  EXPECT_THROW(af.Begin("Q:\\FILES.BBS"), plat::IoError);
+  try {
+    af.Begin("q:\\FILES.BBS");
+    ADD_FAILURE() << "Begin on an unmapped drive";
+  } catch (const plat::IoError& e) {
+    EXPECT_EQ(std::string(e.what()), "Create q:\\FILES.BBS: drive not mapped (DUV_DRIVE_Q is not set)");
+  }
 
   // The target is a directory: the final rename fails.
   std::string dir = MakeDir("AREA");
