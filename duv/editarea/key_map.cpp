@@ -445,6 +445,7 @@ bool SaveEditedArea(EditAreaState& s, bool sortFirst) {
     return false;
   }
   if (sortFirst && g_settings.AutoSort != 0) {
+    ShowBusyLine(" Sorting files...");
     AutoSort(s.area, s.layout);
     s.redrawPage = true;
   }

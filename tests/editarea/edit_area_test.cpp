@@ -109,7 +109,7 @@ TEST_F(EditAreaTest, HeaderFrameAndRowLayout) {
 
 TEST_F(EditAreaTest, EmptyListScreen) {
   MakeArea({});
-  ASSERT_FALSE(Run("DOWN CTRL-END ' ' CTRL-X"));
+  ASSERT_FALSE(Run("DOWN CTRL-END ' ' CTRL-X O ALT-W ENTER"));
   EXPECT_EQ(ScreenText(1, 3, 34), " Empty FILES.BBS" + std::string(18, ' '));
   EXPECT_EQ(AttrAt(1, 3), colors::kEmpty);
   EXPECT_EQ(ScreenText(1, 4, 34), std::string(34, ' '));
@@ -224,6 +224,28 @@ TEST_F(EditAreaTest, MarkedRangeColoursAndBar) {
   ASSERT_FALSE(Run("ALT-W DOWN ' ' CTRL-X"));
   EXPECT_EQ(ScreenText(79, 1, 2), "  ");
 }
+
+struct SortKeyCase {
+  const char* keys;
+  const char* row25;  // start of row 25 after the keys
+};
+
+class SortQuestion : public EditAreaTest, public ::testing::WithParamInterface<SortKeyCase> {};
+
+TEST_P(SortQuestion, WholeAreaOrRange) {
+  MakeArea(ReversedEntries());
+  ASSERT_FALSE(Run(GetParam().keys));
+  const std::string expected = GetParam().row25;
+  EXPECT_EQ(ScreenRow(25).substr(0, expected.size()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SortQuestion,
+    ::testing::Values(SortKeyCase{"O", "Sort the whole \xDD" "A\xDE A" "rea or mark a"},
+                      SortKeyCase{"o ESC", " F1/? Help"},
+                      SortKeyCase{"O r", "Marking sort range..."},
+                      // The range started with R goes through the sort dialog.
+                      SortKeyCase{"O R DOWN ENTER", "Sort on :"}));
 
 TEST_F(EditAreaTest, ClipboardMovesDescriptions) {
   MakeArea({Line("ONE.ZIP", "First line"), "+second line", Line("TWO.ZIP", "Other")});
