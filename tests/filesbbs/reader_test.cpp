@@ -90,10 +90,12 @@ std::vector<Fragment> Fragments() {
        "A.ZIP c=0 s=0 d=0/0/0 f=0 <" + Repeat(k9, 4) + "><" + Repeat(k9, 4) + "><" +
            Repeat(k9, 1) + "abcdefghi>"},
       {"description without blanks wraps at 45; a blank after the cut stays",
-       "A.ZIP        " + std::string(50, 'x') + "\r\nB.ZIP        " + std::string(45, 'y') + " z\r\n",
+       "A.ZIP        " + std::string(50, 'x') + "\r\n+ " + std::string(50, 'w') +
+           "\r\nB.ZIP        " + std::string(45, 'y') + " z\r\n",
        L::FE, 0,
-       "A.ZIP c=0 s=0 d=0/0/0 f=0 <" + std::string(45, 'x') + "><xxxxx>\n"
-       "B.ZIP c=0 s=0 d=0/0/0 f=0 <" + std::string(45, 'y') + ">< z>"},
+       "A.ZIP c=0 s=0 d=0/0/0 f=0 <" + std::string(45, 'x') + "><xxxxx>< " +
+           std::string(44, 'w') + "><wwwwww>\n"
+           "B.ZIP c=0 s=0 d=0/0/0 f=0 <" + std::string(45, 'y') + ">< z>"},
       {"at most 60 description lines, the next entry starts normally",
        "A.ZIP        L1\r\n" + NumberedLines("+L", 2, 61) + "B.ZIP        b\r\n", L::FE, 0,
        "A.ZIP c=0 s=0 d=0/0/0 f=0 <L1>" + Bracketed("L", 2, 60) +
