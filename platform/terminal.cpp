@@ -169,7 +169,7 @@ class TerminalBackend : public Backend {
 
   bool KeyAvailable() override {
     Pump(0);
-    return !keys_.empty();
+    return !keys_.empty() || eof_;  // at the end of input ReadKey gives ESC
   }
 
   Key WaitKey(const Screen& s) override {
