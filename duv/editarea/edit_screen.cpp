@@ -8,8 +8,8 @@
 #include "common/version.h"
 #include "duv/editarea/desc_panel.h"
 #include "duv/filesbbs/entries.h"
-#include "duv/ui/output.h"
 #include "duv/editarea/screen_cells.h"
+#include "duv/ui/output.h"
 #include "platform/console.h"
 #include "platform/sysinfo.h"
 
@@ -40,18 +40,31 @@ void DrawEntryDetails(const FileEntry& e, int row) {
     PutCells(17, row, "    Text          ", g.EATextColor);
     return;
   }
+  // Size right-aligned in 8 and a blank, the date, a blank: 18 columns. A
+  // wider size eats the blank, and nothing passes column 34.
+  struct Piece {
+    std::string text;
+    uint8_t attr;
+  };
   std::string size = IntToStr(e.size);
-  if (size.size() < 8) size = std::string(8 - size.size(), ' ') + size;
-  if (size.size() == 8) size += ' ';  // a wider size eats the blank
-  PutCells(17, row, size, g.EASizeColor);
-  int col = 17 + static_cast<int>(size.size());
+  if (size.size() < 8) size.insert(0, 8 - size.size(), ' ');
+  if (size.size() == 8) size += ' ';
   const std::string digits = DateDigits(e);
-  for (int group = 0; group < 3; ++group) {
-    PutCells(col, row, digits.substr(group * 2, 2), g.EADateDigitsColor);
-    col += 2;
-    if (group < 2) PutCells(col++, row, std::string(1, g.EADateSeparatorChar), g.EADateSeparatorColor);
+  const std::string sep(1, g.EADateSeparatorChar);
+  const Piece pieces[] = {{size, g.EASizeColor},
+                          {digits.substr(0, 2), g.EADateDigitsColor},
+                          {sep, g.EADateSeparatorColor},
+                          {digits.substr(2, 2), g.EADateDigitsColor},
+                          {sep, g.EADateSeparatorColor},
+                          {digits.substr(4, 2), g.EADateDigitsColor},
+                          {" ", g.EASizeColor}};
+  int col = 17;
+  for (const Piece& p : pieces) {
+    const int room = kRowWidth + 1 - col;
+    if (room <= 0) break;
+    PutCells(col, row, std::string_view(p.text).substr(0, room), p.attr);
+    col += static_cast<int>(p.text.size());
   }
-  PutCells(col, row, " ", g.EASizeColor);
 }
 
 bool InMarkedRange(const EditAreaState& s, int index) {

@@ -107,6 +107,16 @@ TEST_F(EditAreaTest, HeaderFrameAndRowLayout) {
   EXPECT_EQ(AttrAt(3, 4), colors::kName);
 }
 
+TEST_F(EditAreaTest, SizesFromTheListAndTheirWidth) {
+  // Size and date carried by the FILES.BBS (date first, area dates DD-MM-YY).
+  MakeArea({Line("BIG.ZIP", "29-07-97 2000000000 Ten digits"),
+            Line("MID.ZIP", "01-02-03 123456789 Nine digits")});
+  ASSERT_FALSE(Run(""));
+  EXPECT_EQ(ScreenText(17, 3, 18), "200000000029.07.97");
+  EXPECT_EQ(ScreenText(17, 4, 18), "12345678901.02.03 ");
+  EXPECT_EQ(CharAt(35, 3), 0xB3);
+}
+
 TEST_F(EditAreaTest, EmptyListScreen) {
   MakeArea({});
   ASSERT_FALSE(Run("DOWN CTRL-END ' ' CTRL-X O ALT-W ENTER"));
