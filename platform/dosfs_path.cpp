@@ -41,7 +41,7 @@ std::string HostCwd() {
 // Length of root when path lies at or under it (at a component boundary),
 // else 0.
 size_t UnderRoot(std::string_view path, const std::string& root) {
-  if (root.empty()) return 0;
+  if (root.empty() || path.empty() || path[0] != '/') return 0;
   if (root == "/") return 1;
   if (path.substr(0, root.size()) != root) return 0;
   if (path.size() == root.size() || path[root.size()] == '/') return root.size();
@@ -176,15 +176,15 @@ std::optional<std::string> JoinEntryPath(std::string_view dosDir, std::string_vi
            s.find('\0') != std::string_view::npos;
   };
   if (name.empty() || unsafe(name) || unsafe(ext)) return std::nullopt;
+  std::string file(name);
+  if (!ext.empty()) file += "." + std::string(ext);
+  // A name of dots alone ("...") would name the directory or its parent.
+  std::string asParsed = StripTrailingDots(file);
+  if (asParsed.empty() || asParsed == "." || asParsed == "..") return std::nullopt;
   std::string out(dosDir);
   char sep = (!out.empty() && out[0] == '/') ? '/' : '\\';
   if (!out.empty() && !IsSep(out.back()) && out.back() != ':') out += sep;
-  out += name;
-  if (!ext.empty()) {
-    out += '.';
-    out += ext;
-  }
-  return out;
+  return out + file;
 }
 
 }  // namespace plat

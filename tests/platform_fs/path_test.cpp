@@ -247,6 +247,7 @@ TEST(JoinEntryPath, JoinsSafeNamesAndRefusesEscapes) {
       {"C:\\FILES\\", "A/B", "", std::nullopt},
       {"C:\\FILES\\", "C:AUTOEXEC", "BAT", std::nullopt},
       {"C:\\FILES\\", "FOO", "..", std::nullopt},
+      {"C:\\FILES\\", "...", "", std::nullopt},  // read as the directory itself
       {"C:\\FILES\\", "FOO", "Z\\P", std::nullopt},
   };
   for (const auto& c : cases) {
