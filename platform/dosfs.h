@@ -8,6 +8,9 @@
 // to the current directory. Names are found ignoring ASCII case (exact
 // spelling first, else the first case-insensitive match in byte order); new
 // files get the name as spelled. A name ending in "." has no extension.
+// Directory listings are cached, so a lookup in an unchanged directory costs
+// one stat per path component; changes made through this layer, and by other
+// programs (seen by the directory's mtime), show at once.
 #pragma once
 
 #include <cstdint>
@@ -98,8 +101,9 @@ struct DirEntry {
 std::vector<DirEntry> FindFiles(std::string_view dosDir, std::string_view pattern = "*.*");
 
 // Path of an entry's file in a directory; nullopt when the name or extension
-// holds a separator or is "." or "..", so a crafted FILES.BBS line can never
-// reach outside its area's directory. The extension may be empty.
+// holds a separator (or ":") or is "." or "..", or the name is dots alone, so a
+// crafted FILES.BBS line can never reach outside its area's directory. The
+// extension may be empty.
 std::optional<std::string> JoinEntryPath(std::string_view dosDir, std::string_view name,
                                          std::string_view ext);
 
