@@ -47,7 +47,8 @@ DosPath ParseDosPath(std::string_view path);
 // Host directory of a drive letter, empty when DUV_DRIVE_X is not set.
 std::string DriveRoot(char drive);
 // Host path for a DOS path. Existing components are matched ignoring case;
-// missing ones are kept as spelled. Empty when the drive is not mapped.
+// missing ones are kept as spelled; ".." stops at the drive's root. Empty when
+// the drive is not mapped.
 std::string ResolvePath(std::string_view dosPath);
 // The DOS form of a host path: "X:\..." when it lies under a mapped drive,
 // otherwise the host path itself.
