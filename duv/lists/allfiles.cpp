@@ -90,12 +90,6 @@ bool Selected(const FileCfgRecord& area, const Def& def) {
                                             static_cast<uint16_t>(def.MaxLevel));
 }
 
-EntryList LoadArea(const FileCfgRecord& area, FilesBbsLayout& layout) {
-  layout = DetectLayout(area);
-  EntryList list;
-  ReadFilesBbs(list, area.listPath, area.dateFormat, layout, kNoEntryLimit);
-  return list;
-}
 
 }  // namespace
 
@@ -123,12 +117,12 @@ int CompileAllFiles(int defIndex, const ListDay& today) {
       const std::string areaName = ListAreaName(area);
       ShowCompileProgress(area.recordNumber, areaName);
       FilesBbsLayout layout;
-      EntryList entries = LoadArea(area, layout);
+      EntryList entries = LoadAreaEntries(area, layout);
+      CheckAreaEntries(entries, area, layout);
       WriteIncludeFile(list, def.AHead, AreaHeadValues(area));
       Counts counts;
       for (auto& ref : entries.entries) {
         FileEntry& e = *ref;
-        if (e.NeedsStatusCheck()) CheckFileStatus(e, area, layout);
         if (e.IsText()) {
           for (const std::string& text : e.lines) list.WriteLine(text);
           continue;
@@ -179,11 +173,11 @@ int CompileNewFiles(int defIndex, const ListDay& today) {
       if (!Selected(area, def)) return;
       ShowCompileProgress(area.recordNumber, ListAreaName(area));
       FilesBbsLayout layout;
-      EntryList entries = LoadArea(area, layout);
+      EntryList entries = LoadAreaEntries(area, layout);
+      CheckAreaEntries(entries, area, layout);
       Counts counts;
       for (auto& ref : entries.entries) {
         FileEntry& e = *ref;
-        if (e.NeedsStatusCheck()) CheckFileStatus(e, area, layout);
         if (e.IsText() || e.IsMissing() || (e.flags & kEntryPresent) == 0) continue;
         if (!IsNewFile(e.day, e.month, e.year, today, def.NewDays)) continue;
         if (counts.files == 0) WriteIncludeFile(list, def.AHead, AreaHeadValues(area));

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "duv/areas/area_table.h"
+#include "duv/filesbbs/entries.h"
+#include "duv/filesbbs/reader.h"
 
 namespace plat { struct IoError; }
 
@@ -36,6 +38,15 @@ std::string ListAreaName(const FileCfgRecord& area);
 // included, reading one record at a time. Throws plat::IoError when the file
 // cannot be opened or read.
 void ForEachFileCfgRecord(const std::function<void(const FileCfgRecord&)>& visit);
+
+// The area's FILES.BBS in its own layout, every entry of it (no 5,000 cut).
+EntryList LoadAreaEntries(const FileCfgRecord& area, FilesBbsLayout& layout);
+
+// Brings every entry not checked yet in line with the area's directory, with
+// the result CheckFileStatus gives, from one scan of the directory instead of
+// a path lookup per entry. Areas whose FILES.BBS carries size and date are
+// not scanned at all.
+void CheckAreaEntries(EntryList& list, const FileCfgRecord& area, FilesBbsLayout layout);
 
 // A date as the lists write it: AllFilesDateFormat order, the separator
 // between the parts; empty for an unknown format.

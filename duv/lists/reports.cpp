@@ -94,13 +94,6 @@ class Report {
   int64_t total_ = 0;
 };
 
-// Loads the area's FILES.BBS in its own layout, every entry of it.
-EntryList LoadArea(const FileCfgRecord& area, FilesBbsLayout& layout) {
-  layout = DetectLayout(area);
-  EntryList list;
-  ReadFilesBbs(list, area.listPath, area.dateFormat, layout, kNoEntryLimit);
-  return list;
-}
 
 }  // namespace
 
@@ -145,11 +138,11 @@ int CompileMissingList() {
       if (area.IsEmpty() || (!g_settings.MissingListScanCD && area.IsCDROM())) return;
       ShowCompileProgress(area.recordNumber, ListAreaName(area));
       FilesBbsLayout layout;
-      EntryList list = LoadArea(area, layout);
+      EntryList list = LoadAreaEntries(area, layout);
+      CheckAreaEntries(list, area, layout);
       report.StartArea(area);
       for (auto& ref : list.entries) {
         FileEntry& e = *ref;
-        if (e.NeedsStatusCheck()) CheckFileStatus(e, area, layout);
         if (!e.IsText() && e.IsMissing()) report.Line(e.name, e.extension);
       }
     });
@@ -181,7 +174,7 @@ int CompileOrphanList() {
       // entry cheap in areas with thousands of files.
       std::unordered_set<std::string> listed;
       {
-        EntryList list = LoadArea(area, layout);
+        EntryList list = LoadAreaEntries(area, layout);
         listed.reserve(list.entries.size());
         for (const auto& ref : list.entries) listed.insert(ref->name + '.' + ref->extension);
       }

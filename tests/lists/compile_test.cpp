@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "common/settings.h"
+#include "duv/filesbbs/entries.h"
+#include "duv/filesbbs/reader.h"
+#include "duv/lists/list_internal.h"
 #include "duv/lists/lists.h"
 #include "duv/state.h"
 #include "platform/console.h"
@@ -309,6 +312,59 @@ TEST_F(CompileTest, FailedRunKeepsThePreviousListAndNamesTheFile) {
   EXPECT_EQ(CompileOrphanList(), kListFailed);
   EXPECT_NE(ScreenRow(10).find("FILECFG.PRO"), std::string::npos) << ScreenRow(10);
   EXPECT_FALSE(fs::exists(root_ / "OUT/ORPHANS.TXT"));
+}
+
+}  // namespace
+
+namespace {
+
+// The one-scan check of a whole area must agree with the per-entry lookup.
+TEST_F(CompileTest, AreaScanAgreesWithPerEntryCheck) {
+  File("SCAN/EXACT.ZIP", std::string(10, 'e'), DosStamp(2001, 2, 3));
+  File("SCAN/lower.zip", std::string(20, 'l'), DosStamp(2002, 3, 4));
+  File("SCAN/Mixed.txt", std::string(30, 'm'), DosStamp(2003, 4, 5));
+  File("SCAN/mixed.TXT", std::string(40, 'm'), DosStamp(2004, 5, 6));
+  File("SCAN/BOTH.DAT", std::string(50, 'b'), DosStamp(2005, 6, 7));
+  File("SCAN/both.dat", std::string(60, 'b'), DosStamp(2006, 7, 8));
+  File("SCAN/NOEXT", std::string(70, 'n'), DosStamp(2007, 8, 9));
+  const char* names[][2] = {{"EXACT", "ZIP"}, {"LOWER", "ZIP"}, {"MIXED", "TXT"}, {"BOTH", "DAT"},
+                            {"NOEXT", ""},    {"GONE", "ZIP"},  {"..", ""},      {"EXACT", "ZI"}};
+  for (const char* path : {"C:\\SCAN\\", "C:\\SCAN"}) {
+    for (int layout = 0; layout <= 4; ++layout) {
+      FileCfgRecord area;
+      area.name = "Scan";
+      area.filePath = path;
+      EntryList scanned;
+      for (const auto& n : names) {
+        auto e = std::make_unique<FileEntry>();
+        e->name = n[0];
+        e->extension = n[1];
+        e->size = 99;
+        e->day = 1;
+        e->month = 2;
+        e->year = 3;
+        scanned.entries.push_back(std::move(e));
+      }
+      auto text = std::make_unique<FileEntry>();
+      text->flags = kEntryText;
+      scanned.entries.push_back(std::move(text));
+      EntryList single;
+      for (const auto& e : scanned.entries) single.entries.push_back(std::make_unique<FileEntry>(*e));
+
+      CheckAreaEntries(scanned, area, LayoutFromNumber(layout));
+      for (auto& e : single.entries)
+        if (e->NeedsStatusCheck()) CheckFileStatus(*e, area, LayoutFromNumber(layout));
+      for (int i = 0; i < single.Count(); ++i) {
+        SCOPED_TRACE(std::string(path) + " layout " + std::to_string(layout) + " " +
+                     single[i].FileName());
+        EXPECT_EQ(scanned[i].flags, single[i].flags);
+        EXPECT_EQ(scanned[i].size, single[i].size);
+        EXPECT_EQ(scanned[i].day, single[i].day);
+        EXPECT_EQ(scanned[i].month, single[i].month);
+        EXPECT_EQ(scanned[i].year, single[i].year);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,149 @@
+#!/bin/sh
+# Nightly-compile benchmark: builds a large board (AREAS areas of FILES files,
+# FILES.BBS in layout FE so every entry is looked up on disk, half of the areas
+# with their files stored in lower case), then times `duv A X`, `duv N X`,
+# `duv M` and `duv O` against the I/O floor on the same board (reading every
+# FILES.BBS, and the size and date of every file), and compares the peak
+# memory of `duv A X` on half of the areas with all of them.
+#
+# usage: bench/board_bench.sh [BUILD_DIR]      (default: build/gcc)
+#        AREAS=100 FILES=2000 KEEP=1 bench/board_bench.sh build/lists
+set -eu
+
+BUILD=${1:-build/gcc}
+AREAS=${AREAS:-100}
+FILES=${FILES:-2000}
+DUV=$(cd "$BUILD" && pwd)/duv
+PBGEN=$(cd "$BUILD" && pwd)/pbgen
+[ -x "$DUV" ] || { echo "no duv in $BUILD" >&2; exit 1; }
+[ -x "$PBGEN" ] || { echo "no pbgen in $BUILD" >&2; exit 1; }
+
+WORK=$(mktemp -d /tmp/duv-board-XXXXXX)
+cleanup() { [ "${KEEP:-0}" = 1 ] || rm -rf "$WORK"; }
+trap cleanup EXIT
+
+echo "board: $AREAS areas x $FILES files in $WORK"
+python3 - "$WORK" "$AREAS" "$FILES" <<'EOF'
+import os, sys
+root, areas, files = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+os.makedirs(f"{root}/PB", exist_ok=True)
+os.makedirs(f"{root}/PB50", exist_ok=True)
+os.makedirs(f"{root}/DUV/TEMP", exist_ok=True)
+os.makedirs(f"{root}/LISTS", exist_ok=True)
+base = 1704067200  # 2024-01-01
+desc = []
+for a in range(1, areas + 1):
+    d = f"{root}/FILES/A{a:03d}"
+    os.makedirs(d, exist_ok=True)
+    lower = a % 2 == 0
+    lines = [f"; Area {a}: comment block", ";"]
+    for f in range(files):
+        name = f"F{a:03d}{f:04d}"
+        ext = ("ZIP", "ARJ", "TXT", "EXE")[f % 4]
+        lines.append(f"{name + '.' + ext:<12} [{f % 100:02d}] Description of file {f} in area {a}, "
+                     f"long enough to wrap onto the next line of the list")
+        if f % 5 == 0:
+            lines.append("             +A second description line")
+        if f % 97 == 13:
+            continue  # listed, not on the disk: a missing file
+        disk = f"{name}.{ext}"
+        path = f"{d}/{disk.lower() if lower else disk}"
+        with open(path, "wb") as out:
+            out.write(b"x" * (f * 37 % 4096))
+        t = base + (f * 86400 * 7) % (200 * 86400)
+        os.utime(path, (t, t))
+    for o in range(files // 200):  # on the disk, not listed: orphans
+        open(f"{d}/ORPH{o:04d}.DAT", "wb").close()
+    with open(f"{d}/FILES.BBS", "w", newline="") as out:
+        out.write("\r\n".join(lines) + "\r\n")
+    desc.append(f"[area {a}]\nname = Area number {a}\nlistpath = C:\\FILES\\A{a:03d}\\FILES.BBS\n"
+                f"filepath = C:\\FILES\\A{a:03d}{'' if a % 3 else chr(92)}\nlevel = 10\n")
+with open(f"{root}/board.txt", "w") as out:
+    out.write("\n".join(desc))
+with open(f"{root}/board50.txt", "w") as out:
+    out.write("\n".join(desc[: max(1, areas // 2)]))
+cfg = r"""DUVPath = C:\DUV\
+TempPath = C:\DUV\TEMP\
+CommaChar = ,
+AllFilesWriteDLCounters = TRUE
+AllFilesMissingString = "  MISSING  "
+IgnoreFile = FILES.BBS
+AllFiles
+  Tag = X
+  fn = C:\LISTS\ALLFILES.TXT
+  MaxLevel = 100
+  AHead = AHEAD.TXT
+  AFoot = AFOOT.TXT
+  NewDays = 30
+  Overview = C:\LISTS\OVERVIEW.TXT
+  OLine = OLINE.TXT
+End
+NewFiles
+  Tag = X
+  fn = C:\LISTS\NEWFILES.TXT
+  MaxLevel = 100
+  AHead = AHEAD.TXT
+  NewDays = 30000
+End
+MissingList_fn = C:\LISTS\MISSING.TXT
+OrphanList_fn = C:\LISTS\ORPHANS.TXT
+"""
+with open(f"{root}/DUV/DUV.CFG", "w", newline="") as out:
+    out.write(cfg.replace("\n", "\r\n"))
+for name, text in (("AHEAD.TXT", "Area ~@@e : ~@@@@@@@@@@@@@@@@@@@@d"),
+                   ("AFOOT.TXT", "~@@@@a files, ~@@@@@@@@@@c bytes"),
+                   ("OLINE.TXT", "~@@e ~@@@@@@@@@@@@@@@@@@@@d ~@@@@a")):
+    with open(f"{root}/DUV/{name}", "w", newline="") as out:
+        out.write(text + "\r\n")
+EOF
+"$PBGEN" "$WORK/board.txt" "$WORK/PB" >/dev/null
+"$PBGEN" "$WORK/board50.txt" "$WORK/PB50" >/dev/null
+
+export DUV_DRIVE_C="$WORK" DUV_HOME='C:\DUV' PROBOARD='C:\PB'
+cd "$WORK"
+
+now() { date +%s%N; }
+ms() { echo $(( ($2 - $1) / 1000000 )); }
+
+# Warm the page cache once, so floor and compiles read the same cached data.
+cat FILES/*/FILES.BBS >/dev/null
+find FILES -type f -printf '%s %T@\n' >/dev/null
+
+floor() {
+  t0=$(now)
+  cat FILES/*/FILES.BBS >/dev/null
+  find FILES -type f -printf '%s %T@\n' >/dev/null
+  t1=$(now)
+  ms "$t0" "$t1"
+}
+
+run() {  # best of three, in ms
+  best=
+  for _ in 1 2 3; do
+    t0=$(now)
+    "$DUV" "$@" >/dev/null 2>&1 || { echo "duv $* failed" >&2; exit 1; }
+    t1=$(now)
+    t=$(ms "$t0" "$t1")
+    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
+  done
+  echo "$best"
+}
+
+F=$(floor); F2=$(floor); [ "$F2" -lt "$F" ] && F=$F2
+echo "I/O floor (cat FILES.BBS + find -printf): ${F} ms"
+for action in "A X" "N X" "M" "O"; do
+  # shellcheck disable=SC2086
+  T=$(run $action)
+  ratio=$(awk -v t="$T" -v f="$F" 'BEGIN { printf "%.2f", (f > 0 ? t / f : 0) }')
+  echo "duv $action: ${T} ms  (${ratio} x floor)"
+done
+for f in ALLFILES.TXT OVERVIEW.TXT NEWFILES.TXT MISSING.TXT ORPHANS.TXT; do
+  printf '  %-13s %9d bytes\n' "$f" "$(wc -c < "LISTS/$f")"
+done
+
+peak() {  # peak resident KB of duv A X with the given system directory
+  PROBOARD=$1 /usr/bin/time -f '%M' "$DUV" A X 2>&1 >/dev/null | tail -1
+}
+M50=$(peak 'C:\PB50')
+M100=$(peak 'C:\PB')
+echo "peak memory of duv A X: $((AREAS / 2)) areas ${M50} KB, $AREAS areas ${M100} KB"

@@ -1,0 +1,74 @@
+// Loading one area for a compile and checking all its entries at once.
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <unordered_map>
+
+#include "common/textutil.h"
+#include "duv/lists/list_internal.h"
+#include "platform/dosfs.h"
+
+EntryList LoadAreaEntries(const FileCfgRecord& area, FilesBbsLayout& layout) {
+  layout = DetectLayout(area);
+  EntryList list;
+  ReadFilesBbs(list, area.listPath, area.dateFormat, layout, kNoEntryLimit);
+  return list;
+}
+
+namespace {
+
+std::string EntryKey(std::string_view name, std::string_view ext) {
+  std::string key(name);
+  key += '.';
+  key += ext;
+  return key;
+}
+
+}  // namespace
+
+void CheckAreaEntries(EntryList& list, const FileCfgRecord& area, FilesBbsLayout layout) {
+  const bool needed = std::any_of(list.entries.begin(), list.entries.end(),
+                                  [](const auto& e) { return e->NeedsStatusCheck(); });
+  if (!needed) return;
+
+  // The directory as the per-entry lookup joins it: no trailing backslash,
+  // an empty path is the current directory.
+  std::string dir = area.filePath;
+  if (!dir.empty() && dir.back() == '\\') dir.pop_back();
+  if (dir.empty() && !area.filePath.empty()) dir = "\\";
+  if (dir.empty()) dir = ".";
+
+  // Upper-case NAME.EXT -> the file; of several spellings the exact upper-case
+  // one wins, else the first in byte order, as a single lookup would pick.
+  std::unordered_map<std::string, plat::DirEntry> files;
+  for (plat::DirEntry& f : plat::FindFiles(dir, "*.*")) {
+    const NameParts parts = SplitName(f.name, kMaxNameLength);
+    std::string key = EntryKey(parts.base, CutString(parts.ext, kMaxExtLength));
+    auto [it, inserted] = files.try_emplace(std::move(key), f);
+    if (!inserted && it->second.hostName != it->second.name &&
+        (f.hostName == f.name || f.hostName < it->second.hostName))
+      it->second = std::move(f);
+  }
+
+  for (auto& ref : list.entries) {
+    FileEntry& e = *ref;
+    if (!e.NeedsStatusCheck()) continue;
+    const auto it = files.find(EntryKey(e.name, e.extension));
+    if (it == files.end()) {
+      e.flags |= kEntryMissing;
+      e.size = 0;
+      e.day = e.month = e.year = 0;
+      continue;
+    }
+    const plat::DirEntry& f = it->second;
+    if (layout == FilesBbsLayout::FE || layout == FilesBbsLayout::FSE) {
+      const uint32_t date = f.dosTime >> 16;
+      e.day = static_cast<uint8_t>(date & 0x1F);
+      e.month = static_cast<uint8_t>((date >> 5) & 0x0F);
+      e.year = static_cast<uint8_t>((1980 + ((date >> 9) & 0x7F)) % 100);
+    }
+    if (layout == FilesBbsLayout::FE || layout == FilesBbsLayout::FDE)
+      e.size = static_cast<int32_t>(std::min<int64_t>(f.size, std::numeric_limits<int32_t>::max()));
+    e.flags |= kEntryPresent;
+  }
+}
