@@ -210,4 +210,15 @@ TEST_F(DuvBinary, FaultyConfigReportsEveryLineAndLeavesTheCacheAlone) {
   EXPECT_EQ(ReadFile(bcf), before);
 }
 
+TEST_F(DuvBinary, UnwritableLogEndsTheRunWithAClearMessage) {
+  std::string cfg = BasicCfg();
+  cfg.replace(cfg.find("DUV.LOG"), 7, "NODIR/DUV.LOG");
+  MakeBoard(cfg);
+  RunResult r = Run({"Z"});
+  EXPECT_NE(r.code, 0);
+  EXPECT_NE(r.out.find("Error : "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("DUV.LOG"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Usage : DUV"), std::string::npos) << r.out;
+}
+
 }  // namespace
