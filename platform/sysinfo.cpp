@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 
 namespace plat {
 
@@ -28,6 +27,26 @@ int64_t MemInfoAvailable() {
   return result;
 }
 
+// One number from a file of the control group tree; -1 when it is missing or
+// not a number ("max").
+int64_t ReadCgroupValue(const char* path) {
+  std::FILE* f = std::fopen(path, "r");
+  if (!f) return -1;
+  long long v = -1;
+  if (std::fscanf(f, "%lld", &v) != 1) v = -1;
+  std::fclose(f);
+  return v;
+}
+
+// What a memory limit on the program's control group still leaves; -1 when
+// there is none.
+int64_t CgroupRoom() {
+  const int64_t limit = ReadCgroupValue("/sys/fs/cgroup/memory.max");
+  const int64_t used = ReadCgroupValue("/sys/fs/cgroup/memory.current");
+  if (limit < 0 || used < 0) return -1;
+  return limit > used ? limit - used : 0;
+}
+
 }  // namespace
 
 int64_t AvailableMemory() {
@@ -37,6 +56,8 @@ int64_t AvailableMemory() {
     long pageSize = sysconf(_SC_PAGESIZE);
     avail = (pages > 0 && pageSize > 0) ? static_cast<int64_t>(pages) * pageSize : 0;
   }
+  const int64_t room = CgroupRoom();
+  if (room >= 0 && room < avail) avail = room;
   rlimit lim{};
   if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY &&
       static_cast<int64_t>(lim.rlim_cur) < avail)

@@ -5,7 +5,8 @@
 
 namespace plat {
 // Bytes of memory still available to the program: what the system could hand
-// out now (its available memory), capped by the address-space limit set for
-// the process. Never negative; 0 when nothing can be learnt.
+// out now (its available memory), capped by the memory limit of its control
+// group and the address-space limit of the process. Never negative; 0 when
+// nothing can be learnt.
 int64_t AvailableMemory();
 }  // namespace plat
