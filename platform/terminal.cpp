@@ -168,11 +168,13 @@ class TerminalBackend : public Backend {
   }
 
   bool KeyAvailable() override {
+    RawForReading raw(*this);
     Pump(0);
     return !keys_.empty() || eof_;  // at the end of input ReadKey gives ESC
   }
 
   Key WaitKey(const Screen& s) override {
+    RawForReading raw(*this);
     for (;;) {
       if (!keys_.empty()) {
         Key k = keys_.front();
@@ -266,20 +268,47 @@ class TerminalBackend : public Backend {
     RestoreNow();
   }
 
-  void EnterFull() {
-    if (haveTermios_) {
-      termios raw = g_restore.saved;
-      // Everything reaches the program: CTRL-C, CTRL-S, CTRL-Q, CTRL-V and
-      // CTRL-Z are commands here, not signals or flow control.
-      raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
-      raw.c_oflag &= ~OPOST;
-      raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-      raw.c_cflag &= ~(CSIZE | PARENB);
-      raw.c_cflag |= CS8;
-      raw.c_cc[VMIN] = 1;
-      raw.c_cc[VTIME] = 0;
-      if (::tcsetattr(in_, TCSAFLUSH, &raw) == 0) g_restore.rawActive = 1;
+  void EnterRaw(int when) {
+    if (!haveTermios_ || g_restore.rawActive) return;
+    termios raw = g_restore.saved;
+    // Everything reaches the program: CTRL-C, CTRL-S, CTRL-Q, CTRL-V and
+    // CTRL-Z are commands here, not signals or flow control.
+    raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+    raw.c_oflag &= ~OPOST;
+    raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (::tcsetattr(in_, when, &raw) == 0) g_restore.rawActive = 1;
+  }
+
+  void LeaveRaw(int when) {
+    if (!g_restore.rawActive) return;
+    ::tcsetattr(in_, when, &g_restore.saved);
+    g_restore.rawActive = 0;
+  }
+
+  // Keys read outside the full screen (a prompt among console lines) come
+  // through raw mode too, so that ENTER is 13 and single keys count.
+  class RawForReading {
+   public:
+    explicit RawForReading(TerminalBackend& t) : t_(t), temp_(!g_restore.rawActive) {
+      if (temp_) t_.EnterRaw(TCSANOW);
     }
+    ~RawForReading() {
+      if (temp_) t_.LeaveRaw(TCSANOW);
+    }
+    RawForReading(const RawForReading&) = delete;
+    RawForReading& operator=(const RawForReading&) = delete;
+
+   private:
+    TerminalBackend& t_;
+    bool temp_;
+  };
+
+  void EnterFull() {
+    EnterRaw(TCSAFLUSH);
     out_buf_ += kEnterFull;
     g_restore.fullActive = 1;
     QuerySize();
@@ -295,10 +324,7 @@ class TerminalBackend : public Backend {
     out_buf_ += kLeaveFull;
     FlushOut();
     g_restore.fullActive = 0;
-    if (g_restore.rawActive) {
-      ::tcsetattr(in_, TCSAFLUSH, &g_restore.saved);
-      g_restore.rawActive = 0;
-    }
+    LeaveRaw(TCSAFLUSH);
   }
 
   void QuerySize() {

@@ -161,6 +161,23 @@ TEST(TerminalBackend, DrawsColoursAndUtf8RepaintsChangesAndRestoresOnExit) {
   EXPECT_TRUE(Cooked(run.Modes()));
 }
 
+TEST(TerminalBackend, KeysOutsideFullScreenComeAsSingleKeys) {
+  PtyRun run("C.UTF-8", 80, 25, [] {
+    auto& s = Con().screen;
+    s.Write("Hit ENTER");
+    int k = plat::ReadKey();
+    termios t{};
+    tcgetattr(0, &t);
+    s.Write(" K=" + std::to_string(k) + ((t.c_lflag & ICANON) ? " cooked" : " raw") + "\r\n");
+  });
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitFor("Hit ENTER"));
+  run.Send("\r");
+  EXPECT_TRUE(run.WaitFor("K=13 cooked")) << run.out;
+  EXPECT_EQ(run.out.find(kAltOn), std::string::npos);
+  run.Wait();
+}
+
 TEST(TerminalBackend, Cp437TerminalGetsRawBytes) {
   PtyRun run("C", 80, 25, [] {
     plat::EnterFullScreen();
