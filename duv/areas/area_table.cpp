@@ -29,7 +29,11 @@ bool ReadRecord(plat::File& f, std::string& buf) {
 
 }  // namespace
 
-FileCfgRecord DecodeFileCfgRecord(std::string_view b, int16_t recordNumber) {
+FileCfgRecord DecodeFileCfgRecord(std::string_view bytes, int16_t recordNumber) {
+  // A short buffer reads as if zero-filled to a whole record.
+  std::string whole(bytes.substr(0, kFileCfgRecordSize));
+  whole.resize(kFileCfgRecordSize, '\0');
+  std::string_view b = whole;
   FileCfgRecord r;
   r.recordNumber = recordNumber;
   r.name = ZeroEnded(b, 0, 80);

@@ -36,7 +36,7 @@ struct FileCfgRecord {
   bool IsEmpty() const { return name.empty(); }
 };
 
-// Decodes one 266-byte record (bytes.size() must be at least that).
+// Decodes one 266-byte record; missing bytes of a shorter buffer read as zero.
 FileCfgRecord DecodeFileCfgRecord(std::string_view bytes, int16_t recordNumber);
 
 // System directory + "FILECFG.PRO".

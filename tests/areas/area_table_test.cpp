@@ -180,6 +180,10 @@ TEST_F(AreaTable, FullRecordFieldsAtTheirOffsets) {
   EXPECT_EQ(d.level, 1);
   EXPECT_EQ(d.copyLocal, 0xEE);
   EXPECT_EQ(d.recordNumber, 9);
+  FileCfgRecord cut = DecodeFileCfgRecord(raw.substr(0, 100), 1);
+  EXPECT_EQ(cut.listPath, "A:\\");
+  EXPECT_EQ(cut.filePath, "");
+  EXPECT_EQ(cut.level, 0);
 }
 
 TEST_F(AreaTable, RealProBoardFiles) {
