@@ -246,7 +246,10 @@ static bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <
 static bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
 std::string FilterDescription(std::string_view t, bool translateHigh) {
-  const Settings& s = g_settings;
+  return FilterDescription(t, translateHigh, g_settings);
+}
+
+std::string FilterDescription(std::string_view t, bool translateHigh, const Settings& s) {
   std::string out;
   size_t n = t.size();
   for (size_t i = 0; i < n && out.size() < kMaxString; ++i) {

@@ -4,6 +4,8 @@
 // a-z only. Results are short strings: never longer than 255 characters.
 #pragma once
 
+struct Settings;
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -73,3 +75,5 @@ bool IsCDROMDrive(char letter);
 // pipe codes (FilterPipe) and characters 0-7 (always); with translateHigh,
 // characters above 127 become their HighAsciiTable entry.
 std::string FilterDescription(std::string_view text, bool translateHigh);
+// The same with the switches and table of the given settings.
+std::string FilterDescription(std::string_view text, bool translateHigh, const Settings& s);

@@ -57,13 +57,17 @@ bool BuildAreaTable(std::string_view fileCfgPath) {
   if (!f.Open(fileCfgPath, plat::File::Mode::Read)) return false;
   std::string buf;
   int number = 0;
+  // Names are shown without their colour codes whatever FilterPCB says: the
+  // codes are meant for ProBoard's own screens.
+  Settings nameFilter = g_settings;
+  nameFilter.FilterPCB = true;
   while (ReadRecord(f, buf)) {
     ++number;
     if (buf[0] == '\0') continue;
     FileCfgRecord full = DecodeFileCfgRecord(buf, static_cast<int16_t>(number));
     AreaRecord a;
     a.recordNumber = full.recordNumber;
-    a.name = FilterDescription(full.name, false);
+    a.name = FilterDescription(full.name, false, nameFilter);
     a.filePath = std::move(full.filePath);
     a.level = full.level;
     g_areas.push_back(std::move(a));

@@ -122,7 +122,7 @@ TEST_F(AreaTable, ColourCodesLeaveTheNameButNotTheFullRecord) {
       {true, "@X0EUtilities @X07& Tools", "Utilities & Tools"},
       {true, "@X1FNew @XZZuploads", "New @XZZuploads"},
       {true, "Caf\x82 \x1b[1mbar", "Caf\x82 \x1b[1mbar"},  // no high-ASCII or ANSI cleanup by PCB
-      {false, "@X0EUtilities", "@X0EUtilities"},
+      {false, "@X0EUtilities", "Utilities"},  // stripped even with FilterPCB off
   };
   for (const Case& c : cases) {
     g_settings.FilterPCB = c.filterPcb;
