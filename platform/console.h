@@ -7,9 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -154,11 +156,14 @@ struct ScriptedBackend : Backend {
   int children = 0;  // SuspendForChild calls
   ScreenImage screenAtChild{};  // the screen as the last child found it
 
-  // Names: "ENTER", "ESC", "TAB", "BS", "UP", "DOWN", "LEFT", "RIGHT", "HOME",
-  // "END", "PGUP", "PGDN", "INS", "DEL", "F1".."F10", "CTRL-F1".., "ALT-A"..,
-  // "CTRL-A".., "CTRL-ENTER", "CTRL-HOME", "CTRL-END", "CTRL-PGUP",
-  // "CTRL-PGDN", "SHIFT-UP" etc.; anything else is typed character by character
-  // when quoted as "'text'". Space-separated.
+  // Names: "ENTER", "ESC", "TAB", "SHIFT-TAB", "BS", "SPACE", "UP", "DOWN",
+  // "LEFT", "RIGHT", "HOME", "END", "PGUP", "PGDN", "INS", "DEL", "F1".."F10"
+  // (also "SHIFT-", "CTRL-", "ALT-F1".."F10"), "ALT-A".."ALT-Z", "ALT-0"..,
+  // "CTRL-A".."CTRL-Z", "CTRL-ENTER" (10), "CTRL-" and "SHIFT-" with the
+  // cursor keys ("CTRL-HOME", "CTRL-PGDN", "SHIFT-LEFT", ...); a single
+  // character is typed as it is; "'any text'" (spaces allowed) is typed
+  // character by character. Space-separated; an unknown name throws
+  // std::invalid_argument.
   void Push(std::string_view names);
   void PushKey(Key k);
   void Type(std::string_view text);
