@@ -121,6 +121,30 @@ size_t WrapCut(std::string_view s, size_t max) {
   return max;
 }
 
+// Most lines hold nothing the description filter removes or translates:
+// control characters 0-7, and, as switched on, "@", ESC, "|" and high ASCII.
+// Those lines are stored as they are, which spares the filter's copy.
+class FilterTriggers {
+ public:
+  FilterTriggers() {
+    const Settings& s = g_settings;
+    for (int c = 0; c <= 7; ++c) hit_[static_cast<size_t>(c)] = true;
+    hit_['@'] = s.FilterPCB;
+    hit_[27] = s.FilterANSI;
+    hit_['|'] = s.FilterPipe;
+    for (int c = 128; c < 256; ++c) hit_[static_cast<size_t>(c)] = s.FilterHighASCII;
+  }
+  bool Any(std::string_view line) const {
+    for (char c : line) {
+      if (hit_[static_cast<unsigned char>(c)]) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::array<bool, 256> hit_{};
+};
+
 enum class State { None, File, Continuation, Text };
 
 class Parser {
@@ -173,8 +197,12 @@ class Parser {
     auto e = std::make_unique<FileEntry>(std::move(current_));
     e->lines.reserve(static_cast<size_t>(used_));
     for (int i = 0; i < used_; ++i) {
-      std::string filtered = FilterDescription(work_[static_cast<size_t>(i)],
-                                               g_settings.FilterHighASCII);
+      const std::string& line = work_[static_cast<size_t>(i)];
+      if (!filterTriggers_.Any(line)) {
+        e->lines.emplace_back(line.data(), std::min(line.size(), kMaxLineLength));
+        continue;
+      }
+      std::string filtered = FilterDescription(line, g_settings.FilterHighASCII);
       e->lines.emplace_back(filtered.data(), std::min(filtered.size(), kMaxLineLength));
     }
     list_.entries.push_back(std::move(e));
@@ -271,6 +299,7 @@ class Parser {
   FileEntry current_;
   std::array<std::string, kMaxEntryLines> work_;  // the lines of the open entry
   int used_ = 0;
+  FilterTriggers filterTriggers_;
 };
 
 }  // namespace

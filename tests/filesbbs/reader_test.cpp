@@ -20,7 +20,7 @@ struct Fragment {
   L layout;
   uint8_t dateFormat;
   std::string expected;  // Show() of the list
-  bool filterPcb = false;
+  bool filters = false;   // FilterPCB, FilterANSI, FilterPipe and FilterHighASCII on
 };
 
 std::string Repeat(std::string_view s, int n) {
@@ -126,8 +126,9 @@ std::vector<Fragment> Fragments() {
        "A.ZIP c=0 s=0 d=0/0/0 f=0 <abc\tD\xE1>\nTEXT <lead>"},
       {"colour codes stay with the filter off", "A.ZIP        @X0FHello\r\n", L::FE, 0,
        "A.ZIP c=0 s=0 d=0/0/0 f=0 <@X0FHello>"},
-      {"colour codes go with the filter on", "A.ZIP        @X0FHello\r\n;@X1Ftext\r\n", L::FE, 0,
-       "A.ZIP c=0 s=0 d=0/0/0 f=0 <Hello>\nTEXT <text>", true},
+      {"colour codes, ANSI, pipe codes and high ASCII go with the filters on",
+       "A.ZIP        @X0FHello \x1B[1;33mRed |cBlue \xE1\r\n;@X1Ftext\r\n", L::FE, 0,
+       "A.ZIP c=0 s=0 d=0/0/0 f=0 <Hello Red Blue b>\nTEXT <text>", true},
       {"empty file", "", L::FE, 0, ""},
       {"one empty line", "\r\n", L::FE, 0, "TEXT <>"},
   };
@@ -142,7 +143,9 @@ class ReaderTest : public ::testing::Test {
 TEST_F(ReaderTest, FragmentsGiveTheirEntries) {
   for (const Fragment& f : Fragments()) {
     SCOPED_TRACE(f.what);
-    g_settings.FilterPCB = f.filterPcb;
+    g_settings.FilterPCB = g_settings.FilterANSI = g_settings.FilterPipe =
+        g_settings.FilterHighASCII = f.filters;
+    g_settings.HighAsciiTable[0xE1 - 127] = 'b';
     EntryList list;
     list.taggedCount = 7;
     ParseFilesBbs(list, f.bytes, f.dateFormat, f.layout);
