@@ -1,8 +1,10 @@
 // Directory-listing cache: the list compilers look up thousands of names per
 // area, and a case-insensitive lookup would otherwise scan the directory each
 // time. Listings are keyed by the directory's device and inode (so every path
-// spelling of one directory shares one listing), reused while its mtime is
-// unchanged, and dropped whenever this layer changes the directory. A listing
+// spelling of one directory shares one listing), reused while its mtime and
+// ctime are unchanged (ctime too, since a program may set the mtime back after
+// adding a file, as archivers do), and dropped whenever this layer changes the
+// directory. A listing
 // taken within the last few seconds of the directory's mtime is not trusted
 // (a change in the same timestamp tick would not show), so it is re-read.
 #include <dirent.h>
@@ -26,7 +28,7 @@ namespace {
 constexpr std::time_t kRacySeconds = 3;
 
 struct Listing {
-  timespec mtime{};
+  timespec mtime{}, ctime{};
   bool trusted = false;  // false: re-read on the next lookup
   // Upper-cased name -> on-disk names, sorted in byte order.
   std::unordered_map<std::string, std::vector<std::string>> names;
@@ -66,6 +68,7 @@ bool ReadListing(const std::string& hostDir, const struct stat& st, Listing& out
   if (!d) return false;
   out = Listing{};
   out.mtime = st.st_mtim;
+  out.ctime = st.st_ctim;
   out.trusted = st.st_mtim.tv_sec + kRacySeconds < now;
   while (dirent* e = readdir(d)) {
     std::string_view n = e->d_name;
@@ -94,7 +97,8 @@ std::string FindInDirectory(const std::string& hostDir, std::string_view name) {
   auto& cache = Cache();
   const DirKey key{st.st_dev, st.st_ino};
   auto it = cache.find(key);
-  if (it != cache.end() && it->second.trusted && SameTime(it->second.mtime, st.st_mtim)) {
+  if (it != cache.end() && it->second.trusted && SameTime(it->second.mtime, st.st_mtim) &&
+      SameTime(it->second.ctime, st.st_ctim)) {
     return Pick(it->second, name);  // the common case: no further system call
   }
   // No listing to trust: the exact spelling wins outright and needs none.

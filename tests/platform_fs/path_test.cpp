@@ -176,7 +176,8 @@ TEST_F(Resolver, ChangesThroughTheLayerAreSeenImmediately) {
 }
 
 // A directory untouched for long is served from the cache; a child program
-// that adds a file changes its mtime, and the next lookup must see the file.
+// that adds a file changes the directory's times (even when it sets the mtime
+// back, the ctime moves), and the next lookup must see the file.
 TEST_F(Resolver, OutsideChangesToAnOldDirectoryAreSeen) {
   std::string dir = MakeDir("old");
   const timespec past[2] = {{946684800, 0}, {946684800, 0}};
@@ -184,6 +185,7 @@ TEST_F(Resolver, OutsideChangesToAnOldDirectoryAreSeen) {
   EXPECT_FALSE(plat::PathExists("X:\\OLD\\NEW.ZIP"));
   EXPECT_FALSE(plat::PathExists("X:\\OLD\\NEW.ZIP"));  // second lookup: cached listing
   std::ofstream(dir + "/new.zip") << "z";
+  ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), past, 0), 0);  // as an archiver may do
   EXPECT_EQ(ResolvePath("X:\\OLD\\NEW.ZIP"), dir + "/new.zip");
   std::filesystem::remove(dir + "/new.zip");
   EXPECT_FALSE(plat::PathExists("X:\\OLD\\NEW.ZIP"));
