@@ -4,9 +4,9 @@
 // spelling of one directory shares one listing), reused while its mtime and
 // ctime are unchanged (ctime too, since a program may set the mtime back after
 // adding a file, as archivers do), and dropped whenever this layer changes the
-// directory. A listing
-// taken within the last few seconds of the directory's mtime is not trusted
-// (a change in the same timestamp tick would not show), so it is re-read.
+// directory. A listing taken within the last few seconds of the directory's
+// mtime is not trusted (a change in the same timestamp tick would not show),
+// so it is re-read.
 #include <dirent.h>
 #include <sys/stat.h>
 
