@@ -1,6 +1,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct NavCase {
   const char* firstRowName;  // entry on row 3
   int highlightedRow;
 };
+void PrintTo(const NavCase& c, std::ostream* os) { *os << '"' << c.keys << '"'; }
+
 
 class Navigation : public EditAreaTest, public ::testing::WithParamInterface<NavCase> {};
 
@@ -182,6 +185,8 @@ struct MarkCase {
   const char* keys;
   std::vector<std::string> rows;  // names on rows 3.. after the keys
 };
+void PrintTo(const MarkCase& c, std::ostream* os) { *os << '"' << c.keys << '"'; }
+
 
 class RangeMarking : public EditAreaTest, public ::testing::WithParamInterface<MarkCase> {};
 
@@ -239,6 +244,8 @@ struct SortKeyCase {
   const char* keys;
   const char* row25;  // start of row 25 after the keys
 };
+void PrintTo(const SortKeyCase& c, std::ostream* os) { *os << '"' << c.keys << '"'; }
+
 
 class SortQuestion : public EditAreaTest, public ::testing::WithParamInterface<SortKeyCase> {};
 
@@ -292,6 +299,8 @@ struct EscCase {
   bool leaves;
   bool written;
 };
+void PrintTo(const EscCase& c, std::ostream* os) { *os << '"' << c.keys << '"'; }
+
 
 class EscOnChangedArea : public EditAreaTest, public ::testing::WithParamInterface<EscCase> {};
 
@@ -328,6 +337,8 @@ struct LeaveCase {
   int areaIndexAfter;
   bool written;
 };
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << '"' << c.keys << '"'; }
+
 
 class LeavingUnchanged : public EditAreaTest, public ::testing::WithParamInterface<LeaveCase> {};
 
@@ -356,6 +367,8 @@ struct AutoSortCase {
   const char* keys;
   const char* file;
 };
+void PrintTo(const AutoSortCase& c, std::ostream* os) { *os << '"' << c.keys << '"'; }
+
 
 class AutoSortOnSave : public EditAreaTest, public ::testing::WithParamInterface<AutoSortCase> {};
 
@@ -415,6 +428,8 @@ struct PathCase {
   const char* keys;
   bool opens;
 };
+void PrintTo(const PathCase& c, std::ostream* os) { *os << '"' << c.keys << '"'; }
+
 
 class MissingAreaPath : public EditAreaTest, public ::testing::WithParamInterface<PathCase> {};
 

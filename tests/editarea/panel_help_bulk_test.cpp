@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct PanelCase {
   int markerRow;
   std::string marker;  // the 45 columns of the marker row
 };
+void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.lines << (c.text ? " text lines" : " lines"); }
+
 
 class DescriptionPanel : public ScriptedScreenTest, public ::testing::WithParamInterface<PanelCase> {};
 
@@ -86,6 +89,8 @@ struct HelpCase {
   char page;
   const char* row8;
 };
+void PrintTo(const HelpCase& c, std::ostream* os) { *os << '"' << c.keys << '"'; }
+
 
 class HelpScreen : public ScriptedScreenTest, public ::testing::WithParamInterface<HelpCase> {};
 
@@ -150,6 +155,8 @@ struct BulkCase {
   std::vector<std::string> handled;
   const char* notice;  // row 1 after the command; "" when none
 };
+void PrintTo(const BulkCase& c, std::ostream* os) { *os << "current " << c.current << ", " << c.tagged.size() << " tagged"; }
+
 
 class BulkRule : public EditAreaTest, public ::testing::WithParamInterface<BulkCase> {};
 
