@@ -96,17 +96,43 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+namespace {
+
+// Look-alikes for the control-range glyphs on a terminal that takes raw
+// bytes: the bytes themselves would act as controls.
+uint8_t RawGlyph(uint8_t ch) {
+  if (ch >= 0x20 && ch != 0x7F) return ch;
+  switch (ch) {
+    case 0: return ' ';
+    case 7: return 0xF9;
+    case 8: return 0xDB;
+    case 16: case 26: return '>';
+    case 17: case 27: return '<';
+    case 24: case 30: case 0x7F: return '^';
+    case 25: case 31: return 'v';
+    default: return '*';
+  }
+}
+
+}  // namespace
+
+void AppendCp437Glyph(std::string& out, uint8_t ch, bool utf8) {
+  if (!utf8) {
+    out.push_back(static_cast<char>(RawGlyph(ch)));
+    return;
+  }
+  char32_t cp = Cp437ToUnicode(ch);
+  AppendUtf8(out, cp == 0 ? U' ' : cp);
+}
+
 std::string EncodeCp437Text(std::string_view text, bool utf8) {
-  if (!utf8) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
-    uint8_t b = static_cast<uint8_t>(c);
-    // Control characters of a line (tab) keep their meaning.
-    if (b < 0x80)
-      out.push_back(c);
+    if (c == '\t')
+      out.push_back(c);  // a tab keeps its meaning in a line
     else
-      AppendUtf8(out, Cp437ToUnicode(b));
+      AppendCp437Glyph(out, static_cast<uint8_t>(c), utf8);
   }
   return out;
 }

@@ -104,23 +104,6 @@ int64_t SteadyMs() {
 // PC colour number to ANSI colour number (the RGB bits are in reverse order).
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// Code page 437 control-range glyphs for a terminal that takes raw bytes:
-// the bytes themselves would act as controls, so a look-alike goes out.
-uint8_t RawGlyph(uint8_t ch) {
-  if (ch >= 0x20 && ch != 0x7F) return ch;
-  switch (ch) {
-    case 0: return ' ';
-    case 7: return 0xF9;
-    case 8: return 0xDB;
-    case 16: case 26: return '>';
-    case 17: case 27: return '<';
-    case 24: case 30: return '^';
-    case 25: case 31: return 'v';
-    case 0x7F: return '^';
-    default: return '*';
-  }
-}
-
 class TerminalBackend : public Backend {
  public:
   TerminalBackend(int inFd, int outFd)
@@ -225,7 +208,7 @@ class TerminalBackend : public Backend {
       if (c.ch == '\t')
         out.push_back('\t');
       else
-        out += EncodeCell(c.ch);  // a glyph, never a control
+        AppendCp437Glyph(out, c.ch, utf8_);
     }
     if (cur != 0x07) out += "\x1b[0m";
     if (endLine) out += g_restore.rawActive ? "\r\n" : "\n";
@@ -339,17 +322,6 @@ class TerminalBackend : public Backend {
     tooSmall_ = cols_ < kCols || rows_ < kRows;
   }
 
-  std::string EncodeCell(uint8_t ch) const {
-    std::string s;
-    if (utf8_) {
-      char32_t cp = Cp437ToUnicode(ch);
-      AppendUtf8(s, cp == 0 ? U' ' : cp);
-    } else {
-      s.push_back(static_cast<char>(RawGlyph(ch)));
-    }
-    return s;
-  }
-
   // Full-screen colours: exactly the PC colours.
   std::string ScreenSgr(uint8_t attr) const {
     const int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
@@ -402,7 +374,7 @@ class TerminalBackend : public Backend {
             out_buf_ += ScreenSgr(cells[j].attr);
             sgr_ = cells[j].attr;
           }
-          out_buf_ += EncodeCell(cells[j].ch);
+          AppendCp437Glyph(out_buf_, cells[j].ch, utf8_);
           shown_[j] = cells[j];
           ++col;
           drew = true;

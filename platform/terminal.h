@@ -14,8 +14,11 @@ namespace plat {
 bool LocaleIsUtf8();
 
 void AppendUtf8(std::string& out, char32_t cp);
-// Console line text for the terminal: bytes 80h-FFh as UTF-8 when utf8,
-// everything else as it is.
+// One screen character for the terminal: its Unicode glyph as UTF-8, or the
+// byte itself for a code-page-437 terminal; never a control character (the
+// control range shows the PC's symbols, or look-alikes in raw bytes).
+void AppendCp437Glyph(std::string& out, uint8_t ch, bool utf8);
+// Console line text: every character as AppendCp437Glyph, tabs kept.
 std::string EncodeCp437Text(std::string_view text, bool utf8);
 
 // Back end for a standard output that is not a terminal: console lines as

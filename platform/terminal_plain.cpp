@@ -82,8 +82,7 @@ class PlainBackend : public Backend {
   }
   void LineOutCells(const std::vector<Cell>& cells, bool endLine) override {
     std::string text;
-    for (const Cell& c : cells)
-      if (c.ch != 0) text.push_back(static_cast<char>(c.ch));
+    for (const Cell& c : cells) text.push_back(static_cast<char>(c.ch));
     text = EncodeCp437Text(text, utf8_);
     if (endLine) text.push_back('\n');
     WriteAll(out_, text);

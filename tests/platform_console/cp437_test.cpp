@@ -33,10 +33,11 @@ TEST(Cp437, EveryByteHasItsOwnGlyphAndTypedTextComesBack) {
   EXPECT_EQ(plat::UnicodeToCp437(U'\U0001F600'), -1);
 }
 
-TEST(Cp437, LineTextInBothEncodings) {
-  const std::string text = "\xDD" "ENTER" "\xDE \x81";
-  EXPECT_EQ(plat::EncodeCp437Text(text, true), "\xe2\x96\x8c" "ENTER" "\xe2\x96\x90 \xc3\xbc");
-  EXPECT_EQ(plat::EncodeCp437Text(text, false), text);
+TEST(Cp437, LineTextInBothEncodingsNeverHoldsControls) {
+  const std::string text = "\xDD" "ENTER" "\xDE \x81\t\x10\x1b";
+  EXPECT_EQ(plat::EncodeCp437Text(text, true),
+            "\xe2\x96\x8c" "ENTER" "\xe2\x96\x90 \xc3\xbc\t\xe2\x96\xba\xe2\x86\x90");
+  EXPECT_EQ(plat::EncodeCp437Text(text, false), "\xDD" "ENTER" "\xDE \x81\t><");
 }
 
 }  // namespace
