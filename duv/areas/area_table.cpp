@@ -1,5 +1,6 @@
 #include "duv/areas/area_table.h"
 
+#include "common/settings.h"
 #include "common/textutil.h"
 #include "duv/state.h"
 #include "platform/dosfs.h"
