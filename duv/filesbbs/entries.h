@@ -87,5 +87,6 @@ void ReleaseEntries(EntryList& list);
 bool FindEntry(std::string_view name, std::string_view extension);
 bool FindEntry(const EntryList& list, std::string_view name, std::string_view extension);
 
-// The file name ("NAME.EXT") matches one of the IgnoreFile patterns.
+// The file name ("NAME.EXT") matches one of the IgnoreFile patterns in use,
+// tried in their order; case does not count.
 bool IsIgnoredFile(std::string_view fileName);

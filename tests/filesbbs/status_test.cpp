@@ -119,14 +119,14 @@ TEST_F(StatusTest, FindEntryAndRelease) {
 
 TEST_F(StatusTest, IgnoredFilesFollowTheStoredPatterns) {
   g_settings.IgnoreFile[0] = "FILES.*";
-  g_settings.IgnoreFile[1] = "*.BAK";
+  g_settings.IgnoreFile[1] = "*.bak";
   g_settings.IgnoreFile[2] = "DESCRIPT.ION";  // beyond the count: not in use
   g_settings.IgnoreFileCount = 2;
   struct Case {
     const char* name;
     bool ignored;
   } cases[] = {{"FILES.BBS", true}, {"OLD.BAK", true}, {"DESCRIPT.ION", false},
-               {"files.bbs", false}, {"DUV.ZIP", false}};
+               {"files.bbs", true}, {"DUV.ZIP", false}, {"BAK", true}, {"FILES", false}};
   for (const Case& c : cases) EXPECT_EQ(IsIgnoredFile(c.name), c.ignored) << c.name;
   g_settings.IgnoreFileCount = 0;
   EXPECT_FALSE(IsIgnoredFile("FILES.BBS"));
