@@ -14,7 +14,7 @@ struct ProgramState {
 
   // Working values shared between screens; emptied before the dispatch.
   int areaIndex = 0;                      // shared by main menu, area selection, edit area
-  std::string currentFilesBbs;            // FILES.BBS path of the area being edited
+  std::string currentAreaPath;            // file path of the area being edited
   std::string searchText;                 // area selection and locate/find
   std::vector<std::string> clipboard;     // description clipboard of the edit-area screen
   std::string pasteBuffer;                // shared by every line input

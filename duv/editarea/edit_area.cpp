@@ -54,7 +54,7 @@ void EditArea(int& areaIndex) {
   s.area = *record;
   s.areaIndex = areaIndex;
   s.areaPath = WithoutTrailingBackslash(s.area.filePath);
-  g_state.currentFilesBbs = s.areaPath;
+  g_state.currentAreaPath = s.areaPath;
   s.layout = DetectLayout(s.area);
   s.statusBar = std::min<int>(g_settings.DefaultStatusBar, kStatusBars - 1);
 
