@@ -8,6 +8,7 @@
 #
 # usage: bench/board_bench.sh [BUILD_DIR]      (default: build/gcc)
 #        AREAS=100 FILES=2000 KEEP=1 bench/board_bench.sh build/lists
+#        BOARD=/tmp/duv-board-XXXXXX bench/board_bench.sh   (reuse a kept board)
 set -eu
 
 BUILD=${1:-build/gcc}
@@ -18,6 +19,11 @@ PBGEN=$(cd "$BUILD" && pwd)/pbgen
 [ -x "$DUV" ] || { echo "no duv in $BUILD" >&2; exit 1; }
 [ -x "$PBGEN" ] || { echo "no pbgen in $BUILD" >&2; exit 1; }
 
+if [ -n "${BOARD:-}" ]; then
+  WORK=$BOARD
+  AREAS=$(ls -d "$WORK"/FILES/A* | wc -l)
+  echo "board: $AREAS areas in $WORK (kept from an earlier run)"
+else
 WORK=$(mktemp -d /tmp/duv-board-XXXXXX)
 cleanup() { [ "${KEEP:-0}" = 1 ] || rm -rf "$WORK"; }
 trap cleanup EXIT
@@ -98,6 +104,7 @@ for name, text in (("AHEAD.TXT", "Area ~@@e : ~@@@@@@@@@@@@@@@@@@@@d"),
 EOF
 "$PBGEN" "$WORK/board.txt" "$WORK/PB" >/dev/null
 "$PBGEN" "$WORK/board50.txt" "$WORK/PB50" >/dev/null
+fi
 
 export DUV_DRIVE_C="$WORK" DUV_HOME='C:\DUV' PROBOARD='C:\PB'
 cd "$WORK"

@@ -1,0 +1,88 @@
+// The batch actions of the real program on a copy of the sample board, run as
+// a nightly event runs them: standard output is a file, not a terminal.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class BatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path board = fs::path(DUV_BINARY_DIR) / "sample-board";
+    if (!fs::exists(board / "PB" / "FILECFG.PRO")) GTEST_SKIP() << "no sample board built";
+    char tmpl[] = "/tmp/duv-batch-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root_ = tmpl;
+    fs::copy(board, root_, fs::copy_options::recursive);
+    fs::remove_all(root_ / "LISTS");
+    fs::create_directory(root_ / "LISTS");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!root_.empty()) fs::remove_all(root_, ec);
+  }
+
+  // Runs duv with the arguments; returns its exit code, its output in out_.
+  int Run(const std::string& args) {
+    const std::string cmd = "cd '" + root_.string() + "' && DUV_DRIVE_C='" + root_.string() +
+                            "' PROBOARD='C:\\PB' DUV_HOME='C:\\DUV' TERM=dumb '" DUV_EXE "' " +
+                            args + " > out.txt 2>&1 < /dev/null";
+    const int status = std::system(cmd.c_str());
+    out_ = Slurp(root_ / "out.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  fs::path root_;
+  std::string out_;
+};
+
+TEST_F(BatchTest, EveryActionWritesItsFileWithPlainProgressLines) {
+  struct Case {
+    const char* args;
+    const char* label;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"A X", "AllFiles X", "ALLFILES.TXT"}, {"a x", "AllFiles X", "OVERVIEW.TXT"},
+      {"N X", "NewFiles X", "NEWFILES.TXT"}, {"F X", "FREQList X", "FREQ.LST"},
+      {"M", "Missing list", "MISSING.TXT"},  {"O", "Orphan list", "ORPHANS.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    fs::remove(root_ / "LISTS" / c.file);
+    EXPECT_EQ(Run(c.args), 0) << out_;
+    EXPECT_NE(out_.find(std::string("\n") + c.label + "\n"), std::string::npos) << out_;
+    EXPECT_NE(out_.find("\n1 : Utilities & Tools\n"), std::string::npos) << out_;
+    EXPECT_EQ(out_.find('\x1b'), std::string::npos) << "escape sequence in the output";
+    const std::string list = Slurp(root_ / "LISTS" / c.file);
+    EXPECT_FALSE(list.empty());
+    for (size_t i = list.find('\n'); i != std::string::npos; i = list.find('\n', i + 1))
+      ASSERT_TRUE(i > 0 && list[i - 1] == '\r') << c.file << ": bare line feed at " << i;
+  }
+}
+
+TEST_F(BatchTest, ListThatCannotBeWrittenEndsWithAnErrorAndExitCode) {
+  fs::remove_all(root_ / "LISTS");
+  std::ofstream(root_ / "LISTS") << "not a directory";
+  EXPECT_NE(Run("A X"), 0);
+  EXPECT_NE(out_.find("Error : "), std::string::npos) << out_;
+  EXPECT_NE(out_.find("ALLFILES.TXT"), std::string::npos) << out_;
+}
+
+}  // namespace
