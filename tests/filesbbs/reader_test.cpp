@@ -122,13 +122,13 @@ std::vector<Fragment> Fragments() {
        "TEXT <" + std::string(79, 'x') + "><" + std::string(79, 'x') + "><" +
            std::string(79, 'x') + "><" + std::string(17, 'x') + ">"},
       {"control bytes 0-7 vanish, tab and high ASCII stay",
-       "A.ZIP        a\0b\x07" "c\tD\xE1\r\n\tlead\r\n"s, L::FE, 0,
-       "A.ZIP c=0 s=0 d=0/0/0 f=0 <abc\tD\xE1>\nTEXT <lead>"},
+       "A.ZIP        a\0b\r\n+b\x07" "c\tD\xE1\r\n\tlead\r\n"s, L::FE, 0,
+       "A.ZIP c=0 s=0 d=0/0/0 f=0 <ab><bc\tD\xE1>\nTEXT <lead>"},
       {"colour codes stay with the filter off", "A.ZIP        @X0FHello\r\n", L::FE, 0,
        "A.ZIP c=0 s=0 d=0/0/0 f=0 <@X0FHello>"},
       {"colour codes, ANSI, pipe codes and high ASCII go with the filters on",
-       "A.ZIP        @X0FHello \x1B[1;33mRed |cBlue \xE1\r\n;@X1Ftext\r\n", L::FE, 0,
-       "A.ZIP c=0 s=0 d=0/0/0 f=0 <Hello Red Blue b>\nTEXT <text>", true},
+       "A.ZIP        @X0FHello\r\n+\x1B[1;33mRed\r\n+|cBlue\r\n+\xE1\r\n;@X1Ftext\r\n", L::FE,
+       0, "A.ZIP c=0 s=0 d=0/0/0 f=0 <Hello><Red><Blue><b>\nTEXT <text>", true},
       {"empty file", "", L::FE, 0, ""},
       {"one empty line", "\r\n", L::FE, 0, "TEXT <>"},
   };
