@@ -1,5 +1,7 @@
 // AllFiles lists (with their overview) and NewFiles lists.
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/settings.h"
 #include "common/textutil.h"
@@ -53,7 +55,7 @@ IncludeValues AreaHeadValues(const FileCfgRecord& area) {
 
 // Writes the entry's description after the columns already in `line`, one
 // output line per piece of at most 45 characters.
-void WriteDescription(plat::AtomicFile& out, std::string line, const FileEntry& e) {
+void WriteDescription(plat::AtomicFile& out, const std::string& line, const FileEntry& e) {
   if (e.lines.empty()) {
     out.WriteLine(line);
     return;
@@ -61,19 +63,30 @@ void WriteDescription(plat::AtomicFile& out, std::string line, const FileEntry& 
   const std::string indent(g_settings.AllFilesWriteDLCounters ? 33 : 28, ' ');
   bool first = true;
   for (const std::string& desc : e.lines) {
-    std::string_view rest = desc;
-    do {
-      size_t take = rest.size();
-      if (rest.size() > kDescWidth) {
-        const size_t space = rest.substr(0, kDescWidth).rfind(' ');
-        take = space == std::string_view::npos ? kDescWidth : space + 1;
-      }
-      out.WriteLine((first ? line : indent) + std::string(rest.substr(0, take)));
+    for (std::string_view piece : WrapListDescription(desc)) {
+      out.WriteLine((first ? line : indent) + std::string(piece));
       first = false;
-      rest.remove_prefix(take);
-    } while (!rest.empty());
+    }
   }
 }
+
+}  // namespace
+
+std::vector<std::string_view> WrapListDescription(std::string_view desc) {
+  std::vector<std::string_view> pieces;
+  do {
+    size_t take = desc.size();
+    if (desc.size() > kDescWidth) {
+      const size_t space = desc.substr(0, kDescWidth).rfind(' ');
+      take = space == std::string_view::npos ? kDescWidth : space + 1;
+    }
+    pieces.push_back(desc.substr(0, take));
+    desc.remove_prefix(take);
+  } while (!desc.empty());
+  return pieces;
+}
+
+namespace {
 
 std::string NameColumn(const FileEntry& e) { return PadRight(e.name + "." + e.extension, ' ', 13); }
 

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/settings.h"
 #include "duv/areas/area_table.h"
+#include "duv/lists/list_internal.h"
 #include "duv/lists/lists.h"
 
 namespace {
@@ -164,6 +166,33 @@ TEST(ListSelection, GroupAndLevelRules) {
     EXPECT_EQ(AreaMatchesList(area, c.group, c.minLevel, c.maxLevel), c.expected)
         << "level " << c.level << " group " << c.group << " limits " << c.minLevel << "-"
         << c.maxLevel;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ListWrapping, DescriptionPiecesOfAtMost45) {
+  const std::string x45(45, 'x');
+  struct Case {
+    std::string line;
+    std::vector<std::string> pieces;
+  };
+  const Case cases[] = {
+      {"", {""}},
+      {x45, {x45}},
+      {x45 + "y", {x45, "y"}},                                   // no blank: cut at 45
+      {std::string(44, 'a') + " bc", {std::string(44, 'a') + " ", "bc"}},  // blank at 45
+      {std::string(20, 'a') + " " + std::string(30, 'b'),
+       {std::string(20, 'a') + " ", std::string(30, 'b')}},
+      {" " + std::string(49, 'z'), {" ", std::string(45, 'z'), "zzzz"}},
+      {"one two three four five six seven eight nine ten eleven twelve thirteen fourteen",
+       {"one two three four five six seven eight nine ", "ten eleven twelve thirteen fourteen"}},
+  };
+  for (const Case& c : cases) {
+    const auto got = WrapListDescription(c.line);
+    EXPECT_EQ(std::vector<std::string>(got.begin(), got.end()), c.pieces) << "[" << c.line << "]";
   }
 }
 
