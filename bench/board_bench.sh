@@ -136,7 +136,8 @@ run() {  # best of three, in ms
   echo "$best"
 }
 
-F=$(floor); F2=$(floor); [ "$F2" -lt "$F" ] && F=$F2
+F=$(floor)
+for _ in 1 2; do F2=$(floor); [ "$F2" -lt "$F" ] && F=$F2; done
 echo "I/O floor (cat FILES.BBS + find -printf): ${F} ms"
 for action in "A X" "N X" "M" "O"; do
   # shellcheck disable=SC2086

@@ -64,7 +64,8 @@ void WriteDescription(plat::AtomicFile& out, const std::string& line, const File
   bool first = true;
   for (const std::string& desc : e.lines) {
     for (std::string_view piece : WrapListDescription(desc)) {
-      out.WriteLine((first ? line : indent) + std::string(piece));
+      out.Write(first ? line : indent);
+      out.WriteLine(piece);
       first = false;
     }
   }

@@ -1,6 +1,7 @@
 // Loading one area for a compile and checking all its entries at once.
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -9,9 +10,13 @@
 #include "platform/dosfs.h"
 
 EntryList LoadAreaEntries(const FileCfgRecord& area, FilesBbsLayout& layout) {
-  layout = DetectLayout(area);
+  // One read serves the layout detection and the parse; an unreadable file
+  // is an empty area in layout FE.
+  const std::optional<std::string> bytes = plat::ReadWholeFile(area.listPath);
+  const std::string_view text = bytes ? std::string_view(*bytes) : std::string_view{};
+  layout = DetectLayoutOfText(text);
   EntryList list;
-  ReadFilesBbs(list, area.listPath, area.dateFormat, layout, kNoEntryLimit);
+  ParseFilesBbs(list, text, area.dateFormat, layout, kNoEntryLimit);
   return list;
 }
 
