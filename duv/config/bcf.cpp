@@ -3,6 +3,7 @@
 // reader can never disagree about an offset.
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 #include "duv/config/config.h"
 
@@ -246,8 +247,17 @@ std::string WriteBcf(const Settings& s) {
 
 bool ReadBcf(std::string_view image, Settings& s) {
   if (image.size() < kBcfSize) return false;
+  Settings read;
   BcfReader r(image.substr(0, kBcfSize));
-  WalkSettings(r, s);
+  WalkSettings(r, read);
   assert(r.pos_ == kBcfSize);
+  // A count beyond its table would make every reader of the table run off its
+  // end; such a cache is damaged and has to be compiled again.
+  if (read.IgnoreFileCount > kMaxIgnoreFiles || read.ArchiverCount > kMaxArchivers ||
+      read.ViewerCount > kMaxViewers || read.FreqListCount > kMaxFreqLists ||
+      read.AllFilesCount > kMaxAllFiles || read.NewFilesCount > kMaxNewFiles ||
+      read.HurlWizardCount > kMaxHurlWizards)
+    return false;
+  s = std::move(read);
   return true;
 }

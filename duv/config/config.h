@@ -16,7 +16,8 @@ inline constexpr std::size_t kBcfSize = 32395;
 // The 32,395-byte image, field by field at the cache's offsets.
 std::string WriteBcf(const Settings& s);
 // Fills s from an image; false (s untouched) when the image is shorter than a
-// record. Strings are cut to their field's maximum.
+// record or a table count exceeds its table. Strings are cut to their field's
+// maximum.
 bool ReadBcf(std::string_view image, Settings& s);
 
 // ---- ProBoard list colours ---------------------------------------------------

@@ -245,4 +245,28 @@ TEST(Bcf, DamagedLengthByteIsCutToTheField) {
   EXPECT_EQ(s.AllFilesMissingString.size(), 15u);
 }
 
+TEST(Bcf, CountBeyondItsTableIsRejected) {
+  struct Count {
+    const char* field;
+    std::size_t offset;
+    int max;
+  };
+  const Count counts[] = {
+      {"IgnoreFileCount", 876, 15}, {"ArchiverCount", 1072, 20},  {"ViewerCount", 5294, 30},
+      {"FreqListCount", 9995, 10},  {"AllFilesCount", 11096, 15}, {"NewFilesCount", 15627, 15},
+      {"HurlWizardCount", 18294, 100},
+  };
+  for (const Count& c : counts) {
+    SCOPED_TRACE(c.field);
+    std::string image = WriteBcf(Settings{});
+    Settings s;
+    image[c.offset] = static_cast<char>(c.max);
+    EXPECT_TRUE(ReadBcf(image, s));
+    image[c.offset] = static_cast<char>(c.max + 1);
+    s.DUVPath = "KEEP";
+    EXPECT_FALSE(ReadBcf(image, s));
+    EXPECT_EQ(s.DUVPath, "KEEP");
+  }
+}
+
 }  // namespace

@@ -73,6 +73,7 @@ struct StaleCase {
   int versionByte;          // -1: keep 12
   std::size_t cutBytes;     // taken off the end of DUV.BCF
   bool compiles;
+  int archiverCount = -1;   // -1: keep the count byte
 };
 
 TEST_F(LoadTest, CacheStaleness) {
@@ -84,6 +85,7 @@ TEST_F(LoadTest, CacheStaleness) {
       {"marker 0", 1, 0, 0, true},
       {"one byte short", 1, -1, 1, true},
       {"empty", 1, -1, kBcfSize, true},
+      {"archiver count past the table", 1, -1, 0, true, 21},
   };
   for (const StaleCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -91,6 +93,7 @@ TEST_F(LoadTest, CacheStaleness) {
     PatchCompiledAt(static_cast<int32_t>(kCfgTime) + c.compiledAtDelta);
     std::string bcf = ReadFile("DUV.BCF");
     if (c.versionByte >= 0) bcf[0] = static_cast<char>(c.versionByte);
+    if (c.archiverCount >= 0) bcf[1072] = static_cast<char>(c.archiverCount);
     bcf.resize(bcf.size() - c.cutBytes);
     WriteFile("DUV.BCF", bcf);
 
