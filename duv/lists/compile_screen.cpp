@@ -17,13 +17,12 @@ constexpr char kBoxTopLeft = '\xDA';
 constexpr char kBoxVertical = '\xB3';
 constexpr char kBoxBottomRight = '\xD9';
 
-// The block-graphics logo, columns 2 to 16 of rows 2 to 6.
-constexpr std::array<std::string_view, 5> kLogo = {
-    " \xDC\xDC\xDC  \xDC  \xDC \xDC  \xDC",
-    " \xDB  \xDB \xDB  \xDB \xDB  \xDB",
-    " \xDB  \xDB \xDB  \xDB \xDB  \xDB",
-    " \xDB  \xDB \xDB  \xDB \xDF\xDC\xDC\xDF",
-    " \xDF\xDF\xDF  \xDF\xDF\xDF   \xDF\xDF ",
+// The block letters of the start-up logo, columns 2 to 16 of rows 2 to 5.
+constexpr std::array<std::string_view, 4> kLogo = {
+    "\xDB\xDB\xDB\xDC \xDB  \xDB \xDB   \xDB",
+    "\xDB  \xDB \xDB  \xDB \xDB   \xDB",
+    "\xDB  \xDB \xDB  \xDB \xDF\xDC \xDC\xDF",
+    "\xDB\xDB\xDB\xDF \xDF\xDC\xDC\xDF  \xDF\xDB\xDF ",
 };
 
 void PutAt(int col, int row, std::string_view text, uint8_t attr) {
