@@ -171,3 +171,24 @@ int RunDuv(const std::vector<std::string>& args) {
   SetCursorShape(kCursorUnderline);
   return code;
 }
+
+int RunAndRestoreTerminal(const std::function<int()>& body) {
+  std::string error;
+  try {
+    const int code = body();
+    plat::LeaveFullScreen(true);
+    plat::Flush();
+    return code;
+  } catch (const plat::IoError& e) {
+    error = e.what();
+  } catch (const std::exception& e) {
+    error = std::string("unexpected failure (") + e.what() + ")";
+  } catch (...) {
+    error = "unexpected failure";
+  }
+  plat::LeaveFullScreen(false);
+  SetTextAttr(0x07);
+  WriteColorLn("Error : " + error);
+  plat::Flush();
+  return 1;
+}

@@ -2,6 +2,7 @@
 // table, then runs one command-line action or the main menu.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,3 +23,10 @@ std::string ProgramDirectory();
 // The whole program: arguments without the program name. Returns the exit
 // code. The caller has chosen the console back end.
 int RunDuv(const std::vector<std::string>& args);
+
+// Runs the program body and puts the terminal back however it ends. An
+// exception that escapes the body (the I/O error with which DOS would have
+// ended the program, or any other fault) leaves the full screen, is written
+// as "Error : ..." and gives exit code 1; else the body's code is returned
+// with its last picture kept on the normal screen.
+int RunAndRestoreTerminal(const std::function<int()>& body);
