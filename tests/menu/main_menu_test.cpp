@@ -149,4 +149,30 @@ TEST_F(MenuWithAreas, AltXInTheAreaSelectionLeavesWithoutTheMenu) {
   EXPECT_EQ(g_state.areaIndex, -2);
 }
 
+TEST_F(MainMenuTest, UpdateFilebaseLeavesOnlyWithExitAfterUpdate) {
+  char tmpl[] = "/tmp/duv-menu-upd-XXXXXX";
+  const fs::path dir = mkdtemp(tmpl);
+  const fs::path mark = dir / "ran.txt";
+  std::ofstream(dir / "DUVUPDAT.BAT") << "echo run >> '" << mark.string() << "'\n";
+  g_state.comspec = "C:\\COMMAND.COM";
+  g_state.startDir = fs::current_path().string();
+  for (bool exitAfter : {true, false}) {
+    SCOPED_TRACE(exitAfter);
+    sb = &plat::UseScriptedBackend();
+    g_settings.DUVPath = dir.string() + "/";
+    g_settings.ExitAfterUpdate = exitAfter;
+    fs::remove(mark);
+    EXPECT_EQ(RunMenu("'u'"), exitAfter);  // without it the menu waits for the next key
+    EXPECT_TRUE(fs::exists(mark));
+    if (exitAfter) {
+      EXPECT_TRUE(IsExitBanner());
+    } else {
+      EXPECT_EQ(ScreenText(29, 16, 23), "  U  Update filebase   ");
+      EXPECT_EQ(AttrAt(29, 16), 0x5B);
+    }
+  }
+  fs::remove_all(dir);
+  g_state = ProgramState{};
+}
+
 }  // namespace
