@@ -47,6 +47,27 @@ int64_t CgroupRoom() {
   return limit > used ? limit - used : 0;
 }
 
+// Bytes of address space the process has mapped already; -1 when unknown.
+int64_t AddressSpaceInUse() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return -1;
+  long long pages = -1;
+  if (std::fscanf(f, "%lld", &pages) != 1) pages = -1;
+  std::fclose(f);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  return pages < 0 || pageSize <= 0 ? -1 : static_cast<int64_t>(pages) * pageSize;
+}
+
+// What an address-space limit still leaves the process; -1 when there is none.
+int64_t AddressSpaceRoom() {
+  rlimit lim{};
+  if (getrlimit(RLIMIT_AS, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY) return -1;
+  const int64_t limit = static_cast<int64_t>(lim.rlim_cur);
+  const int64_t used = AddressSpaceInUse();
+  if (used < 0) return limit;
+  return limit > used ? limit - used : 0;
+}
+
 }  // namespace
 
 int64_t AvailableMemory() {
@@ -58,10 +79,8 @@ int64_t AvailableMemory() {
   }
   const int64_t room = CgroupRoom();
   if (room >= 0 && room < avail) avail = room;
-  rlimit lim{};
-  if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY &&
-      static_cast<int64_t>(lim.rlim_cur) < avail)
-    avail = static_cast<int64_t>(lim.rlim_cur);
+  const int64_t asRoom = AddressSpaceRoom();
+  if (asRoom >= 0 && asRoom < avail) avail = asRoom;
   return avail < 0 ? 0 : avail;
 }
 

@@ -6,7 +6,7 @@
 namespace plat {
 // Bytes of memory still available to the program: what the system could hand
 // out now (its available memory), capped by the memory limit of its control
-// group and the address-space limit of the process. Never negative; 0 when
-// nothing can be learnt.
+// group and by what the address-space limit of the process still leaves.
+// Never negative; 0 when nothing can be learnt.
 int64_t AvailableMemory();
 }  // namespace plat
