@@ -11,6 +11,7 @@
 #include "duv/ui/output.h"
 #include "duv/ui/spawn.h"
 #include "platform/console.h"
+#include "platform/dosfs.h"
 #include "platform/keys.h"
 
 namespace {
@@ -110,6 +111,21 @@ struct AreaScreen {
     }
     ShowErrorLine("@X0FU@X07nknown area", kBeepNormal, "   ");
     WaitForEnter();
+  }
+
+  // The shell of ALT-J. An area path the shell cannot enter is reported and
+  // the screen stays: the list may have been opened for a copy or hurl target
+  // from an area with unsaved changes. Only a failure to come back from the
+  // area path still ends the program.
+  void Shell() const {
+    const std::string before = plat::GetCurrentDir();
+    try {
+      DosShell(g_state.startDir, AreaAt(current).filePath);
+    } catch (const plat::IoError&) {
+      if (plat::GetCurrentDir() != before) throw;
+      ShowErrorLine("@X0FP@X07ath not found", kBeepError, "  ");
+      WaitForEnter();
+    }
   }
 
   void Find() {
@@ -246,7 +262,7 @@ int SelectArea(int startIndex, std::string_view purpose) {
       case kScanAltX:
         return kAreaLeaveProgram;
       case kScanAltJ:
-        DosShell(g_state.startDir, AreaAt(sc.current).filePath);
+        sc.Shell();
         redraw = Redraw::All;
         break;
       default:

@@ -297,8 +297,23 @@ TEST_F(AreaSelectTest, ShellStartsInTheHighlightedAreasPath) {
   EXPECT_EQ(plat::GetCurrentDir(), here);
   EXPECT_EQ(ScreenRow(3), "   1  Present");
 
+  // An area path the shell cannot enter is an error on row 25, not the end
+  // of the program; the list stays and the directory is unchanged.
+  g_settings.BeepError = true;
+  sb->tones.clear();
   sb->Push("DOWN ALT-J");
-  EXPECT_THROW(SelectArea(0, "to edit"), plat::IoError);
+  EXPECT_THROW(SelectArea(0, "to edit"), plat::ScriptExhausted);
+  EXPECT_EQ(ScreenRow(25), "\xC4\xC4 Path not found \xC4\xC4  Hit \xDD" "ENTER\xDE to continue");
+  EXPECT_EQ(AttrAt(1, 25), 0x04);
+  EXPECT_EQ(sb->tones, (std::vector<std::pair<int, int>>{{956, 500}, {942, 500}}));
+  EXPECT_EQ(sb->children, 1);
+  EXPECT_EQ(plat::GetCurrentDir(), here);
+
+  sb->keys.clear();
+  sb->Push("DOWN ALT-J ENTER ENTER");
+  EXPECT_EQ(SelectArea(0, "to edit"), 1);
+  EXPECT_EQ(ScreenRow(4), "   2  Gone");
+  EXPECT_EQ(plat::GetCurrentDir(), here);
   ASSERT_TRUE(plat::ChangeDir(here));
 }
 
