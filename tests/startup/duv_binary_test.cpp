@@ -164,6 +164,40 @@ TEST_F(DuvBinary, ListTagErrorsAndUsage) {
   EXPECT_NE(usage.out.find("actions A, N and F.\n\n"), std::string::npos);
 }
 
+TEST_F(DuvBinary, BatchActionsRunAndLogTheirStep) {
+  // A second AllFiles list with the same tag is never chosen.
+  MakeBoard(BasicCfg() + "AllFiles\r\nTag=X\r\nfn=" + (root / "ALL2.TXT").string() +
+            "\r\nEnd\r\nMissingList_fn=" + (root / "MISS.TXT").string() +
+            "\r\nOrphanList_fn=" + (root / "ORPH.TXT").string() + "\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    const char* logLine;
+    const char* output;
+  };
+  const Case cases[] = {
+      {{"a", "x"}, "Compiling AllFiles X", "ALL.TXT"},
+      {{"A", "X"}, "Compiling AllFiles X", "ALL.TXT"},
+      {{"Alpha", "Xyz"}, "Compiling AllFiles X", "ALL.TXT"},
+      {{"M"}, "Compiling missing list", "MISS.TXT"},
+      {{"orphans"}, "Compiling orphans list", "ORPH.TXT"},
+  };
+  for (const Case& c : cases) {
+    const std::string first = c.args[0], second = c.args.size() > 1 ? c.args[1] : "";
+    SCOPED_TRACE(first + " " + second);
+    fs::remove(root / c.output);
+    fs::remove(root / "DUV.LOG");
+    RunResult r = Run(c.args);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(fs::exists(root / c.output));
+    EXPECT_FALSE(fs::exists(root / "ALL2.TXT"));
+    const std::string log = ReadFile(root / "DUV.LOG");
+    EXPECT_NE(log.find("DUV  DUV 1.2  -  command line : DUV " + first + " " + second + "\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(std::string("DUV  ") + c.logLine + "\r\n"), std::string::npos) << log;
+  }
+}
+
 TEST_F(DuvBinary, ProboardWithOrWithoutBackslashFindsTheBoard) {
   MakeBoard(BasicCfg());
   EXPECT_EQ(Run({"Z"}, true, (root / "PB").string()).code, 0);
