@@ -6,7 +6,7 @@
 
 namespace {
 
-// The logo: "DUV" in block letters inside a frame, 19 columns by 6 rows. Each
+// The logo: "DUV" in block letters inside a frame, 17 columns by 6 rows. Each
 // row is code page 437 text; the frame is drawn dark grey, the letters light
 // grey.
 constexpr int kLogoWidth = 17;
