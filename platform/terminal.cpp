@@ -125,6 +125,7 @@ class TerminalBackend : public Backend {
       g_resized = 0;
       QuerySize();
       valid_ = false;
+      messageShown_ = false;  // the clear took it away: a new size needs it again
       out_buf_ += "\x1b[0m\x1b[H\x1b[2J";
       sgr_ = -1;
     }

@@ -241,8 +241,14 @@ TEST(TerminalBackend, SmallTerminalAsksToEnlargeUntilResized) {
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.WaitFor("enlarge")) << run.out;
   EXPECT_EQ(run.out.find("Hello"), std::string::npos);
-  const size_t mark = run.out.size();
   winsize ws{};
+  // Still too small: the screen is cleared and the message comes back.
+  size_t mark = run.out.size();
+  ws.ws_col = 79;
+  ws.ws_row = 30;
+  ioctl(run.master(), TIOCSWINSZ, &ws);
+  EXPECT_TRUE(run.WaitFor("enlarge this window to 80 x 25 (now 79 x 30)", mark)) << run.out.substr(mark);
+  mark = run.out.size();
   ws.ws_col = 100;
   ws.ws_row = 30;
   ioctl(run.master(), TIOCSWINSZ, &ws);  // the kernel sends SIGWINCH
