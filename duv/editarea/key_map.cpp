@@ -98,9 +98,15 @@ void SortQuestion(EditAreaState& s) {
 // blank at each end, and the last column, where the cursor would scroll.
 constexpr size_t kMessageRoom = 73;
 
+// A long path is cut at its start: its end names the file.
+std::string PathTail(const std::string& path, size_t max) {
+  if (path.size() <= max) return path;
+  return "..." + path.substr(path.size() - (max - 3));
+}
+
 // "What failed FILE : reason!" cut to fit row 25.
 std::string IoErrorText(std::string_view what, const plat::IoError& e, const std::string& file) {
-  std::string name = CutString(file.empty() ? e.file : file, 40);
+  std::string name = PathTail(file.empty() ? e.file : file, 40);
   size_t used = what.size() + 1 + name.size() + 4;
   std::string reason = CutString(e.reason, used < kMessageRoom ? kMessageRoom - used : 0);
   return "@X0F" + std::string(what.substr(0, 1)) + "@X07" + std::string(what.substr(1)) + " @X0B" +

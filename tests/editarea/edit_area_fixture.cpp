@@ -63,6 +63,7 @@ void EditAreaTest::TearDown() {
 }
 
 void EditAreaTest::MakeArea(const std::vector<std::string>& lines, bool createFileDir) {
+  fs::create_directories(dir / listDir);
   std::ofstream(ListPath(), std::ios::binary) << [&] {
     std::string text;
     for (const std::string& l : lines) text += l + "\r\n";

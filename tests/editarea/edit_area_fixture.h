@@ -32,12 +32,13 @@ class EditAreaTest : public ScriptedScreenTest {
   bool Run(const std::string& keys);
 
   std::string FilesBbs() const;  // contents on disk
-  std::string ListPath() const { return (dir / "LIST" / "FILES.BBS").string(); }
+  std::string ListPath() const { return (dir / listDir / "FILES.BBS").string(); }
   std::string FileDir() const { return (dir / "AREA").string(); }
   // The list row (3..23) in the highlight colour of an untagged entry, 0 when none.
   int HighlightedRow() const;
 
   std::filesystem::path dir;
+  std::string listDir = "LIST";  // the FILES.BBS folder under dir
   int areaIndex = 0;
 };
 

@@ -410,6 +410,17 @@ TEST_F(EditAreaTest, FailedSaveKeepsTheChangesAndTheArea) {
   EXPECT_EQ(files, 1u);  // no temporary left behind
 }
 
+TEST_F(EditAreaTest, FailedSaveNamesTheFileOfALongPath) {
+  listDir = "LIST/ARCHIVES/UTILITIES";
+  MakeArea({Line("A.ZIP", "Alpha")});
+  g_settings.BackupFILESBBS = true;
+  fs::create_directories(dir / listDir / "FILES.BAK");
+  ASSERT_GT(ListPath().size(), 40u);
+  ASSERT_FALSE(Run("CTRL-X F2"));
+  const std::string row25 = ScreenRow(25);
+  EXPECT_NE(row25.find("UTILITIES/FILES.BAK : "), std::string::npos) << row25;
+}
+
 TEST_F(EditAreaTest, OverfullFilesBbsIsNeverSavedOver) {
   MakeArea(NumberedEntries(5001));
   const std::string before = FilesBbs();
