@@ -120,6 +120,26 @@ TEST_F(EditAreaTest, SizesFromTheListAndTheirWidth) {
   EXPECT_EQ(CharAt(35, 3), 0xB3);
 }
 
+struct DateOrderCase {
+  int dateFormat;
+  const char* date;  // columns 26 to 33 of the row
+};
+void PrintTo(const DateOrderCase& c, std::ostream* os) { *os << "DateFormat " << c.dateFormat; }
+
+class DateOrder : public EditAreaTest, public ::testing::WithParamInterface<DateOrderCase> {};
+
+TEST_P(DateOrder, FollowsDateFormat) {
+  MakeArea({Line("BIG.ZIP", "29-07-97 2000 Twenty-ninth of July")});
+  g_settings.DateFormat = GetParam().dateFormat;
+  g_settings.EADateSeparatorChar = '-';
+  ASSERT_FALSE(Run(""));
+  EXPECT_EQ(ScreenText(26, 3, 8), GetParam().date);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DateOrder,
+                         ::testing::Values(DateOrderCase{0, "29-07-97"}, DateOrderCase{1, "07-29-97"},
+                                           DateOrderCase{2, "97-07-29"}));
+
 TEST_F(EditAreaTest, EmptyListScreen) {
   MakeArea({});
   ASSERT_FALSE(Run("DOWN CTRL-END ' ' CTRL-X O ALT-W ENTER"));
@@ -234,6 +254,15 @@ TEST_F(EditAreaTest, MarkedRangeColoursAndBar) {
   EXPECT_EQ(AttrAt(3, 6), colors::kHighTagged);
   EXPECT_EQ(AttrAt(3, 3), colors::kName);
   EXPECT_EQ(AttrAt(3, 7), colors::kName);
+
+  // A tagged row under the cursor while marking: its flag as tagged, the rest
+  // as an untagged highlight; once in the range, all of it in the range colour.
+  ASSERT_FALSE(Run("' ' UP ALT-W"));
+  EXPECT_EQ(AttrAt(1, 3), colors::kHighTagFlag);
+  EXPECT_EQ(AttrAt(3, 3), colors::kHighName);
+  ASSERT_FALSE(Run("' ' UP ALT-W DOWN"));
+  EXPECT_EQ(AttrAt(1, 3), colors::kHighTagged);
+  EXPECT_EQ(AttrAt(3, 3), colors::kHighTagged);
 
   // Commands that change entries are refused while marking.
   ASSERT_FALSE(Run("ALT-W DOWN ' ' CTRL-X"));
