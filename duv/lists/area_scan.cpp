@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "common/textutil.h"
 #include "duv/lists/list_internal.h"
@@ -45,14 +46,17 @@ void CheckAreaEntries(EntryList& list, const FileCfgRecord& area, FilesBbsLayout
 
   // Upper-case NAME.EXT -> the file; of several spellings the exact upper-case
   // one wins, else the first in byte order, as a single lookup would pick.
-  std::unordered_map<std::string, plat::DirEntry> files;
-  for (plat::DirEntry& f : plat::FindFiles(dir, "*.*")) {
+  std::vector<plat::DirEntry> found = plat::FindFiles(dir, "*.*");
+  std::unordered_map<std::string, const plat::DirEntry*> files;
+  files.reserve(found.size());
+  for (const plat::DirEntry& f : found) {
     const NameParts parts = SplitName(f.name, kMaxNameLength);
-    std::string key = EntryKey(parts.base, CutString(parts.ext, kMaxExtLength));
-    auto [it, inserted] = files.try_emplace(std::move(key), f);
-    if (!inserted && it->second.hostName != it->second.name &&
-        (f.hostName == f.name || f.hostName < it->second.hostName))
-      it->second = std::move(f);
+    auto [it, inserted] =
+        files.try_emplace(EntryKey(parts.base, CutString(parts.ext, kMaxExtLength)), &f);
+    const plat::DirEntry& kept = *it->second;
+    if (!inserted && kept.hostName != kept.name &&
+        (f.hostName == f.name || f.hostName < kept.hostName))
+      it->second = &f;
   }
 
   for (auto& ref : list.entries) {
@@ -65,7 +69,7 @@ void CheckAreaEntries(EntryList& list, const FileCfgRecord& area, FilesBbsLayout
       e.day = e.month = e.year = 0;
       continue;
     }
-    const plat::DirEntry& f = it->second;
+    const plat::DirEntry& f = *it->second;
     if (layout == FilesBbsLayout::FE || layout == FilesBbsLayout::FSE) {
       const uint32_t date = f.dosTime >> 16;
       e.day = static_cast<uint8_t>(date & 0x1F);
