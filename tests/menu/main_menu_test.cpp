@@ -1,6 +1,7 @@
 // The main menu and the list chooser, driven with scripted keys.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -85,6 +86,28 @@ TEST_F(MainMenuTest, LeavingDrawsTheExitBanner) {
     EXPECT_TRUE(RunMenu(keys));
     EXPECT_TRUE(IsExitBanner());
   }
+}
+
+TEST_F(MainMenuTest, ExitBannerBarColours) {
+  plat::Con().screen.attr = 0x1F;
+  plat::Con().screen.ClearScreen();
+  DrawExitBanner();
+  struct Case { int col; const char* text; uint8_t attr; };
+  for (Case c : {Case{20, "DUV", 0x79}, Case{24, "1", 0x79}, Case{25, ".", 0x71},
+                 Case{26, "2", 0x79}, Case{56, "KWZ", 0x78}}) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ScreenText(c.col, 5, static_cast<int>(std::strlen(c.text))), c.text);
+    for (int i = 0; c.text[i]; ++i) EXPECT_EQ(AttrAt(c.col + i, 5), c.attr);
+  }
+  const std::size_t year = ScreenRow(5).find("1998");
+  ASSERT_NE(year, std::string::npos);
+  EXPECT_GT(year, 26u);
+  EXPECT_EQ(AttrAt(static_cast<int>(year) + 1, 5), 0x70);
+  EXPECT_EQ(CharAt(80, 4), 0xC4);
+  EXPECT_EQ(CharAt(80, 6), 0xC4);
+  EXPECT_EQ(AttrAt(1, 7), 0x07);  // the rest was cleared in light grey
+  EXPECT_EQ(AttrAt(80, 25), 0x07);
+  EXPECT_TRUE(IsExitBanner());
 }
 
 TEST_F(MainMenuTest, ChooserPicksByTagAndBeepsOnUnknown) {
