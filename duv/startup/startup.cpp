@@ -186,7 +186,7 @@ int RunAndRestoreTerminal(const std::function<int()>& body) {
   } catch (...) {
     error = "unexpected failure";
   }
-  plat::LeaveFullScreen(false);
+  plat::RestoreTerminal();  // normal screen and cooked mode before the message
   SetTextAttr(0x07);
   WriteColorLn("Error : " + error);
   plat::Flush();
