@@ -54,6 +54,7 @@ void EditAreaTest::SetUp() {
   g_state.systemDir = dir.string() + "/";
   g_state.startDir = dir.string();
   g_state.clipboard.clear();
+  g_state.comspec.clear();
 }
 
 void EditAreaTest::TearDown() {

@@ -201,6 +201,33 @@ TEST_F(EditAreaTest, StatusBarsCycle) {
   EXPECT_EQ(ScreenRow(25).substr(0, 5), " DUV ");
 }
 
+// After the shell every entry is checked again: a file the shell removed shows
+// as missing. Layouts whose FILES.BBS carries size and date keep them.
+struct ShellCase {
+  const char* line;
+  const char* details;  // columns 17 to 24 of the row after ALT-J
+};
+void PrintTo(const ShellCase& c, std::ostream* os) { *os << '"' << c.line << '"'; }
+
+class ShellRescan : public EditAreaTest, public ::testing::WithParamInterface<ShellCase> {};
+
+TEST_P(ShellRescan, EntriesCheckedAgainAfterTheShell) {
+  MakeArea({GetParam().line});
+  const std::string file = FileDir() + "/A.ZIP";
+  std::ofstream(file) << "data";
+  const std::string shell = (dir / "shell.sh").string();
+  std::ofstream(shell) << "#!/bin/sh\nrm -f '" << file << "'\n";
+  fs::permissions(shell, fs::perms::owner_all);
+  g_state.comspec = shell;
+  ASSERT_FALSE(Run("ALT-J"));
+  ASSERT_FALSE(fs::exists(file));
+  EXPECT_EQ(ScreenText(17, 3, 8), GetParam().details);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ShellRescan,
+                         ::testing::Values(ShellCase{"A.ZIP        Alpha", " MISSING"},
+                                           ShellCase{"A.ZIP        29-07-97 2000 Alpha", "    2000"}));
+
 struct MarkCase {
   const char* keys;
   std::vector<std::string> rows;  // names on rows 3.. after the keys
