@@ -368,3 +368,41 @@ TEST_F(CompileTest, AreaScanAgreesWithPerEntryCheck) {
 }
 
 }  // namespace
+
+namespace {
+
+// Board files come from the sysop and other tools: odd ones must never crash
+// or hang a compile.
+TEST_F(CompileTest, OddBoardFilesNeverBreakACompile) {
+  pbgen::BoardSpec board;
+  board.areas[1] = Area("Dir as list", "C:\\FILES", "C:\\FILES\\UTILS\\FILES.BBS", 0, {});
+  board.areas[2] = Area("Garbage", "C:\\JUNK\\FILES.BBS", "C:\\JUNK", 0, {});
+  board.areas[3] = Area("x", "", "", 0, {});
+  std::string cfg = pbgen::BuildFileCfg(board);
+  cfg.replace(2 * 266, 240, std::string(240, '\x07'));  // no zero bytes at all
+  cfg += std::string(100, '\xFF');                       // and a torn last record
+  File("PB/FILECFG.PRO", cfg);
+  std::string junk = "\x01\x02\r\n+orphan continuation\r\n|\r\n";
+  junk += std::string(70000, 'A') + "\r\n";
+  junk += std::string("NUL\0NAME.ZIP 99999999999999999999 [ab] x\r\n", 42);
+  junk += "SHORT.ZIP 12-3 [\r\n\x1a after the end\r\n";
+  File("JUNK/FILES.BBS", junk);
+  fs::create_directories(root_ / "DUV" / "INCDIR");
+  g_settings.allfiles[0].AHead = "INCDIR";  // an include "file" that is a directory
+  g_settings.allfiles[0].Group = 0;
+  g_settings.newfiles[0].NewDays = 32767;
+
+  EXPECT_EQ(CompileFreqList(0), kListOk);
+  EXPECT_EQ(CompileMissingList(), kListOk);
+  EXPECT_EQ(CompileOrphanList(), kListOk);
+  EXPECT_EQ(CompileAllFiles(0, kToday), kListOk);
+  EXPECT_EQ(CompileNewFiles(0, kToday), kListOk);
+  const std::string all = ReadBytes(root_ / "OUT/ALLFILES.TXT");
+  EXPECT_EQ(all.find("Area "), std::string::npos) << "a directory as include file";
+  EXPECT_NE(all.find("SHORT.ZIP"), std::string::npos) << all.substr(0, 600);
+  size_t footers = 0;
+  for (size_t i = all.find("dl "); i != std::string::npos; i = all.find("dl ", i + 1)) ++footers;
+  EXPECT_EQ(footers, 4u) << "three areas and the list total";
+}
+
+}  // namespace
