@@ -93,8 +93,15 @@ size_t VisibleLength(std::string_view text) {
 }
 
 int ReadKeyInSet(std::string_view set) {
+  const bool wantsExtended = set.find('\0') != std::string_view::npos;
   for (;;) {
     const int k = plat::ReadKey();
+    if (k == 0 && !wantsExtended) {
+      // The scan code of an extended key is no character: Del (83) must not
+      // answer "S", nor SHIFT-F6 (89) "Y" to an overwrite question.
+      plat::ReadKey();
+      continue;
+    }
     if (set.find(static_cast<char>(k)) != std::string_view::npos) return k;
   }
 }

@@ -51,8 +51,10 @@ void WriteAt(int col, int row, std::string_view text);
 size_t VisibleLength(std::string_view text);
 
 // ---- Keys, beeps, cursor ---------------------------------------------------------
-// Reads characters (extended keys as 0, then the scan code) until one is in
-// the set, and returns it (0-255). The set may hold '\0'.
+// Reads characters until one is in the set, and returns it (0-255). An
+// extended key arrives as 0 and its scan code: when the set holds '\0' the 0
+// is returned and the caller reads the scan code; otherwise the whole key is
+// passed over.
 int ReadKeyInSet(std::string_view set);
 // "Hit ENTER to continue" at the cursor, then waits for ENTER.
 void WaitForEnter();

@@ -97,11 +97,20 @@ TEST_F(OutputTest, WaitForEnterDiscardsOtherKeys) {
   EXPECT_EQ(sb->keys.front().ch, 'z');
 }
 
-TEST_F(OutputTest, ReadKeyInSetTestsBothBytesOfExtendedKeys) {
-  sb->Push("'a' F1 'q'");
-  // F1 arrives as 0 and scan code 59 (";"); the set holds only ";".
-  EXPECT_EQ(ReadKeyInSet(";"), ';');
+TEST_F(OutputTest, ReadKeyInSetNeverTakesAScanCodeForACharacter) {
+  // F1 is 0 and scan code 59 (";"), DEL 0 and 83 ("S").
+  sb->Push("'a' F1 DEL ';' 'q'");
+  EXPECT_EQ(ReadKeyInSet(";S"), ';');
   EXPECT_EQ(ReadKeyInSet("q"), 'q');
+
+  sb->Push("F1 'x'");
+  EXPECT_EQ(ReadKeyInSet(std::string_view("\0x", 2)), 0);
+  EXPECT_EQ(plat::ReadKey(), 59);  // the caller reads the scan code
+}
+
+TEST_F(OutputTest, ExtendedKeysDoNotAnswerYesNo) {
+  sb->Push("SHIFT-F6 ALT-2 'n'");  // scan codes 89 ("Y") and 121 ("y")
+  EXPECT_EQ(ReadYesNo(true), YesNo::No);
 }
 
 TEST_F(OutputTest, BeepsFollowTheirSwitches) {
