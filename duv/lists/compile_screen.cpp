@@ -46,10 +46,7 @@ std::string StripColourCodes(std::string_view text) {
 
 }  // namespace
 
-bool PlainConsole() {
-  const plat::Console& con = plat::Con();
-  return con.backend && !con.backend->IsInteractive();
-}
+bool PlainConsole() { return !plat::ActiveBackend().IsInteractive(); }
 
 void ShowCompileScreen() {
   if (PlainConsole()) return;
@@ -76,7 +73,7 @@ void ShowCompileScreen() {
 
 void ShowCompileLabel(std::string_view colouredLabel) {
   if (PlainConsole()) {
-    plat::Con().backend->LineOut(StripColourCodes(colouredLabel), 0x07);
+    plat::ActiveBackend().LineOut(StripColourCodes(colouredLabel), 0x07);
     return;
   }
   WriteAt(30, 5, colouredLabel);
@@ -86,9 +83,10 @@ void ShowCompileLabel(std::string_view colouredLabel) {
 
 void ShowCompileProgress(int areaNumber, std::string_view areaName) {
   // Kept on row 7: a long name must not run into the rule on row 8.
-  const std::string text = CutString(std::to_string(areaNumber) + " : " + std::string(areaName), 74);
+  const std::string text =
+      CutString(std::to_string(areaNumber) + " : " + std::string(areaName), 74);
   if (PlainConsole()) {
-    plat::Con().backend->LineOut(text, 0x0F);
+    plat::ActiveBackend().LineOut(text, 0x0F);
     return;
   }
   plat::Screen& s = plat::Con().screen;
@@ -108,7 +106,7 @@ void EndCompile() {
 int ReportCompileError(const plat::IoError& e) {
   const std::string text = std::string("Error : ") + e.what();
   if (PlainConsole()) {
-    plat::Con().backend->LineOut(text, 0x0C);
+    plat::ActiveBackend().LineOut(text, 0x0C);
   } else {
     plat::Screen& s = plat::Con().screen;
     s.GotoXY(1, 10);
