@@ -116,7 +116,8 @@ Console& Con();
 void UseTerminalBackend();  // real terminal (or plain stdout when not a tty)
 // Puts the terminal back (normal screen, cooked mode, cursor shown) at once;
 // for the fatal-error path before "Error : ..." is written. Normal exit and
-// SIGINT, SIGTERM, SIGHUP restore it by themselves.
+// SIGINT, SIGTERM, SIGHUP and crashes (abort, faults) restore it by
+// themselves.
 void RestoreTerminal();
 struct ScriptedBackend;
 // Tests: installs a fresh scripted back end and resets the console (blank

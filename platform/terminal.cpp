@@ -1,6 +1,7 @@
 // The full-screen terminal back end: the screen model drawn in the alternate
 // screen, raw keyboard, the bell as speaker. The terminal is put back on every
-// way out of the program (normal exit, fatal error, SIGINT/SIGTERM/SIGHUP).
+// way out of the program (normal exit, fatal error, SIGINT/SIGTERM/SIGHUP,
+// a crash).
 //
 // Colours: the 16 PC colours map to the terminal's 16; attribute bit 7 is
 // shown as the DOS default shows it, blinking text over one of the eight low
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -76,6 +78,21 @@ void OnFatalSignal(int sig) {
 
 void OnResize(int) { g_resized = 1; }
 
+// A crash (an abort from an uncaught exception, a fault) must not leave the
+// sysop's terminal in raw mode on the alternate screen either. The handler
+// puts the terminal back and hands the signal to what was there before (the
+// default action, or a sanitizer's report), with the real fault intact.
+constexpr int kCrashSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+struct sigaction g_crashOld[std::size(kCrashSignals)];
+
+void OnCrashSignal(int sig, siginfo_t* info, void*) {
+  RestoreNow();
+  for (size_t i = 0; i < std::size(kCrashSignals); ++i)
+    if (kCrashSignals[i] == sig) ::sigaction(sig, &g_crashOld[i], nullptr);
+  // A fault happens again when the handler returns; a sent signal is sent again.
+  if (info == nullptr || info->si_code <= 0) ::raise(sig);
+}
+
 void InstallHandlers() {
   static bool installed = false;
   if (installed) return;
@@ -89,6 +106,12 @@ void InstallHandlers() {
     ::sigaction(sig, nullptr, &old);
     if (old.sa_handler != SIG_IGN) ::sigaction(sig, &sa, nullptr);  // keep nohup's choice
   }
+  struct sigaction crash {};
+  sigemptyset(&crash.sa_mask);
+  crash.sa_sigaction = OnCrashSignal;
+  crash.sa_flags = SA_SIGINFO;
+  for (size_t i = 0; i < std::size(kCrashSignals); ++i)
+    ::sigaction(kCrashSignals[i], &crash, &g_crashOld[i]);
   struct sigaction wr {};
   sigemptyset(&wr.sa_mask);
   wr.sa_handler = OnResize;  // no SA_RESTART: a waiting poll() wakes to redraw
