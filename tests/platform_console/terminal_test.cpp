@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -230,6 +231,46 @@ TEST(TerminalBackend, SigtermRestoresTheTerminal) {
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
   EXPECT_NE(run.out.find(kAltOff, mark), std::string::npos);
   EXPECT_TRUE(Cooked(run.Modes()));
+}
+
+// A crash in full-screen mode still puts the terminal back, and still ends
+// the program by its signal.
+TEST(TerminalBackend, CrashRestoresTheTerminal) {
+  struct Case {
+    const char* what;
+    int sig;
+    void (*crash)();
+    bool sanitizerReports;  // a sanitizer build reports it and exits instead
+  };
+  const Case kCases[] = {
+      {"abort", SIGABRT, [] { std::abort(); }, false},
+      {"fault", SIGSEGV, [] { raise(SIGSEGV); }, true},
+  };
+  for (const Case& c : kCases) {
+    PtyRun run("C.UTF-8", 80, 25, [&c] {
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      plat::EnterFullScreen();
+      DrawHello();
+      plat::Flush();
+      plat::ReadKey();
+      c.crash();
+    });
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.WaitFor("Hello")) << c.what;
+    const size_t mark = run.out.size();
+    run.Send("x");
+    int status = run.Wait();
+    ASSERT_NE(status, -1) << c.what;
+    if (c.sanitizerReports && WIFEXITED(status)) {
+      EXPECT_NE(WEXITSTATUS(status), 0) << c.what;
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status)) << c.what;
+      EXPECT_EQ(WTERMSIG(status), c.sig) << c.what;
+    }
+    EXPECT_NE(run.out.find(kAltOff, mark), std::string::npos) << c.what;
+    EXPECT_TRUE(Cooked(run.Modes())) << c.what;
+  }
 }
 
 TEST(TerminalBackend, SmallTerminalAsksToEnlargeUntilResized) {
