@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -8,6 +9,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 #include "platform/console.h"
 #include "platform/env.h"
@@ -40,7 +44,7 @@ class IgnoreInterrupts {
   struct sigaction oldInt_ {}, oldQuit_ {};
 };
 
-int Spawn(const std::string& program, const std::vector<std::string>& args) {
+int Spawn(const std::string& program, const std::vector<std::string>& args, char** envp) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -60,7 +64,7 @@ int Spawn(const std::string& program, const std::vector<std::string>& args) {
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
+  int rc = ::posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), envp);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return -1;
 
@@ -74,6 +78,71 @@ int Spawn(const std::string& program, const std::vector<std::string>& args) {
   }
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
+}
+
+// A text as one word of a shell command line.
+std::string Quote(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out.push_back(c);
+  }
+  return out + "'";
+}
+
+// The start-up file of one shell run: a private temporary file, removed when
+// the shell has ended. Empty path when it could not be written.
+class ShellStartupFile {
+ public:
+  explicit ShellStartupFile(std::string_view text) {
+    std::string dir = GetEnv("TMPDIR");
+    if (dir.empty() || dir[0] != '/') dir = "/tmp";
+    path_ = dir + "/duv-shell-XXXXXX";
+    int fd = ::mkostemp(path_.data(), O_CLOEXEC);
+    if (fd < 0) {
+      path_.clear();
+      return;
+    }
+    bool ok = true;
+    while (ok && !text.empty()) {
+      ssize_t w = ::write(fd, text.data(), text.size());
+      if (w < 0 && errno == EINTR) continue;
+      ok = w > 0;
+      if (ok) text.remove_prefix(static_cast<size_t>(w));
+    }
+    if (::close(fd) != 0) ok = false;
+    if (!ok) {
+      ::unlink(path_.c_str());
+      path_.clear();
+    }
+  }
+  ~ShellStartupFile() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  ShellStartupFile(const ShellStartupFile&) = delete;
+  ShellStartupFile& operator=(const ShellStartupFile&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+constexpr char kExitAliases[] = "alias EXIT=exit Exit=exit\n";
+
+int RunSpawned(const std::string& program, const std::vector<std::string>& args, char** envp) {
+  Flush();
+  std::fflush(nullptr);
+  Backend& backend = ActiveBackend();
+  backend.SuspendForChild();
+  int rc;
+  {
+    IgnoreInterrupts guard;
+    rc = Spawn(program, args, envp);
+  }
+  backend.ResumeAfterChild();
+  return rc;
 }
 
 }  // namespace
@@ -91,17 +160,38 @@ std::string InteractiveShell() {
 }
 
 int RunChild(const std::string& program, const std::vector<std::string>& args) {
-  Flush();
-  std::fflush(nullptr);
-  Backend& backend = ActiveBackend();
-  backend.SuspendForChild();
-  int rc;
-  {
-    IgnoreInterrupts guard;
-    rc = Spawn(program, args);
+  return RunSpawned(program, args, environ);
+}
+
+int RunInteractiveShell(const std::string& shell) {
+  const std::string base = shell.substr(shell.rfind('/') + 1);
+  if (base == "bash") {
+    // --rcfile takes the place of ~/.bashrc, so it reads that first.
+    ShellStartupFile rc(std::string("if [ -f \"$HOME/.bashrc\" ]; then . \"$HOME/.bashrc\"; fi\n") +
+                        kExitAliases);
+    if (rc.Path().empty()) return RunChild(shell, {});
+    return RunChild(shell, {"--rcfile", rc.Path()});
   }
-  backend.ResumeAfterChild();
-  return rc;
+  if (base == "sh" || base == "dash" || base == "ash" || base == "ksh" || base == "mksh") {
+    // ENV names the file an interactive POSIX shell reads first. Ours puts
+    // the sysop's ENV back (so shells started from this one are as usual),
+    // reads it, and adds the aliases.
+    const char* old = std::getenv("ENV");
+    std::string text = old ? "ENV=" + Quote(old) + "; export ENV\n" +
+                                 "if [ -r \"$ENV\" ]; then . \"$ENV\"; fi\n"
+                           : std::string("unset ENV\n");
+    ShellStartupFile rc(text + kExitAliases);
+    if (rc.Path().empty()) return RunChild(shell, {});
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "ENV=", 4) != 0) env.emplace_back(*e);
+    env.push_back("ENV=" + rc.Path());
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    return RunSpawned(shell, {}, envp.data());
+  }
+  return RunChild(shell, {});
 }
 
 }  // namespace plat

@@ -13,6 +13,14 @@ namespace plat {
 // not be started.
 int RunChild(const std::string& program, const std::vector<std::string>& args);
 
+// An interactive shell (a host program) run as RunChild runs a program. DOS
+// left its shell with "EXIT", and the screen before the shell says so: bash
+// (through --rcfile) and the POSIX shells sh, dash, ash and ksh (through ENV)
+// get a start-up file that reads the sysop's own one as usual and then lets
+// "EXIT" (and "Exit") leave the shell as "exit" does. Other shells run as
+// they are.
+int RunInteractiveShell(const std::string& shell);
+
 // A regular file the user may execute.
 bool IsExecutableFile(const std::string& hostPath);
 

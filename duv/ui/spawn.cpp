@@ -83,6 +83,7 @@ ChildCommand InterpreterCommand(std::string_view interpreter, std::string_view a
 
 int SpawnProgram(std::string_view interpreter, std::string_view argText) {
   ChildCommand cmd = InterpreterCommand(interpreter, argText);
+  if (cmd.args.empty()) return plat::RunInteractiveShell(cmd.program);
   return plat::RunChild(cmd.program, cmd.args);
 }
 

@@ -8,7 +8,8 @@
 // "/C " + line runs the line as `<interpreter> -c line`, so DUVUPDAT.BAT,
 // archiver, viewer and CTRL-F commands are shell command lines on Linux; an
 // empty argument text starts an interactive shell (COMSPEC when it runs here,
-// else SHELL, else /bin/sh), which returns to DUV with "exit" or CTRL-D.
+// else SHELL, else /bin/sh), which returns to DUV with "exit" or CTRL-D, and
+// in bash and the POSIX shells also with "EXIT", as the screen before it says.
 #pragma once
 
 #include <string>

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -333,6 +335,35 @@ TEST(TerminalBackend, SpeakerAndCursorShapes) {
     }
     run.Send("x");
     run.Wait();
+  }
+}
+
+// DOS left its shell with "EXIT": bash and sh take it too, and still read
+// the sysop's own start-up file; the file added for it is gone afterwards.
+TEST(InteractiveShell, ExitInCapitalsLeavesItAndTheSysopsStartupFileIsRead) {
+  for (const char* shell : {"/bin/sh", "/bin/bash"}) {
+    if (!plat::IsExecutableFile(shell)) continue;
+    SCOPED_TRACE(shell);
+    char tmpl[] = "/tmp/duv_shell_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    for (const char* own : {"/.bashrc", "/shrc"}) std::ofstream(dir + own) << "alias HI='echo rc-$((6*7))'\n";
+    PtyRun run("C.UTF-8", 80, 25, [&] {
+      setenv("HOME", dir.c_str(), 1);
+      setenv("ENV", (dir + "/shrc").c_str(), 1);
+      setenv("TMPDIR", dir.c_str(), 1);
+      setenv("HISTFILE", "/dev/null", 1);
+      const int rc = plat::RunInteractiveShell(shell);
+      Con().screen.Write("RC=" + std::to_string(rc) + "\r\n");
+    });
+    ASSERT_TRUE(run.Started());
+    run.Send("HI\rEXIT 7\r");
+    EXPECT_TRUE(run.WaitFor("RC=7")) << run.out;
+    EXPECT_NE(run.out.find("rc-42"), std::string::npos) << run.out;
+    run.Wait();
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      EXPECT_FALSE(e.path().filename().string().starts_with("duv-shell-")) << e.path();
+    std::filesystem::remove_all(dir);
   }
 }
 
