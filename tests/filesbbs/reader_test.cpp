@@ -155,6 +155,32 @@ TEST_F(ReaderTest, FragmentsGiveTheirEntries) {
   }
 }
 
+// Each switch removes its own codes and nothing else.
+TEST_F(ReaderTest, EachFilterAlone) {
+  const std::string line = "@X0FA\x1B[1mB|cC\xE1";
+  struct Case {
+    const char* what;
+    bool Settings::*filter;
+    std::string expected;
+  } cases[] = {
+      {"colour codes", &Settings::FilterPCB, "A\x1B[1mB|cC\xE1"},
+      {"ANSI sequences", &Settings::FilterANSI, "@X0FAB|cC\xE1"},
+      {"pipe codes", &Settings::FilterPipe, "@X0FA\x1B[1mBC\xE1"},
+      {"high ASCII", &Settings::FilterHighASCII, "@X0FA\x1B[1mB|cCb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_settings = Settings{};
+    g_settings.HighAsciiTable[0xE1 - 127] = 'b';
+    g_settings.*c.filter = true;
+    EntryList list;
+    ParseFilesBbs(list, "A.ZIP        " + line + "\r\n;" + line + "\r\n", 0, L::FE);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list[0].lines, std::vector<std::string>{c.expected});
+    EXPECT_EQ(list[1].lines, std::vector<std::string>{c.expected});
+  }
+}
+
 TEST_F(ReaderTest, LayoutDetection) {
   struct Case {
     const char* what;
