@@ -62,6 +62,7 @@ TEST_F(WriterTest, EntryLinesByteForByte) {
   const FileEntry readme = MakeFile("README", "", 5, 1, 2, 3, 0, {"x"});
   const FileEntry big = MakeFile("BIG", "ISO", 123456789, 31, 12, 24, 99, {"y"});
   const FileEntry bare = MakeFile("A", "ZIP", 0, 0, 0, 0, 0, {});
+  const FileEntry lead = MakeFile("LEAD", "TXT", 5, 0, 0, 0, 0, {" lead"});
   struct Case {
     const char* what;
     const FileEntry* entry;
@@ -88,6 +89,8 @@ TEST_F(WriterTest, EntryLinesByteForByte) {
       {"size wider than eight columns", &big, L::FSDE, 2, true, '+', ' ', '-',
        "BIG.ISO      123456789 31-12-24 [99] y\r\n"},
       {"no description lines", &bare, L::FE, 0, true, '+', ' ', '-', "A.ZIP        [00] \r\n"},
+      {"a first line that starts with a blank", &lead, L::FSE, 0, false, '+', '#', '-',
+       "LEAD.TXT            5 #lead\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
