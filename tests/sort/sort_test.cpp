@@ -18,13 +18,13 @@
 
 namespace {
 
-struct Spec {
+struct EntryRow {
   const char* name;  // "NAME.EXT"; "" for a text entry
   int32_t size;
   uint8_t day, month, year;
 };
 
-std::unique_ptr<FileEntry> Make(const Spec& s) {
+std::unique_ptr<FileEntry> Make(const EntryRow& s) {
   auto e = std::make_unique<FileEntry>();
   const std::string n = s.name;
   if (n.empty()) {
@@ -43,9 +43,9 @@ std::unique_ptr<FileEntry> Make(const Spec& s) {
   return e;
 }
 
-void Fill(EntryList& list, const std::vector<Spec>& specs) {
+void Fill(EntryList& list, const std::vector<EntryRow>& rows) {
   list.entries.clear();
-  for (const Spec& s : specs) list.entries.push_back(Make(s));
+  for (const EntryRow& s : rows) list.entries.push_back(Make(s));
 }
 
 // "NAME.EXT" per entry, "-" for a text entry, joined by blanks.
@@ -60,7 +60,7 @@ std::string Order(const EntryList& list) {
 
 // A text entry, a missing file (size and date 0 once checked), names with
 // "-", "!" and digits, equal sizes and dates.
-const std::vector<Spec> kTable = {
+const std::vector<EntryRow> kTable = {
     {"A1.ZIP", 300, 1, 1, 98},  {"", 0, 0, 0, 0},           {"A.ZIP", 100, 5, 6, 99},
     {"A-B.ZIP", 100, 1, 1, 0},  {"GONE.ARJ", 0, 0, 0, 0},   {"!READ.ME", 50, 31, 12, 69},
     {"B.ARJ", 300, 1, 1, 70},   {"B.", 5, 2, 1, 70},
@@ -110,7 +110,7 @@ TEST_F(SortTest, EveryModeOnATableOfEntries) {
 TEST_F(SortTest, ComparisonByCodeWithoutCaseFolding) {
   struct Case {
     uint8_t mode;
-    Spec a, b;
+    EntryRow a, b;
     bool less;
   } cases[] = {
       {1, {"A-B.ZIP", 0, 0, 0, 0}, {"A.ZIP", 0, 0, 0, 0}, true},
@@ -167,16 +167,16 @@ TEST_F(SortTest, ModesOutsideOneToEightKeepTheOrder) {
 
 TEST_F(SortTest, LargeListsComeOutOrderedWithEveryEntryKept) {
   std::mt19937 rng(12345);
-  std::vector<Spec> specs;
+  std::vector<EntryRow> rows;
   std::vector<std::string> names;
   for (int i = 0; i < 3000; ++i) {
     names.push_back("F" + std::to_string(rng() % 500));  // many equal keys
   }
   for (const std::string& n : names) {
-    specs.push_back({n.c_str(), static_cast<int32_t>(rng() % 50), 1, 1, 90});
+    rows.push_back({n.c_str(), static_cast<int32_t>(rng() % 50), 1, 1, 90});
   }
   for (uint8_t mode : {1, 6}) {
-    Fill(g_entryList, specs);
+    Fill(g_entryList, rows);
     std::vector<const FileEntry*> before;
     for (auto& e : g_entryList.entries) before.push_back(e.get());
     g_sortMode = mode;
