@@ -64,11 +64,11 @@ bool FindEntry(const EntryList& list, std::string_view name, std::string_view ex
 }
 
 bool IsIgnoredFile(std::string_view fileName) {
-  // DOS names know no case: a pattern typed in lower case still applies.
-  const std::string name = UpperCase(fileName);
+  // Patterns are matched as stored against the name as the directory search
+  // spells it (upper case): DUV.CFG documents them as upper-case patterns.
   const size_t n = std::min<size_t>(g_settings.IgnoreFileCount, g_settings.IgnoreFile.size());
   for (size_t i = 0; i < n; ++i) {
-    if (WildcardMatch(UpperCase(g_settings.IgnoreFile[i]), name)) return true;
+    if (WildcardMatch(g_settings.IgnoreFile[i], fileName)) return true;
   }
   return false;
 }

@@ -120,13 +120,15 @@ TEST_F(StatusTest, FindEntryAndRelease) {
 TEST_F(StatusTest, IgnoredFilesFollowTheStoredPatterns) {
   g_settings.IgnoreFile[0] = "FILES.*";
   g_settings.IgnoreFile[1] = "*.bak";
-  g_settings.IgnoreFile[2] = "DESCRIPT.ION";  // beyond the count: not in use
-  g_settings.IgnoreFileCount = 2;
+  g_settings.IgnoreFile[2] = "*.TMP";
+  g_settings.IgnoreFile[3] = "DESCRIPT.ION";  // beyond the count: not in use
+  g_settings.IgnoreFileCount = 3;
   struct Case {
     const char* name;
     bool ignored;
-  } cases[] = {{"FILES.BBS", true}, {"OLD.BAK", true}, {"DESCRIPT.ION", false},
-               {"files.bbs", true}, {"DUV.ZIP", false}, {"BAK", true}, {"FILES", false}};
+  } cases[] = {{"FILES.BBS", true},   {"OLD.BAK", false},  // a lower-case pattern matches nothing
+               {"DESCRIPT.ION", false}, {"DUV.ZIP", false}, {"X.TMP", true},
+               {"TMP", true},          {"FILES", false}};
   for (const Case& c : cases) EXPECT_EQ(IsIgnoredFile(c.name), c.ignored) << c.name;
   g_settings.IgnoreFileCount = 0;
   EXPECT_FALSE(IsIgnoredFile("FILES.BBS"));

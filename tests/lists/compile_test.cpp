@@ -96,7 +96,7 @@ class CompileTest : public ScriptedScreenTest {
     s.AllFilesMissingString = "-- missing --";
     s.IgnoreFileCount = 2;
     s.IgnoreFile[0] = "FILES.BBS";
-    s.IgnoreFile[1] = "*.bak";  // DOS names know no case: OLD.BAK is ignored too
+    s.IgnoreFile[1] = "*.bak";  // lower case: matches no directory name
     s.MissingList_fn = "C:\\OUT\\MISSING.TXT";
     s.MissingListScanCD = false;
     s.OrphanList_fn = "C:\\OUT\\ORPHANS.TXT";
