@@ -62,12 +62,20 @@ bool EditAreasLoop() {
   return g_state.areaIndex != kAreaLeaveProgram;
 }
 
+// A compile that failed has written its error on the compile screen; the menu
+// would cover it at once, so the sysop confirms it first.
+void ConfirmFailure(int status) {
+  if (status == kListOk) return;
+  GotoXY(1, 12);
+  WaitForEnter();
+}
+
 void CompileChosen(int kind) {
   int index = ChooseListDefinition(kind);
   if (index < 0) return;
-  if (kind == 0) CompileAllFiles(index);
-  else if (kind == 1) CompileNewFiles(index);
-  else CompileFreqList(index);
+  if (kind == 0) ConfirmFailure(CompileAllFiles(index));
+  else if (kind == 1) ConfirmFailure(CompileNewFiles(index));
+  else ConfirmFailure(CompileFreqList(index));
 }
 
 // Runs one item; false when the menu must be left afterwards.
@@ -77,8 +85,8 @@ bool RunItem(int item) {
     case kItemAllFiles: CompileChosen(0); return true;
     case kItemNewFiles: CompileChosen(1); return true;
     case kItemFreqList: CompileChosen(2); return true;
-    case kItemMissing: CompileMissingList(); return true;
-    case kItemOrphans: CompileOrphanList(); return true;
+    case kItemMissing: ConfirmFailure(CompileMissingList()); return true;
+    case kItemOrphans: ConfirmFailure(CompileOrphanList()); return true;
     case kItemUpdate: UpdateFilebase(); return !g_settings.ExitAfterUpdate;
     default: return false;
   }

@@ -199,3 +199,17 @@ TEST_F(MainMenuTest, UpdateFilebaseLeavesOnlyWithExitAfterUpdate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuWithAreas, FailedCompileWaitsForEnterBeforeTheMenuReturns) {
+  unsetenv("DUV_DRIVE_Q");
+  g_settings.MissingList_fn = "Q:\\NOPE\\MISSING.TXT";  // an unmapped drive
+  EXPECT_FALSE(RunMenu("'m'"));
+  EXPECT_NE(ScreenRow(12).find("ENTER"), std::string::npos) << ScreenRow(12);
+  sb = &plat::UseScriptedBackend();
+  EXPECT_TRUE(RunMenu("'m' ENTER 'x'"));
+  EXPECT_TRUE(IsExitBanner());
+}
+
+}  // namespace
