@@ -15,11 +15,12 @@
 #include "duv/ui/output.h"
 #include "duv/ui/spawn.h"
 #include "platform/console.h"
+#include "platform/keys.h"
 
 namespace {
 
-constexpr int kScanUp = 72;
-constexpr int kScanDown = 80;
+using plat::kScanDown;
+using plat::kScanUp;
 constexpr int kScanAltX = 45;
 constexpr int kScanAltJ = 36;
 
