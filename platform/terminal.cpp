@@ -243,6 +243,7 @@ class TerminalBackend : public Backend {
   void SuspendForChild() override {
     if (suspended_) return;
     suspended_ = true;
+    foreground_ = ::tcgetpgrp(in_) == ::getpgrp();
     resumeFull_ = g_restore.fullActive;
     if (resumeFull_) {
       LeaveFull();
@@ -256,6 +257,7 @@ class TerminalBackend : public Backend {
   void ResumeAfterChild() override {
     if (!suspended_) return;
     suspended_ = false;
+    if (foreground_) TakeForeground();
     if (resumeFull_) EnterFull();
   }
 
@@ -273,6 +275,20 @@ class TerminalBackend : public Backend {
     if (g_restore.fullActive) LeaveFull();
     FlushOut();
     RestoreNow();
+  }
+
+  // A job-control shell makes its own process group the terminal's
+  // foreground; one that dies without handing it back would leave DUV unable
+  // to read a key (stopped by SIGTTIN, or reading an error as the end).
+  void TakeForeground() {
+    const pid_t ours = ::getpgrp();
+    if (::tcgetpgrp(in_) == ours) return;
+    sigset_t ttou, old;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);  // blocked, it lets a background group take over
+    ::sigprocmask(SIG_BLOCK, &ttou, &old);
+    ::tcsetpgrp(in_, ours);
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
   }
 
   void EnterRaw(int when) {
@@ -512,6 +528,7 @@ class TerminalBackend : public Backend {
   bool linuxConsole_ = false;
   bool haveTermios_ = false;
   bool suspended_ = false, resumeFull_ = false;
+  bool foreground_ = false;  // DUV had the terminal's foreground before the child
   int cols_ = kCols, rows_ = kRows;
   bool tooSmall_ = false, messageShown_ = false;
   ScreenImage shown_{};

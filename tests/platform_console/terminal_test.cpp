@@ -218,6 +218,29 @@ TEST(TerminalBackend, ChildGetsACookedTerminalAndTheScreenIsRepaintedAfter) {
   run.Wait();
 }
 
+// A job-control shell takes the terminal's foreground for itself; killed, it
+// cannot give it back, and DUV must take it back to read keys again.
+TEST(TerminalBackend, TakesTheForegroundBackFromAChildThatKeptIt) {
+  if (!plat::IsExecutableFile("/bin/bash")) GTEST_SKIP() << "needs bash for job control";
+  PtyRun run("C.UTF-8", 80, 25, [] {
+    plat::EnterFullScreen();
+    DrawHello();
+    plat::RunChild("/bin/bash", {"--norc", "--noprofile", "-i", "-c", "kill -9 $$"});
+    auto& s = Con().screen;
+    s.GotoXY(1, 3);
+    s.Write(std::string("FG=") + (tcgetpgrp(0) == getpgrp() ? "ours" : "lost"));
+    const int k = plat::ReadKey();
+    s.Write(" K=" + std::to_string(k));
+    plat::Flush();
+  });
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitFor("FG=")) << run.out;
+  EXPECT_NE(run.out.find("FG=ours"), std::string::npos);
+  run.Send("x");
+  EXPECT_TRUE(run.WaitFor("K=120")) << run.out;
+  run.Wait();
+}
+
 TEST(TerminalBackend, SigtermRestoresTheTerminal) {
   PtyRun run("C.UTF-8", 80, 25, [] {
     plat::EnterFullScreen();
