@@ -62,10 +62,13 @@ void EditArea(int& areaIndex) {
   ReleaseEntries();
   ReadFilesBbs(s.area, s.layout);
   s.overflow = g_entryList.Truncated();
+  s.unreadable = plat::PathExists(s.area.listPath) && !plat::CanOpenForRead(s.area.listPath);
   if (!CheckAreaPath(s.areaPath)) return;
 
   if (s.overflow)
     s.pendingError = "@X0FM@X07ore than 5000 entries: only the first 5000 are shown, saving is off@X0F!";
+  if (s.unreadable)
+    s.pendingError = "@X0FF@X07ILES.BBS cannot be read: saving is off@X0F!";
   while (!s.leave) {
     RedrawEditScreen(s);
     EditKey key = ReadEditKey();

@@ -29,9 +29,11 @@ struct EditAreaState {
   int markStart = 0;
   bool markWithDialog = false;  // O then R: the sort dialog follows; ALT-W: DefaultSort
 
-  // The file held more entries than the list can keep: saving over it would
-  // drop the rest, so it is never written.
+  // Saving is refused when the list is not the whole file: the file held more
+  // entries than the list can keep, or it is there but could not be read.
+  // Saving over it would drop what was not read.
   bool overflow = false;
+  bool unreadable = false;
 
   // Redraw requests, served by the main loop before it waits for a key.
   bool redrawAll = true;

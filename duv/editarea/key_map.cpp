@@ -450,6 +450,10 @@ bool SaveEditedArea(EditAreaState& s, bool sortFirst) {
     s.pendingError = "@X0FF@X07ILES.BBS not saved: it holds more than 5000 entries@X0F!";
     return false;
   }
+  if (s.unreadable) {
+    s.pendingError = "@X0FF@X07ILES.BBS not saved: it could not be read@X0F!";
+    return false;
+  }
   if (sortFirst && g_settings.AutoSort != 0) {
     ShowBusyLine(" Sorting files...");
     AutoSort(s.area, s.layout);

@@ -491,6 +491,19 @@ TEST_F(EditAreaTest, OverfullFilesBbsIsNeverSavedOver) {
   EXPECT_EQ(FilesBbs(), before);
 }
 
+TEST_F(EditAreaTest, UnreadableFilesBbsIsNeverSavedOver) {
+  MakeArea({Line("A.ZIP", "Alpha")});
+  // Something that is there but cannot be read as a FILES.BBS: a directory
+  // (a file without read rights behaves the same for a sysop who is not root).
+  fs::remove(ListPath());
+  fs::create_directories(fs::path(ListPath()) / "KEEP");
+  ASSERT_FALSE(Run(""));
+  EXPECT_NE(ScreenRow(25).find("cannot be read: saving is off"), std::string::npos) << ScreenRow(25);
+  ASSERT_FALSE(Run("F2"));
+  EXPECT_NE(ScreenRow(25).find("not saved: it could not be read"), std::string::npos) << ScreenRow(25);
+  EXPECT_TRUE(fs::is_directory(fs::path(ListPath()) / "KEEP"));
+}
+
 struct PathCase {
   const char* keys;
   bool opens;
