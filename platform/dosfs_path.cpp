@@ -133,9 +133,10 @@ std::string ResolvePath(std::string_view dosPath) {
   } else if (p.absolute) {  // "\NAME": root of the current drive
     DriveMatch m = DriveOfHostPath(HostCwd());
     host = floor = m.drive ? m.root : std::string("/");
-  } else {
+  } else {  // relative: ".." stops at the root of the current drive too
     host = HostCwd();
-    floor = "/";
+    DriveMatch m = DriveOfHostPath(host);
+    floor = m.drive ? m.root : std::string("/");
   }
 
   bool exists = true;  // once a component is missing the rest stay as spelled

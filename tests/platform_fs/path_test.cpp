@@ -126,6 +126,7 @@ TEST_F(Resolver, RootedAndRelativePathsFollowTheCurrentDirectory) {
   ASSERT_TRUE(plat::ChangeDir("X:\\FILES\\UTILS"));
   EXPECT_EQ(ResolvePath("A.TXT"), a);
   EXPECT_EQ(ResolvePath("..\\UTILS\\A.TXT"), a);
+  EXPECT_EQ(ResolvePath("..\\..\\..\\..\\TOP.TXT"), Host("top.txt"));  // stops at X:'s root
   EXPECT_EQ(ResolvePath("X:A.TXT"), a);          // drive-relative, current dir on X:
   EXPECT_EQ(ResolvePath("\\TOP.TXT"), Host("top.txt"));  // root of the current drive
   EXPECT_EQ(plat::GetCurrentDir(), "X:\\files\\utils");
