@@ -191,7 +191,7 @@ class TerminalBackend : public Backend {
       }
       if (g_resized && g_restore.fullActive) Present(s);
       Pump(-1);
-      if (eof_ && keys_.empty()) return Key{27, 0, 0};
+      if (eof_ && keys_.empty()) return KeyAtEndOfInput(eofEscs_);
     }
   }
 
@@ -540,6 +540,7 @@ class TerminalBackend : public Backend {
   int64_t pendingSince_ = 0;
   std::vector<Key> keys_;
   bool eof_ = false;
+  int eofEscs_ = 0;
 };
 
 }  // namespace

@@ -21,6 +21,12 @@ void AppendCp437Glyph(std::string& out, uint8_t ch, bool utf8);
 // Console line text: every character as AppendCp437Glyph, tabs kept.
 std::string EncodeCp437Text(std::string_view text, bool utf8);
 
+// The key a back end gives once its input has ended: ESC, which leaves every
+// screen. A screen that waits for another key (ENTER) would then spin for
+// ever, so after enough of them the read fails with IoError and the program
+// ends with "Error : ..." as on any other I/O error.
+Key KeyAtEndOfInput(int& escsGiven);
+
 // Back end for a standard output that is not a terminal: console lines as
 // plain text, no pictures, keys from standard input (ESC at its end).
 std::unique_ptr<Backend> MakePlainBackend(int inFd, int outFd);

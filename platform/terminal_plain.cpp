@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/dosfs.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
 
@@ -24,6 +25,14 @@ bool LocaleIsUtf8() {
     return s.find("utf-8") != std::string::npos || s.find("utf8") != std::string::npos;
   }
   return false;
+}
+
+Key KeyAtEndOfInput(int& escsGiven) {
+  // Far more than any way out of the screens needs.
+  constexpr int kMaxEscs = 100;
+  if (escsGiven >= kMaxEscs) throw IoError("Read", "the keyboard", "end of input");
+  ++escsGiven;
+  return Key{27, 0, 0};
 }
 
 namespace {
@@ -60,7 +69,7 @@ class PlainBackend : public Backend {
         pending_.erase(0, r.used);
         continue;
       }
-      if (eof_) return Key{27, 0, 0};  // nothing more will come: ESC ends every screen
+      if (eof_) return KeyAtEndOfInput(eofEscs_);  // nothing more will come
       char buf[64];
       ssize_t n = ::read(in_, buf, sizeof buf);
       if (n < 0 && errno == EINTR) continue;
@@ -96,6 +105,7 @@ class PlainBackend : public Backend {
   int in_, out_;
   bool utf8_;
   bool eof_ = false;
+  int eofEscs_ = 0;
   std::string pending_;
 };
 

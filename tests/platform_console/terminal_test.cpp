@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/dosfs.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
 
@@ -415,6 +416,11 @@ TEST(PlainBackend, LinesWithoutEscapesAndKeysFromInput) {
     EXPECT_EQ(plat::ReadKey(), 0);
     EXPECT_EQ(plat::ReadKey(), 80);
     EXPECT_EQ(plat::ReadKey(), 27);  // end of input: ESC
+    // A screen waiting for ENTER must not spin on ESC for ever.
+    int escs = 1;
+    EXPECT_THROW(
+        while (plat::ReadKey() == 27 && escs < 10000) ++escs, plat::IoError);
+    EXPECT_GE(escs, 20) << c.lang;
     close(out[1]);
     std::string got(256, '\0');
     got.resize(static_cast<size_t>(read(out[0], got.data(), got.size())));
