@@ -20,6 +20,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/keys.h"
@@ -34,6 +35,7 @@ namespace {
 struct RestoreState {
   volatile sig_atomic_t rawActive = 0;   // saved termios must be put back
   volatile sig_atomic_t fullActive = 0;  // alternate screen is shown
+  volatile sig_atomic_t linuxConsole = 0;  // TERM=linux: see kLeaveLinux
   int fd = -1;
   termios saved{};
 };
@@ -43,6 +45,14 @@ volatile sig_atomic_t g_resized = 0;
 // Leaves the alternate screen with default colours, autowrap and a visible
 // cursor of the terminal's own shape.
 constexpr char kLeaveFull[] = "\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
+// The Linux console has no alternate screen and its own cursor shapes
+// (CSI ? n c): it gets its default shape back and a cleared screen.
+constexpr char kLeaveLinux[] = "\x1b[0m\x1b[?0c\x1b[?7h\x1b[?25h\x1b[H\x1b[2J";
+
+std::string_view LeaveSequence() {
+  if (g_restore.linuxConsole) return {kLeaveLinux, sizeof kLeaveLinux - 1};
+  return {kLeaveFull, sizeof kLeaveFull - 1};
+}
 constexpr char kEnterFull[] = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
 
 void WriteRaw(int fd, const char* p, size_t n) {
@@ -61,7 +71,7 @@ void WriteRaw(int fd, const char* p, size_t n) {
 void RestoreNow() {
   if (g_restore.fd < 0) return;
   if (g_restore.fullActive) {
-    WriteRaw(g_restore.fd, kLeaveFull, sizeof kLeaveFull - 1);
+    WriteRaw(g_restore.fd, LeaveSequence().data(), LeaveSequence().size());
     g_restore.fullActive = 0;
   }
   if (g_restore.rawActive) {
@@ -133,6 +143,7 @@ class TerminalBackend : public Backend {
       : in_(inFd), out_(outFd), utf8_(LocaleIsUtf8()) {
     const char* term = std::getenv("TERM");
     linuxConsole_ = term && std::strcmp(term, "linux") == 0;
+    g_restore.linuxConsole = linuxConsole_ ? 1 : 0;
     g_restore.fd = out_;
     if (::tcgetattr(in_, &g_restore.saved) == 0) haveTermios_ = true;
     InstallHandlers();
@@ -344,7 +355,7 @@ class TerminalBackend : public Backend {
   }
 
   void LeaveFull() {
-    out_buf_ += kLeaveFull;
+    out_buf_ += LeaveSequence();
     FlushOut();
     g_restore.fullActive = 0;
     LeaveRaw(TCSAFLUSH);
@@ -436,7 +447,10 @@ class TerminalBackend : public Backend {
       const int start = (s.cursorShape >> 8) & 0x1F;
       const int style = start <= 3 ? 1 : 3;
       if (style != cursorStyle_) {
-        out_buf_ += "\x1b[" + std::to_string(style) + " q";
+        if (linuxConsole_)
+          out_buf_ += style == 1 ? "\x1b[?6c" : "\x1b[?2c";
+        else
+          out_buf_ += "\x1b[" + std::to_string(style) + " q";
         cursorStyle_ = style;
         drew = true;
       }

@@ -325,11 +325,20 @@ TEST(TerminalBackend, SmallTerminalAsksToEnlargeUntilResized) {
 }
 
 TEST(TerminalBackend, SpeakerAndCursorShapes) {
+  // The Linux console has its own cursor shapes and no alternate screen.
   struct Case {
     const char* term;
     const char* tone;
+    const char* underline;
+    const char* block;
+    const char* leave;
   };
-  for (const Case& c : {Case{"linux", "\x1b[10;956]\x1b[11;30]\a\x1b[10]\x1b[11]"}, Case{"xterm", "\a"}}) {
+  const Case kCases[] = {
+      {"linux", "\x1b[10;956]\x1b[11;30]\a\x1b[10]\x1b[11]", "\x1b[?2c", "\x1b[?6c",
+       "\x1b[?0c\x1b[?7h\x1b[?25h\x1b[H\x1b[2J"},
+      {"xterm", "\a", "\x1b[3 q", "\x1b[1 q", "\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l"},
+  };
+  for (const Case& c : kCases) {
     PtyRun run("C.UTF-8", 80, 25, [] {
       plat::EnterFullScreen();
       plat::SetCursor(plat::kCursorNormal);
@@ -346,9 +355,9 @@ TEST(TerminalBackend, SpeakerAndCursorShapes) {
     ASSERT_TRUE(run.Started());
     ASSERT_TRUE(run.WaitFor("*")) << run.out;
     const std::string& o = run.out;
-    const size_t underline = o.find("\x1b[3 q\x1b[3;7H\x1b[?25h");
+    const size_t underline = o.find(std::string(c.underline) + "\x1b[3;7H\x1b[?25h");
     const size_t tone = o.find(c.tone, underline);
-    const size_t block = o.find("\x1b[1 q", tone);
+    const size_t block = o.find(c.block, tone);
     const size_t hidden = o.find("\x1b[?25l", block);
     EXPECT_NE(underline, std::string::npos) << c.term;
     EXPECT_NE(tone, std::string::npos) << c.term;
@@ -356,9 +365,11 @@ TEST(TerminalBackend, SpeakerAndCursorShapes) {
     EXPECT_NE(hidden, std::string::npos) << c.term;
     if (std::string(c.term) == "xterm") {
       EXPECT_EQ(o.find("956]"), std::string::npos);
+      EXPECT_EQ(o.find("\x1b[?6c"), std::string::npos);
     }
     run.Send("x");
     run.Wait();
+    EXPECT_NE(o.find(c.leave, hidden), std::string::npos) << c.term;
   }
 }
 
