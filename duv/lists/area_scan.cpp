@@ -37,12 +37,10 @@ void CheckAreaEntries(EntryList& list, const FileCfgRecord& area, FilesBbsLayout
                                   [](const auto& e) { return e->NeedsStatusCheck(); });
   if (!needed) return;
 
-  // The directory as the per-entry lookup joins it: no trailing backslash,
-  // an empty path is the current directory.
-  std::string dir = area.filePath;
-  if (!dir.empty() && dir.back() == '\\') dir.pop_back();
-  if (dir.empty() && !area.filePath.empty()) dir = "\\";
-  if (dir.empty()) dir = ".";
+  // The directory as the per-entry lookup joins it: the path as stored ("C:\"
+  // is the root, "C:" the current directory of C:), an empty path is the
+  // current directory.
+  const std::string dir = area.filePath.empty() ? std::string(".") : area.filePath;
 
   // Upper-case NAME.EXT -> the file; of several spellings the exact upper-case
   // one wins, else the first in byte order, as a single lookup would pick.

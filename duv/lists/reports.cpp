@@ -179,8 +179,9 @@ int CompileOrphanList() {
         for (const auto& ref : list.entries) listed.insert(ref->name + '.' + ref->extension);
       }
       report.StartArea(area);
-      std::string dir = WithoutTrailingBackslash(area.filePath);
-      if (dir.empty()) dir = "\\";
+      // One backslash before the search pattern, as on DOS: "C:\" and "C:" both
+      // search the root of C:, never its current directory.
+      const std::string dir = WithoutTrailingBackslash(area.filePath) + '\\';
       // By name: a Linux directory has no stable order of its own.
       std::vector<plat::DirEntry> files = plat::FindFiles(dir, "*.*");
       std::sort(files.begin(), files.end(),

@@ -329,7 +329,11 @@ TEST_F(CompileTest, AreaScanAgreesWithPerEntryCheck) {
   File("SCAN/NOEXT", std::string(70, 'n'), DosStamp(2007, 8, 9));
   const char* names[][2] = {{"EXACT", "ZIP"}, {"LOWER", "ZIP"}, {"MIXED", "TXT"}, {"BOTH", "DAT"},
                             {"NOEXT", ""},    {"GONE", "ZIP"},  {"..", ""},      {"EXACT", "ZI"}};
-  for (const char* path : {"C:\\SCAN\\", "C:\\SCAN"}) {
+  // From inside the directory, so that "C:\\" (the root) and the current
+  // directory of C: cannot be taken for each other.
+  const fs::path cwd = fs::current_path();
+  fs::current_path(root_ / "SCAN");
+  for (const char* path : {"C:\\SCAN\\", "C:\\SCAN", "C:\\", "C:", ""}) {
     for (int layout = 0; layout <= 4; ++layout) {
       FileCfgRecord area;
       area.name = "Scan";
@@ -365,6 +369,7 @@ TEST_F(CompileTest, AreaScanAgreesWithPerEntryCheck) {
       }
     }
   }
+  fs::current_path(cwd);
 }
 
 }  // namespace
@@ -403,6 +408,29 @@ TEST_F(CompileTest, OddBoardFilesNeverBreakACompile) {
   size_t footers = 0;
   for (size_t i = all.find("dl "); i != std::string::npos; i = all.find("dl ", i + 1)) ++footers;
   EXPECT_EQ(footers, 4u) << "three areas and the list total";
+}
+
+}  // namespace
+
+namespace {
+
+// "C:\" ends in a backslash like any other path: the orphan search must look
+// at the root of the drive, not at the current directory of C:.
+TEST_F(CompileTest, OrphanSearchOfADriveRootArea) {
+  File("ROOT.TXT", "r");
+  const fs::path cwd = fs::current_path();
+  fs::current_path(root_ / "FILES" / "SYSOP");  // holds SECRET.TXT
+  for (const char* path : {"C:\\", "C:", "\\"}) {
+    SCOPED_TRACE(path);
+    pbgen::BoardSpec board;
+    board.areas[1] = Area("Root", "C:\\NOLIST.BBS", path, 0, {});
+    File("PB/FILECFG.PRO", pbgen::BuildFileCfg(board));
+    EXPECT_EQ(CompileOrphanList(), kListOk);
+    const std::string report = ReadBytes(root_ / "OUT/ORPHANS.TXT");
+    EXPECT_NE(report.find("\r\nROOT.TXT\r\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find("SECRET.TXT"), std::string::npos) << report;
+  }
+  fs::current_path(cwd);
 }
 
 }  // namespace
