@@ -329,7 +329,7 @@ TEST_F(CompileTest, AreaScanAgreesWithPerEntryCheck) {
   File("SCAN/NOEXT", std::string(70, 'n'), DosStamp(2007, 8, 9));
   const char* names[][2] = {{"EXACT", "ZIP"}, {"LOWER", "ZIP"}, {"MIXED", "TXT"}, {"BOTH", "DAT"},
                             {"NOEXT", ""},    {"GONE", "ZIP"},  {"..", ""},      {"EXACT", "ZI"}};
-  // From inside the directory, so that "C:\\" (the root) and the current
+  // From inside the directory, so that C:\ (the root) and the current
   // directory of C: cannot be taken for each other.
   const fs::path cwd = fs::current_path();
   fs::current_path(root_ / "SCAN");
@@ -431,6 +431,32 @@ TEST_F(CompileTest, OrphanSearchOfADriveRootArea) {
     EXPECT_EQ(report.find("SECRET.TXT"), std::string::npos) << report;
   }
   fs::current_path(cwd);
+}
+
+}  // namespace
+
+namespace {
+
+// Without the counter column a missing file's columns are 28 wide, and the
+// description goes on 28 columns in; an unknown date format drops the date
+// from every entry line but keeps the new marker, the size and the indent.
+TEST_F(CompileTest, AllFilesLinesWithoutCountersOrDate) {
+  g_settings.AllFilesWriteDLCounters = false;
+  g_settings.AllFilesDateFormat = 3;
+  ASSERT_EQ(CompileAllFiles(0, kToday), kListOk);
+  const std::string list = "\n" + ReadBytes(root_ / "OUT/ALLFILES.TXT");
+  const std::string indent(28, ' ');
+  const std::string lines[] = {
+      "File list, compiled         ",
+      "GONE.ZIP     -- missing --  Not on the disk any more",
+      "DUVDOS10.ZIP * 121k Editor for FILES.BBS files, with a ",
+      indent + "description that is too long for one line",
+      indent + "second line",
+      "README.      * 999b Read me first",
+      "TOOL.EXE       1.9M A tool stored in lower case",
+  };
+  for (const std::string& line : lines)
+    EXPECT_NE(list.find("\n" + line + "\r\n"), std::string::npos) << line << "\n" << list;
 }
 
 }  // namespace
