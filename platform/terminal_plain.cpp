@@ -63,6 +63,9 @@ class PlainBackend : public Backend {
       DecodeResult r = DecodeKey(pending_, utf8_, eof_);
       if (r.status == DecodeStatus::Key) {
         pending_.erase(0, r.used);
+        // Input here is lines of text (a pipe, a cooked terminal): a line
+        // end is the ENTER key, not CTRL-ENTER.
+        if (r.key.ch == 10) r.key.ch = 13;
         return r.key;
       }
       if (r.status == DecodeStatus::Rejected) {

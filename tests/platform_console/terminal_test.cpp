@@ -422,10 +422,11 @@ TEST(PlainBackend, LinesWithoutEscapesAndKeysFromInput) {
     s.Write("ok\r\nError : ");
     plat::Flush();
     EXPECT_FALSE(Con().backend->IsInteractive());
-    ASSERT_EQ(write(in[1], "\x1b[B", 3), 3);
+    ASSERT_EQ(write(in[1], "\x1b[B\n", 4), 4);
     close(in[1]);
     EXPECT_EQ(plat::ReadKey(), 0);
     EXPECT_EQ(plat::ReadKey(), 80);
+    EXPECT_EQ(plat::ReadKey(), 13);  // a line end of the input is ENTER
     EXPECT_EQ(plat::ReadKey(), 27);  // end of input: ESC
     // A screen waiting for ENTER must not spin on ESC for ever.
     int escs = 1;
