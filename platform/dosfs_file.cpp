@@ -177,6 +177,11 @@ void AtomicFile::Begin(std::string_view dosPath) {
     char real[PATH_MAX];
     if (realpath(host.c_str(), real)) host = real;
   }
+  // A file without write rights is DOS's read-only file: replacing it through
+  // the directory would succeed, so refuse it as a write to it would fail.
+  if (stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      ((st.st_mode & 0222) == 0 || access(host.c_str(), W_OK) != 0))
+    throw IoError("Create", std::string(dosPath), "file is read-only");
   std::string dir = detail::HostParent(host);
   std::string base = host.substr(host.rfind('/') + 1);
   std::string temp = (dir == "/" ? "" : dir) + "/." + base + ".tmpXXXXXX";

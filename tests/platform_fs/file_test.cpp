@@ -230,6 +230,21 @@ TEST_F(Files, AtomicAbortKeepsTheOldFile) {
   EXPECT_EQ(HiddenCount(root_), 0);
 }
 
+TEST_F(Files, AtomicRefusesAReadOnlyFile) {
+  std::string host = Make("FILES.BBS", "old");
+  ASSERT_EQ(chmod(host.c_str(), 0444), 0);
+  plat::AtomicFile af;
+  try {
+    af.Begin("X:\\FILES.BBS");
+    ADD_FAILURE() << "Begin on a read-only file";
+  } catch (const plat::IoError& e) {
+    EXPECT_EQ(std::string(e.what()), "Create X:\\FILES.BBS: file is read-only");
+  }
+  EXPECT_FALSE(af.Active());
+  EXPECT_EQ(Slurp(host), "old");
+  EXPECT_EQ(HiddenCount(root_), 0);
+}
+
 TEST_F(Files, AtomicFailuresThrowAndLeaveTheOldFile) {
   plat::AtomicFile af;
   EXPECT_THROW(af.Begin("X:\\NODIR\\FILES.BBS"), plat::IoError);
