@@ -80,17 +80,6 @@ int Spawn(const std::string& program, const std::vector<std::string>& args, char
   return -1;
 }
 
-// A text as one word of a shell command line.
-std::string Quote(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'')
-      out += "'\\''";
-    else
-      out.push_back(c);
-  }
-  return out + "'";
-}
 
 // The start-up file of one shell run: a private temporary file, removed when
 // the shell has ended. Empty path when it could not be written.
@@ -177,7 +166,7 @@ int RunInteractiveShell(const std::string& shell) {
     // the sysop's ENV back (so shells started from this one are as usual),
     // reads it, and adds the aliases.
     const char* old = std::getenv("ENV");
-    std::string text = old ? "ENV=" + Quote(old) + "; export ENV\n" +
+    std::string text = old ? "ENV=" + ShellQuote(old) + "; export ENV\n" +
                                  "if [ -r \"$ENV\" ]; then . \"$ENV\"; fi\n"
                            : std::string("unset ENV\n");
     ShellStartupFile rc(text + kExitAliases);
@@ -192,6 +181,17 @@ int RunInteractiveShell(const std::string& shell) {
     return RunSpawned(shell, {}, envp.data());
   }
   return RunChild(shell, {});
+}
+
+std::string ShellQuote(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out.push_back(c);
+  }
+  return out + "'";
 }
 
 }  // namespace plat

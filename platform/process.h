@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
@@ -27,5 +28,8 @@ bool IsExecutableFile(const std::string& hostPath);
 // The user's interactive shell: SHELL when it names an executable, else
 // /bin/sh.
 std::string InteractiveShell();
+
+// A text as one word of a shell command line (single quotes).
+std::string ShellQuote(std::string_view text);
 
 }  // namespace plat

@@ -22,7 +22,7 @@ void UpdateFilebase() {
   // execute bit is still run, by sh.
   std::string arg = "/C ";
   if (!plat::IsExecutableFile(host)) arg += "sh ";
-  arg += ShellQuote(host);
+  arg += plat::ShellQuote(host);
   SpawnProgram(g_state.comspec, arg);
 
   if (!plat::ChangeDir(g_state.startDir))

@@ -109,15 +109,3 @@ void DosShell(std::string_view startDir, std::string_view areaPath) {
   plat::RestoreScreen(saved);
   plat::Flush();
 }
-
-std::string ShellQuote(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'')
-      out += "'\\''";
-    else
-      out.push_back(c);
-  }
-  out.push_back('\'');
-  return out;
-}

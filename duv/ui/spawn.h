@@ -47,6 +47,3 @@ int RunCommand(std::string_view commandLine);
 // back to the start directory afterwards; a failing change of directory
 // throws plat::IoError.
 void DosShell(std::string_view startDir, std::string_view areaPath);
-
-// A text as one word of a shell command line (single quotes).
-std::string ShellQuote(std::string_view text);
