@@ -246,9 +246,9 @@ std::vector<DirEntry> FindFiles(std::string_view dosDir, std::string_view patter
     if (!IsValid83(n)) continue;  // hidden names (a leading ".") are never 8.3
     std::string upper = UpperCopy(n);
     if (!MatchesDosPattern(tmpl, upper)) continue;
+    // Relative to the open directory: no path walk per file.
     struct stat st {};
-    std::string full = host == "/" ? "/" + std::string(n) : host + "/" + std::string(n);
-    if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (fstatat(dirfd(d), e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
     out.push_back({upper, std::string(n), static_cast<int64_t>(st.st_size), PackDosDateTime(st.st_mtime)});
   }
   closedir(d);
