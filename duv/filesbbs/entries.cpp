@@ -26,23 +26,40 @@ void CheckFileStatus(FileEntry& entry, std::string_view areaFilePath, FilesBbsLa
     size = plat::FileSize(*path);
     stamp = plat::GetFileDosTime(*path);
   }
-  if (!size || !stamp) {
-    entry.flags |= kEntryMissing;
-    entry.size = 0;
-    entry.day = entry.month = entry.year = 0;
-    return;
-  }
-  if (layout == FilesBbsLayout::FE || layout == FilesBbsLayout::FSE) {
-    const uint32_t date = *stamp >> 16;
+  if (size && stamp)
+    ApplyFoundFile(entry, layout, *size, *stamp);
+  else
+    ApplyMissingFile(entry, layout);
+}
+
+namespace {
+bool LayoutCarriesSize(FilesBbsLayout l) {
+  return l == FilesBbsLayout::FDSE || l == FilesBbsLayout::FSDE || l == FilesBbsLayout::FSE;
+}
+bool LayoutCarriesDate(FilesBbsLayout l) {
+  return l == FilesBbsLayout::FDSE || l == FilesBbsLayout::FSDE || l == FilesBbsLayout::FDE;
+}
+}  // namespace
+
+void ApplyFoundFile(FileEntry& entry, FilesBbsLayout layout, int64_t size, uint32_t dosTime) {
+  if (!LayoutCarriesDate(layout)) {
+    const uint32_t date = dosTime >> 16;
     entry.day = static_cast<uint8_t>(date & 0x1F);
     entry.month = static_cast<uint8_t>((date >> 5) & 0x0F);
     entry.year = static_cast<uint8_t>((1980 + ((date >> 9) & 0x7F)) % 100);
   }
-  if (layout == FilesBbsLayout::FE || layout == FilesBbsLayout::FDE) {
-    entry.size = static_cast<int32_t>(
-        std::min<int64_t>(*size, std::numeric_limits<int32_t>::max()));
-  }
+  if (!LayoutCarriesSize(layout))
+    entry.size = static_cast<int32_t>(std::min<int64_t>(size, std::numeric_limits<int32_t>::max()));
   entry.flags |= kEntryPresent;
+}
+
+void ApplyMissingFile(FileEntry& entry, FilesBbsLayout layout) {
+  // What the FILES.BBS carries itself stays, so a save does not wipe the
+  // listed size or date of a file that is only away for now (a CD not in
+  // the drive, a file being moved).
+  entry.flags |= kEntryMissing;
+  if (!LayoutCarriesSize(layout)) entry.size = 0;
+  if (!LayoutCarriesDate(layout)) entry.day = entry.month = entry.year = 0;
 }
 
 void ReleaseEntries() { ReleaseEntries(g_entryList); }

@@ -76,6 +76,11 @@ extern EntryList g_entryList;
 // not carry itself (layouts FE/FSE: date; FE/FDE: size) and the present bit.
 void CheckFileStatus(FileEntry& entry, const FileCfgRecord& area, FilesBbsLayout layout);
 void CheckFileStatus(FileEntry& entry, std::string_view areaFilePath, FilesBbsLayout layout);
+// The two outcomes of a look-up, for callers that scan a directory at once: a
+// found file sets what the layout does not carry and the present bit; a
+// missing one sets the missing bit and clears what the layout does not carry.
+void ApplyFoundFile(FileEntry& entry, FilesBbsLayout layout, int64_t size, uint32_t dosTime);
+void ApplyMissingFile(FileEntry& entry, FilesBbsLayout layout);
 
 // Frees every entry; the count becomes 0, droppedEntries 0. The tagged count is
 // left as it was (the next read resets it).

@@ -61,21 +61,9 @@ void CheckAreaEntries(EntryList& list, const FileCfgRecord& area, FilesBbsLayout
     FileEntry& e = *ref;
     if (!e.NeedsStatusCheck()) continue;
     const auto it = files.find(EntryKey(e.name, e.extension));
-    if (it == files.end()) {
-      e.flags |= kEntryMissing;
-      e.size = 0;
-      e.day = e.month = e.year = 0;
-      continue;
-    }
-    const plat::DirEntry& f = *it->second;
-    if (layout == FilesBbsLayout::FE || layout == FilesBbsLayout::FSE) {
-      const uint32_t date = f.dosTime >> 16;
-      e.day = static_cast<uint8_t>(date & 0x1F);
-      e.month = static_cast<uint8_t>((date >> 5) & 0x0F);
-      e.year = static_cast<uint8_t>((1980 + ((date >> 9) & 0x7F)) % 100);
-    }
-    if (layout == FilesBbsLayout::FE || layout == FilesBbsLayout::FDE)
-      e.size = static_cast<int32_t>(std::min<int64_t>(f.size, std::numeric_limits<int32_t>::max()));
-    e.flags |= kEntryPresent;
+    if (it == files.end())
+      ApplyMissingFile(e, layout);
+    else
+      ApplyFoundFile(e, layout, it->second->size, it->second->dosTime);
   }
 }
