@@ -7,6 +7,7 @@
 #include "duv/config/config.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "platform/clock.h"
 
 std::array<uint8_t, 9> ProListColors{};
 
@@ -79,7 +80,7 @@ LoadConfigResult LoadConfig(Settings& s, std::string_view programDir, std::strin
       return Fail();
     }
     compiled.BcfVersion = kBcfVersion;
-    compiled.BcfCompiledAt = static_cast<int32_t>(plat::PackDosDateTime(std::time(nullptr)));
+    compiled.BcfCompiledAt = static_cast<int32_t>(plat::DosTimeNow());
     plat::AtomicFile out;
     out.Begin(bcfPath);
     out.Write(WriteBcf(compiled));

@@ -7,11 +7,10 @@
 #include "duv/lists/list_internal.h"
 #include "duv/lists/lists.h"
 #include "platform/dosfs.h"
+#include "platform/clock.h"
 
 ListDay TodayFromClock() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  if (const std::tm* t = std::localtime(&now)) local = *t;
+  const std::tm local = plat::LocalTimeNow();
   return ListDay{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 

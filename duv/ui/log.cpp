@@ -4,6 +4,7 @@
 
 #include "common/settings.h"
 #include "platform/dosfs.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -38,8 +39,7 @@ std::string FormatLogLine(std::string_view message, const std::tm& when) {
 void WriteLog(std::string_view message) {
   const std::string& name = g_settings.LogFile;
   if (name.empty()) return;
-  const std::time_t now = std::time(nullptr);
-  const std::tm local = *std::localtime(&now);
+  const std::tm local = plat::LocalTimeNow();
   plat::File f;
   // Create only a missing file: a log that exists but refuses the append is
   // never truncated.
