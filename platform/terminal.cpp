@@ -197,6 +197,10 @@ class TerminalBackend : public Backend {
       if (!keys_.empty()) {
         Key k = keys_.front();
         keys_.erase(keys_.begin());
+        // Outside the full screen the terminal may still have been cooked when
+        // ENTER was typed ahead, and turned its CR into LF; no prompt there
+        // knows CTRL-ENTER.
+        if (!g_restore.fullActive && k.ch == 10) k.ch = 13;
         if (!tooSmall_ || !g_restore.fullActive) return k;
         continue;  // the sysop cannot see the screen: keys go nowhere
       }

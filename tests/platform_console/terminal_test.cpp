@@ -175,7 +175,8 @@ TEST(TerminalBackend, KeysOutsideFullScreenComeAsSingleKeys) {
     s.Write(" K=" + std::to_string(k) + ((t.c_lflag & ICANON) ? " cooked" : " raw") + "\r\n");
   });
   ASSERT_TRUE(run.Started());
-  ASSERT_TRUE(run.WaitFor("Hit ENTER"));
+  // Sent at once: whether the program is already reading or not, ENTER typed
+  // ahead on the cooked terminal (where CR becomes LF) still arrives as 13.
   run.Send("\r");
   EXPECT_TRUE(run.WaitFor("K=13 cooked")) << run.out;
   EXPECT_EQ(run.out.find(kAltOn), std::string::npos);
