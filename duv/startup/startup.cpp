@@ -160,6 +160,11 @@ int RunDuv(const std::vector<std::string>& args) {
                 "Error : list tag missing on command line !");
   char tag = 0;
   if (!args.empty() && !second.empty()) tag = UpperCase(second.substr(0, 1))[0];
+  // Without a terminal the menu would read the end of its input as ESC and
+  // end at once with success: a nightly job that forgot its action must fail.
+  if ((mode == kModeEditAreas || mode == kModeMenu) && !plat::ActiveBackend().IsInteractive())
+    return Fail({"Error : The main menu needs a terminal !", ""},
+                "Error : the main menu needs a terminal !");
 
   g_state.pasteBuffer.clear();
   g_state.searchText.clear();

@@ -255,4 +255,15 @@ TEST_F(DuvBinary, UnwritableLogEndsTheRunWithAClearMessage) {
   EXPECT_EQ(r.out.find("Usage : DUV"), std::string::npos) << r.out;
 }
 
+TEST_F(DuvBinary, MenuWithoutATerminalFailsInsteadOfEndingSilently) {
+  MakeBoard(BasicCfg());
+  for (std::vector<std::string> args : {std::vector<std::string>{}, {"E"}}) {
+    RunResult r = Run(args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("Error : The main menu needs a terminal !\n\n"), std::string::npos) << r.out;
+  }
+  EXPECT_NE(ReadFile(root / "DUV.LOG").find("DUV  Error : the main menu needs a terminal !\r\n"),
+            std::string::npos);
+}
+
 }  // namespace
