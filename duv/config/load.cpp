@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "duv/config/config.h"
+#include "duv/ui/output.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
 #include "platform/clock.h"
@@ -14,11 +15,8 @@ std::array<uint8_t, 9> ProListColors{};
 void ConfigMessage(std::string_view text) {
   // Written through the screen model so that it joins the other console lines
   // in order; no colour codes are read, the text may echo the sysop's file.
-  plat::Screen& screen = plat::Con().screen;
-  screen.attr = 0x07;
-  screen.Write(text);
-  screen.Put('\r');
-  screen.Put('\n');
+  plat::Con().screen.attr = 0x07;
+  WritePlainLn(text);
 }
 
 namespace {

@@ -52,7 +52,7 @@ void WriteUsage() {
 // Writes the console text of a start-up error (and its log text, when it has
 // one) and gives the exit code.
 int Fail(std::initializer_list<std::string_view> consoleLines, std::string_view logText = {}) {
-  for (std::string_view line : consoleLines) WriteColorLn(line);
+  for (std::string_view line : consoleLines) WritePlainLn(line);
   if (!logText.empty()) WriteLog(logText);
   return 1;
 }

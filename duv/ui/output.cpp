@@ -46,6 +46,13 @@ void WriteColorLn(std::string_view text) {
   Scr().Put('\n');
 }
 
+void WritePlainLn(std::string_view text) {
+  plat::Screen& screen = plat::Con().screen;
+  screen.Write(text);
+  screen.Put('\r');
+  screen.Put('\n');
+}
+
 void WriteStatusBar(std::string_view text) {
   plat::Screen& s = Scr();
   bool high = false;

@@ -35,6 +35,9 @@ constexpr uint16_t kCursorOff = 0x2000;
 // as an ordinary console line.
 void WriteColor(std::string_view text);
 void WriteColorLn(std::string_view text);
+// Writes the text as it is (no colour codes read: it may echo what the sysop
+// typed or wrote), then a line end.
+void WritePlainLn(std::string_view text);
 // Writes in StatusNormalColor; each "^" toggles StatusHighColor.
 void WriteStatusBar(std::string_view text);
 // Row 25 cleared in attribute 7; cursor at column 1 of row 25.

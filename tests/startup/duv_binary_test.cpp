@@ -139,6 +139,9 @@ TEST_F(DuvBinary, ListTagErrorsAndUsage) {
   EXPECT_NE(missing.out.find("\nList tag missing on command line !\n\n"), std::string::npos)
       << missing.out;
 
+  RunResult at = Run({"F", "@"});  // the tag is echoed as typed, not read as a colour code
+  EXPECT_NE(at.out.find("Error : Unknown FREQList tag \"@\" !\n"), std::string::npos) << at.out;
+
   RunResult unknown = Run({"n", "q"});
   EXPECT_EQ(unknown.code, 1);
   EXPECT_NE(unknown.out.find("Error : Unknown NewFiles tag \"Q\" !\n\n"), std::string::npos)
