@@ -78,6 +78,18 @@ bool BeginsBracketOrLetter(std::string_view w) {
   return !w.empty() && (w[0] == '[' || IsLetter(w[0]));
 }
 
+// Blanks, then one or more digits, then blanks: a counter padded inside its
+// brackets.
+bool IsPaddedNumber(std::string_view t) {
+  size_t i = 0;
+  while (i < t.size() && t[i] == ' ') ++i;
+  const size_t digits = i;
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+  if (i == digits) return false;
+  while (i < t.size() && t[i] == ' ') ++i;
+  return i == t.size();
+}
+
 bool IsFileLine(std::string_view line) {
   if (line.empty()) return false;
   const unsigned char c = static_cast<unsigned char>(line[0]);
@@ -249,9 +261,21 @@ class Parser {
 
     pos = SkipBlanks(line, pos);
     if (pos < line.size() && line[pos] == '[') {
-      const std::string_view word = TakeWord(line, pos);
-      const std::string_view inner =
+      const size_t open = pos;
+      std::string_view word = TakeWord(line, pos);
+      // Some tools pad the counter inside its brackets ("[   0]"): that is one
+      // counter, not a lone "[" before a description "0] ...", which a save
+      // would then write back for good.
+      if (word.size() < 2 || word.back() != ']') {
+        const size_t close = line.find(']', open + 1);
+        if (close != std::string_view::npos && IsPaddedNumber(line.substr(open + 1, close - open - 1))) {
+          word = line.substr(open, close - open + 1);
+          pos = close + 1;
+        }
+      }
+      std::string_view inner =
           word.size() >= 2 ? word.substr(1, word.size() - 2) : std::string_view{};
+      while (!inner.empty() && inner.back() == ' ') inner.remove_suffix(1);
       const int v = StrToInt(inner);
       current_.downloadCounter = static_cast<uint8_t>(v > 0 ? v % 100 : 0);
     }

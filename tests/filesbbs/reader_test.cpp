@@ -67,9 +67,14 @@ std::vector<Fragment> Fragments() {
        "A.ZIP        [123] a\r\nB.ZIP        [5] b\r\nC.ZIP        [ab] c\r\nD.ZIP        [] d\r\n", L::FE, 0,
        "A.ZIP c=23 s=0 d=0/0/0 f=0 <a>\nB.ZIP c=5 s=0 d=0/0/0 f=0 <b>\n"
        "C.ZIP c=0 s=0 d=0/0/0 f=0 <c>\nD.ZIP c=0 s=0 d=0/0/0 f=0 <d>"},
-      {"a word of a field that is only '[' is no counter",
-       "2ALL.ZIP     [   0] CONVERT\r\n", L::FE, 0,
-       "2ALL.ZIP c=0 s=0 d=0/0/0 f=0 <0] CONVERT>"},
+      {"a counter padded inside its brackets is one counter",
+       "2ALL.ZIP     [   0] CONVERT\r\nB.ZIP        [ 12 ]X\r\nC.ZIP        [ 7]\r\n", L::FE, 0,
+       "2ALL.ZIP c=0 s=0 d=0/0/0 f=0 <CONVERT>\nB.ZIP c=12 s=0 d=0/0/0 f=0 <X>\n"
+       "C.ZIP c=7 s=0 d=0/0/0 f=0 <>"},
+      {"a lone '[' before anything but a padded number is no counter",
+       "A.ZIP        [ ] X\r\nB.ZIP        [ 1 2] Y\r\nC.ZIP        [see 1999] Z\r\n", L::FE, 0,
+       "A.ZIP c=0 s=0 d=0/0/0 f=0 <] X>\nB.ZIP c=0 s=0 d=0/0/0 f=0 <1 2] Y>\n"
+       "C.ZIP c=0 s=0 d=0/0/0 f=0 <1999] Z>"},
       {"continuation markers and their blanks",
        "A.ZIP        first\r\n   | lone bar\r\n   +  plus keeps\r\n|glued\r\n+\r\n   |   \r\n",
        L::FE, 0, "A.ZIP c=0 s=0 d=0/0/0 f=0 <first><lone bar><  plus keeps><glued><><>"},
