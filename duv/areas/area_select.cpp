@@ -19,8 +19,8 @@ namespace {
 constexpr int kPageRows = 21;
 constexpr int kFirstRow = 3;
 constexpr int kStatusRow = 24;
-constexpr int kScanAltJ = 36;
-constexpr int kScanAltX = 45;
+constexpr int kScanAltJ = plat::AltScanCode('J');
+constexpr int kScanAltX = plat::AltScanCode('X');
 
 // Cells are set directly: area names and paths are shown as they are ("@" is
 // no colour code there) and never wrap or scroll.

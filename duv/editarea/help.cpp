@@ -5,6 +5,7 @@
 #include "duv/startup/title.h"
 #include "duv/ui/output.h"
 #include "platform/console.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ const std::vector<HelpLine> kPage4 = {
     {"@X0F CTRL-End  @X07Last line of area"},
 };
 
-constexpr int kScanLeft = 75, kScanRight = 77, kScanPgUp = 73, kScanPgDn = 81;
+using plat::kScanLeft, plat::kScanPgDn, plat::kScanPgUp, plat::kScanRight;
 
 void DrawHelpFrame() {
   SetTextAttr(0x07);

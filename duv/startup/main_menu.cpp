@@ -21,8 +21,8 @@ namespace {
 
 using plat::kScanDown;
 using plat::kScanUp;
-constexpr int kScanAltX = 45;
-constexpr int kScanAltJ = 36;
+constexpr int kScanAltX = plat::AltScanCode('X');
+constexpr int kScanAltJ = plat::AltScanCode('J');
 
 struct MenuEntry {
   char hotkey;
