@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -147,8 +148,8 @@ class PtySession {
 TEST(EditSession, TagCutPasteSaveAndLeave) {
   fs::path source = fs::path(DUV_BINARY_DIR) / "sample-board";
   ASSERT_TRUE(fs::exists(source / "PB" / "FILECFG.PRO")) << "sample board not built";
-  char tmpl[] = "/tmp/duv-pty-XXXXXX";
-  fs::path board = mkdtemp(tmpl);
+  const TempDir temp("duv-pty");
+  const fs::path& board = temp.path();
   fs::copy(source, board, fs::copy_options::recursive);
   fs::path filesBbs = board / "FILES" / "UTILS" / "FILES.BBS";
   std::vector<std::string> before = Lines(ReadFile(filesBbs));
@@ -189,7 +190,6 @@ TEST(EditSession, TagCutPasteSaveAndLeave) {
   EXPECT_EQ(DescriptionWords(after, "UNIVBE51.ZIP"), cut);
   EXPECT_EQ(ReadFile(filesBbs).find("UniVBE 5.1"), std::string::npos);
   EXPECT_TRUE(fs::exists(board / "FILES" / "UTILS" / "FILES.BAK"));
-  fs::remove_all(board);
 }
 
 }  // namespace

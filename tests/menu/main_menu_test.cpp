@@ -12,6 +12,7 @@
 #include "duv/state.h"
 #include "tests/support/screen_text.h"
 #include "tools/pbgen/pbgen.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -139,11 +140,10 @@ TEST_F(MainMenuTest, ChooserWithOneOrNoDefinitionShowsNothing) {
 
 class MenuWithAreas : public MainMenuTest {
  protected:
-  fs::path dir;
+  const TempDir temp{"duv-menu"};
+  const fs::path& dir = temp.path();
   void SetUp() override {
     MainMenuTest::SetUp();
-    char tmpl[] = "/tmp/duv-menu-XXXXXX";
-    dir = mkdtemp(tmpl);
     pbgen::BoardSpec board;
     pbgen::AreaSpec a;
     a.name = "Utilities";
@@ -155,7 +155,6 @@ class MenuWithAreas : public MainMenuTest {
   }
   void TearDown() override {
     ReleaseAreaTable();
-    fs::remove_all(dir);
     MainMenuTest::TearDown();
   }
 };
@@ -173,8 +172,8 @@ TEST_F(MenuWithAreas, AltXInTheAreaSelectionLeavesWithoutTheMenu) {
 }
 
 TEST_F(MainMenuTest, UpdateFilebaseLeavesOnlyWithExitAfterUpdate) {
-  char tmpl[] = "/tmp/duv-menu-upd-XXXXXX";
-  const fs::path dir = mkdtemp(tmpl);
+  const TempDir temp("duv-menu-upd");
+  const fs::path& dir = temp.path();
   const fs::path mark = dir / "ran.txt";
   std::ofstream(dir / "DUVUPDAT.BAT") << "echo run >> '" << mark.string() << "'\n";
   g_state.comspec = "C:\\COMMAND.COM";
@@ -194,7 +193,6 @@ TEST_F(MainMenuTest, UpdateFilebaseLeavesOnlyWithExitAfterUpdate) {
       EXPECT_EQ(AttrAt(29, 16), 0x5B);
     }
   }
-  fs::remove_all(dir);
   g_state = ProgramState{};
 }
 

@@ -15,6 +15,7 @@
 #include "duv/filesbbs/reader.h"
 #include "platform/dosfs.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -192,8 +193,8 @@ TEST_F(SortTest, LargeListsComeOutOrderedWithEveryEntryKept) {
 }
 
 TEST_F(SortTest, AutoSortChecksTheFilesFirstAndResetsTheMode) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "duv-sort-XXXXXX").string();
-  const std::filesystem::path dir = mkdtemp(tmpl.data());
+  const TempDir temp("duv-sort");
+  const std::filesystem::path& dir = temp.path();
   for (auto [name, size] : {std::pair{"BIG.ZIP", 300}, {"SMALL.ZIP", 10}}) {
     std::ofstream(dir / name) << std::string(size, 'x');
   }
@@ -215,7 +216,6 @@ TEST_F(SortTest, AutoSortChecksTheFilesFirstAndResetsTheMode) {
   g_settings.AutoSort = 5;
   AutoSort(area_, FilesBbsLayout::FE);
   EXPECT_EQ(Order(g_entryList), "NONE.ZIP SMALL.ZIP BIG.ZIP");
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(SortTest, DialogKeys) {

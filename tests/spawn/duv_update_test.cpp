@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -14,9 +15,8 @@ namespace {
 TEST(DuvUpdate, RunsDuvupdatBatFromDuvPathAndExitsWithZero) {
   const fs::path board = fs::path(DUV_BINARY_DIR) / "sample-board";
   ASSERT_TRUE(fs::exists(board / "DUV" / "duv")) << board;
-  char tmpl[] = "/tmp/duv_update_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const fs::path root = tmpl;
+  const TempDir temp("duv-update");
+  const fs::path& root = temp.path();
   for (const char* dir : {"PB", "DUV"})
     fs::copy(board / dir, root / dir, fs::copy_options::recursive);
   // A shell script as Linux sysops write it; it runs in the start directory.
@@ -35,7 +35,6 @@ TEST(DuvUpdate, RunsDuvupdatBatFromDuvPathAndExitsWithZero) {
   const std::string text((std::istreambuf_iterator<char>(out)), {});
   EXPECT_NE(text.find("from the batch file\n"), std::string::npos) << text;
   EXPECT_EQ(text.find('\x1b'), std::string::npos);  // no terminal: plain text
-  fs::remove_all(root);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/pbgen/pbgen.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -37,15 +38,13 @@ void WriteFile(const fs::path& p, const std::string& text) {
 
 class DuvBinary : public ::testing::Test {
  protected:
-  fs::path root;
+  const TempDir temp{"duv-e2e"};
+  const fs::path& root = temp.path();
 
   void SetUp() override {
-    char tmpl[] = "/tmp/duv-e2e-XXXXXX";
-    root = mkdtemp(tmpl);
     fs::create_directories(root / "PB");
     fs::create_directories(root / "HOME");
   }
-  void TearDown() override { fs::remove_all(root); }
 
   // A board with one area and the given configuration.
   void MakeBoard(const std::string& cfg, int areas = 1) {

@@ -1,0 +1,20 @@
+// A fresh directory for one test, removed with everything in it when the
+// object goes (also when an assertion ends the test early).
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+class TempDir {
+ public:
+  explicit TempDir(std::string_view prefix = "duv-test");
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
