@@ -55,14 +55,14 @@ void EditArea(int& areaIndex) {
   s.areaIndex = areaIndex;
   s.areaPath = WithoutTrailingBackslash(s.area.filePath);
   g_state.currentAreaPath = s.areaPath;
-  s.layout = DetectLayout(s.area);
   s.statusBar = std::min<int>(g_settings.DefaultStatusBar, kStatusBars - 1);
 
   ReleaseOnExit release;
   ReleaseEntries();
-  ReadFilesBbs(s.area, s.layout);
+  // One read for the layout and the entries.
+  const bool read = LoadFilesBbs(g_entryList, s.area, s.layout);
   s.overflow = g_entryList.Truncated();
-  s.unreadable = plat::PathExists(s.area.listPath) && !plat::CanOpenForRead(s.area.listPath);
+  s.unreadable = !read && plat::PathExists(s.area.listPath);
   if (!CheckAreaPath(s.areaPath)) return;
 
   if (s.overflow)

@@ -385,6 +385,15 @@ bool ReadFilesBbs(EntryList& list, std::string_view filesBbsPath, uint8_t dateFo
   return true;
 }
 
+bool LoadFilesBbs(EntryList& list, const FileCfgRecord& area, FilesBbsLayout& layout,
+                  int maxEntries) {
+  const std::optional<std::string> bytes = plat::ReadWholeFile(area.listPath);
+  const std::string_view text = bytes ? std::string_view(*bytes) : std::string_view{};
+  layout = DetectLayoutOfText(text);
+  ParseFilesBbs(list, text, area.dateFormat, layout, maxEntries);
+  return bytes.has_value();
+}
+
 bool ReadFilesBbs(const FileCfgRecord& area, FilesBbsLayout layout, int maxEntries) {
   return ReadFilesBbs(g_entryList, area.listPath, area.dateFormat, layout, maxEntries);
 }

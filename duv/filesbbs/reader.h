@@ -39,3 +39,8 @@ bool ReadFilesBbs(EntryList& list, std::string_view filesBbsPath, uint8_t dateFo
 // The same on the bytes of a FILES.BBS already in memory.
 void ParseFilesBbs(EntryList& list, std::string_view bytes, uint8_t dateFormat,
                    FilesBbsLayout layout, int maxEntries = kMaxEntries);
+// DetectLayout and ReadFilesBbs on one read of the area's FILES.BBS: layout
+// gets the detected layout. False when the file could not be read (missing or
+// unreadable); the list is then empty and the layout FE.
+bool LoadFilesBbs(EntryList& list, const FileCfgRecord& area, FilesBbsLayout& layout,
+                  int maxEntries = kMaxEntries);

@@ -11,13 +11,9 @@
 #include "platform/dosfs.h"
 
 EntryList LoadAreaEntries(const FileCfgRecord& area, FilesBbsLayout& layout) {
-  // One read serves the layout detection and the parse; an unreadable file
-  // is an empty area in layout FE.
-  const std::optional<std::string> bytes = plat::ReadWholeFile(area.listPath);
-  const std::string_view text = bytes ? std::string_view(*bytes) : std::string_view{};
-  layout = DetectLayoutOfText(text);
+  // An unreadable file is an empty area in layout FE.
   EntryList list;
-  ParseFilesBbs(list, text, area.dateFormat, layout, kNoEntryLimit);
+  LoadFilesBbs(list, area, layout, kNoEntryLimit);
   return list;
 }
 
