@@ -12,6 +12,7 @@
 
 #include "duv/config/config.h"
 #include "platform/console.h"
+#include "tests/support/scripted_backend.h"
 
 class ConfigDirTest : public ::testing::Test {
  protected:
