@@ -1,5 +1,16 @@
-#include "duv/editarea/desc_sources.h"
-
+// Descriptions taken from a file or given to it: CTRL-G gets the FILE_ID.DIZ
+// (else DESC.SDI) out of an archive with the archiver DUV.CFG names for the
+// extension, or a picture's size and colours; CTRL-P puts the description
+// into the archive as FILE_ID.DIZ; CTRL-F breaks lines to the 45 columns of
+// a FILE_ID.DIZ. All three are bulk operations (commands.h).
+//
+// Archive members are outside input: the description files are removed from
+// TempPath before every extraction and put, only a regular file (no link,
+// FIFO or device) is read after one, at most kMaxDizBytes of it, and the file
+// of a put is created new, never through a link. A failure (TempPath that
+// cannot be entered, a file that cannot be written, a put whose archiver
+// fails) shows on row 25 after the redraw; the area and its edits stay.
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -7,6 +18,7 @@
 #include "common/image_info.h"
 #include "common/settings.h"
 #include "common/textutil.h"
+#include "duv/editarea/commands.h"
 #include "duv/editarea/external_commands.h"
 #include "duv/filesbbs/entries.h"
 #include "duv/state.h"
@@ -18,6 +30,7 @@
 
 namespace {
 
+constexpr size_t kMaxDizBytes = 64 * 1024;
 constexpr char kDizName[] = "FILE_ID.DIZ";
 constexpr char kSdiName[] = "DESC.SDI";
 
@@ -74,14 +87,15 @@ std::vector<std::string> BadLines() {
   return bytes ? ParseBadLines(*bytes) : std::vector<std::string>{};
 }
 
-}  // namespace
-
+// The first Archiver whose Type is the extension (upper case); nullptr when none.
 const ArchiverDef* ArchiverFor(std::string_view extension) {
   const std::string ext = UpperCase(extension);
   for (size_t i = 0; i < g_settings.ArchiverCount && i < kMaxArchivers; ++i)
     if (UpperCase(g_settings.archivers[i].Type) == ext) return &g_settings.archivers[i];
   return nullptr;
 }
+
+}  // namespace
 
 void GetDescription(EditAreaState& s, FileEntry& e, int) {
   ImageKind kind;

@@ -1,8 +1,11 @@
+// Child programs started from the screen: the shell, viewers, CTRL-F keys.
 #include "duv/editarea/external_commands.h"
 
 #include "common/settings.h"
 #include "common/textutil.h"
+#include "duv/editarea/commands.h"
 #include "duv/filesbbs/entries.h"
+#include "duv/state.h"
 #include "duv/ui/line_input.h"
 #include "duv/ui/output.h"
 #include "duv/ui/spawn.h"
@@ -10,8 +13,6 @@
 #include "platform/dosfs.h"
 
 namespace {
-
-EntryList& AreaList(EditAreaState&) { return g_entryList; }
 
 std::optional<std::string> PromptForParameter() {
   ClearMessageLine();
@@ -108,7 +109,7 @@ const std::string& ViewerCommand(std::string_view extension) {
 
 void ViewFile(EditAreaState& s, const FileEntry& e) { RunFileCommand(s, ViewerCommand(e.extension), e); }
 
-void ViewCurrentFile(EditAreaState& s) { ViewFile(s, AreaList(s)[s.current]); }
+void ViewCurrentFile(EditAreaState& s) { ViewFile(s, s.Current()); }
 
 void RunCtrlFKey(EditAreaState& s, FileEntry& e, int n) {
   const CtrlFKeyDef key = GetCtrlFKey(g_settings, n);
@@ -117,5 +118,15 @@ void RunCtrlFKey(EditAreaState& s, FileEntry& e, int n) {
 
 void ForgetFileStatus(EditAreaState& s) {
   if (s.layout == FilesBbsLayout::FDSE || s.layout == FilesBbsLayout::FSDE) return;
-  for (auto& e : AreaList(s).entries) e->flags &= ~(kEntryPresent | kEntryMissing);
+  for (auto& e : s.list.entries) e->flags &= ~(kEntryPresent | kEntryMissing);
+}
+
+// A shell that cannot reach the area path reports it; the area and its
+// changes stay.
+void OpenShell(EditAreaState& s) {
+  try {
+    DosShell(g_state.startDir, s.areaPath);
+  } catch (const plat::IoError& e) {
+    s.pendingError = IoErrorText("Cannot open a shell in", e, s.areaPath);
+  }
 }

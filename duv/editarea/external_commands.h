@@ -32,11 +32,3 @@ void RunFileCommand(EditAreaState& s, std::string_view raw, const FileEntry& e);
 // DefaultViewerCmd.
 const std::string& ViewerCommand(std::string_view extension);
 void ViewFile(EditAreaState& s, const FileEntry& e);
-void ViewCurrentFile(EditAreaState& s);  // V
-
-// CTRL-F<n> on one entry (a bulk operation); an empty Cmd does nothing.
-void RunCtrlFKey(EditAreaState& s, FileEntry& e, int n);
-
-// Every entry's size, date and presence are read again the next time they are
-// needed; in layouts FDSE and FSDE, which carry size and date, nothing changes.
-void ForgetFileStatus(EditAreaState& s);

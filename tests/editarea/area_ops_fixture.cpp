@@ -91,11 +91,11 @@ void AreaOpsTest::SetUp() {
   s.areaPath = area.string();
   s.area.filePath = area.string() + "/";
   s.layout = FilesBbsLayout::FE;
-  ReleaseEntries();
+  ReleaseEntries(s.list);
 }
 
 void AreaOpsTest::TearDown() {
-  ReleaseEntries();
+  ReleaseEntries(s.list);
   fs::current_path(oldCwd_);
 }
 
@@ -104,8 +104,8 @@ FileEntry& AreaOpsTest::Add(const std::string& name, const std::string& ext, std
   e->name = name;
   e->extension = ext;
   e->lines = std::move(lines);
-  g_entryList.entries.push_back(std::move(e));
-  return *g_entryList.entries.back();
+  s.list.entries.push_back(std::move(e));
+  return *s.list.entries.back();
 }
 
 void AreaOpsTest::WriteFile(const fs::path& p, const std::string& text) {

@@ -1,5 +1,5 @@
 // CTRL-G and CTRL-P with the real archivers.
-#include "duv/editarea/desc_sources.h"
+#include "duv/editarea/commands.h"
 
 #include "common/settings.h"
 #include "duv/filesbbs/entries.h"

@@ -1,6 +1,8 @@
 // Viewers and CTRL-F commands: what the child gets, the pause, the rescan.
 #include "duv/editarea/external_commands.h"
 
+#include "duv/editarea/commands.h"
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -114,7 +116,7 @@ TEST_F(ExternalCommandTest, PauseWaitsForEnterOnly) {
 
 TEST_F(ExternalCommandTest, RescanForgetsSizeAndDateExceptInLayoutsThatCarryThem) {
   for (FilesBbsLayout layout : {FilesBbsLayout::FE, FilesBbsLayout::FDSE}) {
-    ReleaseEntries();
+    ReleaseEntries(s.list);
     FileEntry& a = Add("A", "TXT");
     FileEntry& b = Add("B", "TXT");
     FileEntry& text = Add("", "", {"comment"});
