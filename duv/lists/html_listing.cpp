@@ -91,15 +91,16 @@ std::string HtmlFieldFilter(std::string_view field) { return HtmlEscape(field); 
 
 std::string HtmlEscape(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
+  out.reserve(text.size() + 8);
+  size_t run = 0;  // start of the characters not copied yet
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '&' && c != '<' && c != '>') continue;
+    out.append(text.substr(run, i - run));
+    out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;";
+    run = i + 1;
   }
+  out.append(text.substr(run));
   return out;
 }
 
