@@ -89,3 +89,11 @@ bool IsIgnoredFile(std::string_view fileName) {
   }
   return false;
 }
+
+bool DescriptionContains(std::string_view text, const FileEntry& entry) {
+  if (text.empty()) return false;
+  const std::string wanted = UpperCase(text);
+  for (const std::string& line : entry.lines)
+    if (UpperCase(line).find(wanted) != std::string::npos) return true;
+  return false;
+}

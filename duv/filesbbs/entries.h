@@ -92,6 +92,10 @@ void ReleaseEntries(EntryList& list);
 bool FindEntry(std::string_view name, std::string_view extension);
 bool FindEntry(const EntryList& list, std::string_view name, std::string_view extension);
 
+// The text occurs in one of the entry's description lines, letter case aside
+// (a-z only). An empty text or an entry without lines gives false.
+bool DescriptionContains(std::string_view text, const FileEntry& entry);
+
 // The file name ("NAME.EXT") matches one of the IgnoreFile patterns in use,
 // tried in their order; case does not count.
 bool IsIgnoredFile(std::string_view fileName);

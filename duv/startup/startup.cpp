@@ -57,6 +57,24 @@ int Fail(std::initializer_list<std::string_view> consoleLines, std::string_view 
   return 1;
 }
 
+// The loader's lines go out in attribute 7 as plain text (they may echo the
+// sysop's DUV.CFG), also when an I/O fault ends the load half-way.
+LoadConfigResult LoadConfiguration() {
+  std::vector<std::string> lines;
+  const auto writeLines = [&lines] {
+    SetTextAttr(0x07);
+    for (const std::string& line : lines) WritePlainLn(line);
+  };
+  try {
+    const LoadConfigResult r = LoadConfig(g_settings, g_state.programDir, g_state.systemDir, lines);
+    writeLines();
+    return r;
+  } catch (const plat::IoError&) {
+    writeLines();
+    throw;
+  }
+}
+
 // Index of the first definition of that kind with the tag, -1 when none.
 int FindDefinition(int mode, char tag) {
   if (mode == kModeAllFiles) {
@@ -143,7 +161,7 @@ int RunDuv(const std::vector<std::string>& args) {
   g_state.comspec = plat::GetEnv("COMSPEC");
   if (g_state.comspec.empty()) g_state.comspec = "C:\\COMMAND.COM";
 
-  LoadConfigResult loaded = LoadConfig(g_settings, g_state.programDir, g_state.systemDir);
+  const LoadConfigResult loaded = LoadConfiguration();
   if (!loaded.ok) return loaded.exitCode;
 
   std::string first = args.size() > 0 ? args[0] : std::string();

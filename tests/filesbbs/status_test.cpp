@@ -139,3 +139,18 @@ TEST_F(StatusTest, IgnoredFilesFollowTheStoredPatterns) {
 }
 
 }  // namespace
+
+TEST(DescriptionContainsTest, CaseOfLettersAsideInAnyLine) {
+  FileEntry e;
+  e.lines = {"First line", "\x9A" "ber ARGER and more", "last: Zip-Tool"};
+  struct Case {
+    const char* text;
+    bool found;
+  } cases[] = {
+      {"zip-tool", true},   {"LINE", true},  {"line \x9A", false},  // never across two lines
+      {"\x81" "BER", false},  // only a-z change case: a stored 154 is not 129
+      {"\x9A" "ber", true},       {"", false},     {"more!", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DescriptionContains(c.text, e), c.found) << c.text;
+  EXPECT_FALSE(DescriptionContains("x", FileEntry{}));
+}
