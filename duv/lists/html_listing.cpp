@@ -72,7 +72,7 @@ std::string HtmlFileColumns(const FileEntry& e, std::string_view baseUrl, const 
   } else {
     line = "<a href=\"" + std::string(baseUrl) + PercentEncode(fname) + "\">" + HtmlEscape(fname) +
            "</a>" + std::string(kNameColumn - fname.size(), ' ');
-    line += "<i>" + HtmlEscape(ListDateParts(e.day, e.month, e.year)) + "</i>";
+    line += "<i>" + HtmlEscape(ListDateParts(e.day, e.month, e.year, g_settings)) + "</i>";
     if (IsNewFile(e.day, e.month, e.year, today, g_settings.HTMLNewDays))
       line += "<b>" + HtmlEscape(std::string(1, g_settings.HTMLNewMarker)) + "</b>";
     else
