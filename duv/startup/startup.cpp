@@ -1,5 +1,7 @@
 #include "duv/startup/startup.h"
 
+#include <optional>
+
 #include "common/settings.h"
 #include "common/textutil.h"
 #include "common/version.h"
@@ -75,35 +77,25 @@ LoadConfigResult LoadConfiguration() {
   }
 }
 
-// Index of the first definition of that kind with the tag, -1 when none.
-int FindDefinition(int mode, char tag) {
-  if (mode == kModeAllFiles) {
-    for (int i = 0; i < g_settings.AllFilesCount; ++i)
-      if (g_settings.allfiles[i].Tag == tag) return i;
-  } else if (mode == kModeNewFiles) {
-    for (int i = 0; i < g_settings.NewFilesCount; ++i)
-      if (g_settings.newfiles[i].Tag == tag) return i;
-  } else {
-    for (int i = 0; i < g_settings.FreqListCount; ++i)
-      if (g_settings.freqlists[i].Tag == tag) return i;
+// The list kind a run mode compiles by its tag; nullopt for the other modes.
+std::optional<ListKind> ListKindOfMode(int mode) {
+  switch (mode) {
+    case kModeAllFiles: return ListKind::AllFiles;
+    case kModeNewFiles: return ListKind::NewFiles;
+    case kModeFreqList: return ListKind::FreqList;
+    default: return std::nullopt;
   }
-  return -1;
 }
 
-const char* KindName(int mode) {
-  return mode == kModeAllFiles ? "AllFiles" : mode == kModeNewFiles ? "NewFiles" : "FREQList";
-}
-
-int RunListAction(int mode, char tag) {
-  int index = FindDefinition(mode, tag);
+int RunListAction(ListKind kind, char tag) {
+  const std::string name(ListKindName(kind));
+  const int index = FindListDefinition(kind, tag, g_settings);
   if (index < 0) {
-    std::string text = std::string("Error : Unknown ") + KindName(mode) + " tag \"" + tag + "\" !";
+    std::string text = "Error : Unknown " + name + " tag \"" + tag + "\" !";
     return Fail({text, ""}, text);
   }
-  WriteLog(std::string("Compiling ") + KindName(mode) + " " + tag);
-  if (mode == kModeAllFiles) return CompileAllFiles(index);
-  if (mode == kModeNewFiles) return CompileNewFiles(index);
-  return CompileFreqList(index);
+  WriteLog("Compiling " + name + " " + tag);
+  return CompileListDefinition(kind, index, g_settings);
 }
 
 int Dispatch(int mode, char tag) {
@@ -111,9 +103,9 @@ int Dispatch(int mode, char tag) {
     case kModeEditAreas: MainMenu(kItemEditAreas, true); return 0;
     case kModeAllFiles:
     case kModeNewFiles:
-    case kModeFreqList: return RunListAction(mode, tag);
-    case kModeMissing: WriteLog("Compiling missing list"); return CompileMissingList();
-    case kModeOrphans: WriteLog("Compiling orphans list"); return CompileOrphanList();
+    case kModeFreqList: return RunListAction(*ListKindOfMode(mode), tag);
+    case kModeMissing: WriteLog("Compiling missing list"); return CompileMissingList(g_settings);
+    case kModeOrphans: WriteLog("Compiling orphans list"); return CompileOrphanList(g_settings);
     case kModeUpdate: WriteLog("Running DUVUPDAT.BAT"); UpdateFilebase(); return 0;
     case kModeUsage: WriteUsage(); return 0;
     default: MainMenu(kItemEditAreas, false); return 0;
@@ -173,7 +165,7 @@ int RunDuv(const std::vector<std::string>& args) {
 
   int mode = g_settings.StartinEditAreas ? kModeEditAreas : kModeMenu;
   if (!args.empty()) mode = RunModeOfAction(first.empty() ? '\0' : first[0]);
-  if ((mode == kModeAllFiles || mode == kModeNewFiles || mode == kModeFreqList) && args.size() < 2)
+  if (ListKindOfMode(mode) && args.size() < 2)
     return Fail({"List tag missing on command line !", ""},
                 "Error : list tag missing on command line !");
   char tag = 0;

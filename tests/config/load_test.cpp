@@ -3,6 +3,7 @@
 
 #include "platform/dosfs.h"
 #include "tests/config/config_fixture.h"
+#include "tests/support/shared_data.h"
 
 namespace {
 
@@ -209,7 +210,8 @@ TEST_F(LoadTest, ProListColors) {
 }
 
 TEST_F(LoadTest, ProListColorsOfARealBoard) {
-  std::filesystem::copy_file(std::string(DUV_SHARED_DATA) + "/proboard/CONFIG-telegrafix.PRO",
+  SKIP_WITHOUT_SHARED_DATA("proboard/CONFIG-telegrafix.PRO");
+  std::filesystem::copy_file(SharedDataPath("proboard/CONFIG-telegrafix.PRO"),
                              root_ + "/sys/CONFIG.PRO", std::filesystem::copy_options::overwrite_existing);
   ASSERT_TRUE(Load().ok);
   const std::array<uint8_t, 9> want = {0x6F, 0x0D, 0x0B, 0x0A, 0x0C, 0x07, 0x0F, 0x03, 0x00};
