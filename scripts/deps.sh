@@ -2,7 +2,7 @@
 # Makes sure the Debian packages the build needs are present.
 # As root it installs what is missing; otherwise it prints the one line to run.
 set -euo pipefail
-need_pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev)
+need_pkgs=(cmake ninja-build g++ clang python3 libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev)
 missing=()
 for p in "${need_pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -9,7 +9,7 @@
 // changes stay.
 void OpenShell(EditAreaState& s) {
   try {
-    DosShell(g_state.startDir, s.areaPath);
+    DosShell(g_state.comspec, g_state.startDir, s.areaPath);
   } catch (const plat::IoError& e) {
     s.pendingError = IoErrorText("Cannot open a shell in", e, s.areaPath);
   }
