@@ -33,8 +33,7 @@ void BM_CompileConfig(benchmark::State& state) {
   plat::UseScriptedBackend();
   const std::string dir = MakeDir();
   std::ofstream(dir + "DUV.CFG", std::ios::binary) << BigConfig(dir);
-  Settings s;
-  for (auto _ : state) benchmark::DoNotOptimize(CompileConfig(s, dir));
+  for (auto _ : state) benchmark::DoNotOptimize(CompileConfigFile(dir));
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_CompileConfig);

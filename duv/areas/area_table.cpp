@@ -21,13 +21,6 @@ std::string ZeroEnded(std::string_view b, size_t off, size_t width) {
   return std::string(field.substr(0, field.find('\0')));
 }
 
-// Reads the next whole record; false at the end of the file or before a
-// trailing part shorter than a record.
-bool ReadRecord(plat::File& f, std::string& buf) {
-  buf.resize(kFileCfgRecordSize);
-  return f.Read(buf.data(), buf.size()) == kFileCfgRecordSize;
-}
-
 }  // namespace
 
 FileCfgRecord DecodeFileCfgRecord(std::string_view bytes, int16_t recordNumber) {
@@ -48,33 +41,40 @@ FileCfgRecord DecodeFileCfgRecord(std::string_view bytes, int16_t recordNumber) 
   return r;
 }
 
+bool ForEachFileCfgRecord(std::string_view fileCfgPath,
+                          const std::function<void(const FileCfgRecord&)>& visit) {
+  plat::File f;
+  if (!f.Open(fileCfgPath, plat::File::Mode::Read)) return false;
+  std::string buf(kFileCfgRecordSize, '\0');
+  int16_t number = 0;
+  while (f.Read(buf.data(), buf.size()) == kFileCfgRecordSize) {
+    ++number;
+    visit(DecodeFileCfgRecord(buf, number));
+  }
+  return true;
+}
+
 std::string FileCfgPath() { return g_state.systemDir + "FILECFG.PRO"; }
 
 bool BuildAreaTable() { return BuildAreaTable(FileCfgPath()); }
 
 bool BuildAreaTable(std::string_view fileCfgPath) {
   g_areas.clear();
-  plat::File f;
-  if (!f.Open(fileCfgPath, plat::File::Mode::Read)) return false;
-  std::string buf;
-  int number = 0;
   // Names are shown without their colour codes whatever FilterPCB says: the
   // codes are meant for ProBoard's own screens.
   Settings nameFilter = g_settings;
   nameFilter.FilterPCB = true;
-  while (ReadRecord(f, buf)) {
-    ++number;
-    if (buf[0] == '\0') continue;
-    FileCfgRecord full = DecodeFileCfgRecord(buf, static_cast<int16_t>(number));
+  const bool opened = ForEachFileCfgRecord(fileCfgPath, [&](const FileCfgRecord& full) {
+    if (full.IsEmpty()) return;
     AreaRecord a;
     a.recordNumber = full.recordNumber;
     a.name = FilterDescription(full.name, false, nameFilter);
-    a.filePath = std::move(full.filePath);
+    a.filePath = full.filePath;
     a.level = full.level;
     g_areas.push_back(std::move(a));
-  }
+  });
   g_areas.shrink_to_fit();
-  return !g_areas.empty();
+  return opened && !g_areas.empty();
 }
 
 int AreaCount() { return static_cast<int>(g_areas.size()); }
@@ -103,8 +103,8 @@ std::optional<FileCfgRecord> ReadFileCfgRecord(std::string_view fileCfgPath, int
   int64_t pos = static_cast<int64_t>(recordNumber - 1) * static_cast<int64_t>(kFileCfgRecordSize);
   if (pos + static_cast<int64_t>(kFileCfgRecordSize) > f.Size()) return std::nullopt;
   f.Seek(pos);
-  std::string buf;
-  if (!ReadRecord(f, buf)) return std::nullopt;
+  std::string buf(kFileCfgRecordSize, '\0');
+  if (f.Read(buf.data(), buf.size()) != kFileCfgRecordSize) return std::nullopt;
   return DecodeFileCfgRecord(buf, static_cast<int16_t>(recordNumber));
 }
 
@@ -112,10 +112,6 @@ std::vector<FileCfgRecord> ReadAllFileCfgRecords() { return ReadAllFileCfgRecord
 
 std::vector<FileCfgRecord> ReadAllFileCfgRecords(std::string_view fileCfgPath) {
   std::vector<FileCfgRecord> records;
-  plat::File f;
-  if (!f.Open(fileCfgPath, plat::File::Mode::Read)) return records;
-  std::string buf;
-  while (ReadRecord(f, buf))
-    records.push_back(DecodeFileCfgRecord(buf, static_cast<int16_t>(records.size() + 1)));
+  ForEachFileCfgRecord(fileCfgPath, [&](const FileCfgRecord& r) { records.push_back(r); });
   return records;
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,13 @@ FileCfgRecord DecodeFileCfgRecord(std::string_view bytes, int16_t recordNumber);
 
 // System directory + "FILECFG.PRO".
 std::string FileCfgPath();
+
+// Calls visit for every whole record of the file in order, empty slots
+// included, reading one record at a time; a trailing part shorter than a
+// record is ignored. False when the file cannot be opened. Throws
+// plat::IoError on a read error.
+bool ForEachFileCfgRecord(std::string_view fileCfgPath,
+                          const std::function<void(const FileCfgRecord&)>& visit);
 
 // Builds the table from every record with a name, in file order; a trailing
 // part shorter than a record is ignored. False when no area exists or the file

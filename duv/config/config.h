@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/settings.h"
 
@@ -27,12 +28,25 @@ inline constexpr std::size_t kProListColorsOffset = 1901;  // in CONFIG.PRO
 extern std::array<uint8_t, 9> ProListColors;
 
 // ---- Compiling DUV.CFG --------------------------------------------------------
-// Parses directory + "DUV.CFG" into s (all of it overwritten), writes every
-// problem as a console line and returns true when there was none. Creates
-// TempPath with its parents when it does not exist.
-bool CompileConfig(Settings& s, std::string_view directory);
+struct ConfigCompile {
+  Settings settings;                  // all of it set from the text
+  std::vector<std::string> messages;  // one console line per problem, in line order
+  bool ok() const { return messages.empty(); }
+};
+
+// Parses the lines of a DUV.CFG (line 1 first; each cut to 255 characters).
+// A text without TempPath fails; whether TempPath exists is the loader's
+// business.
+ConfigCompile CompileConfig(const std::vector<std::string>& lines);
+// The same for the file's bytes: CR LF or LF line ends, Ctrl-Z ends the text.
+ConfigCompile CompileConfigText(std::string_view text);
 
 // ---- Loading at start-up -------------------------------------------------------
+// Reads directory + "DUV.CFG" and compiles it, then makes sure TempPath exists
+// (creating it with its parents), adding "Error : can't create TempPath !"
+// when it cannot. The file must exist: an unreadable one throws plat::IoError.
+ConfigCompile CompileConfigFile(std::string_view directory);
+
 struct LoadConfigResult {
   bool ok = true;
   int exitCode = 0;  // the program's exit code when !ok
@@ -40,12 +54,11 @@ struct LoadConfigResult {
 
 // Brings s, its HighAsciiTable and ProListColors up to date: compiles DUV.CFG
 // of programDir when DUV.BCF is stale and rewrites the cache, reads
-// DUVPath + "ASCII.DUV" and systemDir + "CONFIG.PRO". On failure the console
-// messages are already written and the caller ends the program with exitCode.
-// Both directories end with a backslash. I/O faults throw plat::IoError.
-LoadConfigResult LoadConfig(Settings& s, std::string_view programDir,
-                            std::string_view systemDir);
-
-// Every console line of the loader and the compiler goes through here (normal
-// attribute 7, outside the full screen).
-void ConfigMessage(std::string_view text);
+// DUVPath + "ASCII.DUV" and systemDir + "CONFIG.PRO". Both directories end
+// with a backslash. The console lines for the sysop (the compile notice, the
+// compiler's messages, the errors) are appended to messages as they arise, so
+// that the caller has them even when an I/O fault throws plat::IoError; the
+// caller writes them in attribute 7 before any full screen and, when !ok, ends
+// the program with exitCode.
+LoadConfigResult LoadConfig(Settings& s, std::string_view programDir, std::string_view systemDir,
+                            std::vector<std::string>& messages);

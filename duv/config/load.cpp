@@ -4,20 +4,12 @@
 #include <ctime>
 #include <optional>
 
+#include "common/textutil.h"
 #include "duv/config/config.h"
-#include "duv/ui/output.h"
-#include "platform/console.h"
-#include "platform/dosfs.h"
 #include "platform/clock.h"
+#include "platform/dosfs.h"
 
 std::array<uint8_t, 9> ProListColors{};
-
-void ConfigMessage(std::string_view text) {
-  // Written through the screen model so that it joins the other console lines
-  // in order; no colour codes are read, the text may echo the sysop's file.
-  plat::Con().screen.attr = 0x07;
-  WritePlainLn(text);
-}
 
 namespace {
 
@@ -39,6 +31,18 @@ void FillHighAscii(Settings& s) {
     if ((*lines)[k].size() >= 2) s.HighAsciiTable[k] = (*lines)[k][1];
 }
 
+// DUV changes into TempPath to see whether it exists and creates it (with its
+// parents) when it does not; the current directory is kept.
+bool EnsureTempPath(const std::string& tempPath) {
+  std::string dir = tempPath;
+  if (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
+  const std::string keep = plat::GetCurrentDir();
+  bool ok = !dir.empty() && plat::ChangeDir(dir);
+  if (!ok) ok = !dir.empty() && MakeDirPath(dir);
+  plat::ChangeDir(keep);
+  return ok;
+}
+
 bool ReadProListColors(std::string_view systemDir) {
   plat::File f;
   if (!f.Open(std::string(systemDir) + "CONFIG.PRO", plat::File::Mode::Read)) return false;
@@ -52,7 +56,18 @@ bool ReadProListColors(std::string_view systemDir) {
 
 }  // namespace
 
-LoadConfigResult LoadConfig(Settings& s, std::string_view programDir, std::string_view systemDir) {
+ConfigCompile CompileConfigFile(std::string_view directory) {
+  const std::string path = std::string(directory) + "DUV.CFG";
+  const std::optional<std::string> text = plat::ReadWholeFile(path);
+  if (!text) throw plat::IoError("read", path, "can't open");
+  ConfigCompile c = CompileConfigText(*text);
+  if (!c.settings.TempPath.empty() && !EnsureTempPath(c.settings.TempPath))
+    c.messages.push_back("Error : can't create TempPath !");
+  return c;
+}
+
+LoadConfigResult LoadConfig(Settings& s, std::string_view programDir, std::string_view systemDir,
+                            std::vector<std::string>& messages) {
   const std::string dir(programDir);
   const std::string cfgPath = dir + "DUV.CFG";
   const std::string bcfPath = dir + "DUV.BCF";
@@ -60,8 +75,8 @@ LoadConfigResult LoadConfig(Settings& s, std::string_view programDir, std::strin
   const std::optional<uint32_t> cfgTime =
       plat::CanOpenForRead(cfgPath) ? plat::GetFileDosTime(cfgPath) : std::nullopt;
   if (!cfgTime) {
-    ConfigMessage("Error : DUV.CFG missing !");
-    ConfigMessage("");
+    messages.push_back("Error : DUV.CFG missing !");
+    messages.push_back("");
     return Fail();
   }
 
@@ -71,26 +86,27 @@ LoadConfigResult LoadConfig(Settings& s, std::string_view programDir, std::strin
     readOk = ReadBcf(*image, cached);
 
   if (CacheStale(cached, readOk, *cfgTime)) {
-    ConfigMessage("Compiling DUV.CFG...");
-    Settings compiled;
-    if (!CompileConfig(compiled, dir)) {
-      ConfigMessage("");
+    messages.push_back("Compiling DUV.CFG...");
+    ConfigCompile compiled = CompileConfigFile(dir);
+    if (!compiled.ok()) {
+      messages.insert(messages.end(), compiled.messages.begin(), compiled.messages.end());
+      messages.push_back("");
       return Fail();
     }
-    compiled.BcfVersion = kBcfVersion;
-    compiled.BcfCompiledAt = static_cast<int32_t>(plat::DosTimeNow());
+    compiled.settings.BcfVersion = kBcfVersion;
+    compiled.settings.BcfCompiledAt = static_cast<int32_t>(plat::DosTimeNow());
     plat::AtomicFile out;
     out.Begin(bcfPath);
-    out.Write(WriteBcf(compiled));
+    out.Write(WriteBcf(compiled.settings));
     out.Commit();
-    cached = std::move(compiled);
+    cached = std::move(compiled.settings);
   }
   s = std::move(cached);
 
   FillHighAscii(s);
 
   if (!ReadProListColors(systemDir)) {
-    ConfigMessage("Error : Can't read CONFIG.PRO !");
+    messages.push_back("Error : Can't read CONFIG.PRO !");
     return Fail();
   }
   return {};

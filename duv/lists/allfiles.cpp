@@ -55,12 +55,13 @@ IncludeValues AreaHeadValues(const FileCfgRecord& area) {
 
 // Writes the entry's description after the columns already in `line`, one
 // output line per piece of at most 45 characters.
-void WriteDescription(plat::AtomicFile& out, const std::string& line, const FileEntry& e) {
+void WriteDescription(plat::AtomicFile& out, const std::string& line, const FileEntry& e,
+                      const Settings& s) {
   if (e.lines.empty()) {
     out.WriteLine(line);
     return;
   }
-  const std::string indent(g_settings.AllFilesWriteDLCounters ? 33 : 28, ' ');
+  const std::string indent(s.AllFilesWriteDLCounters ? 33 : 28, ' ');
   bool first = true;
   for (const std::string& desc : e.lines) {
     for (std::string_view piece : WrapListDescription(desc)) {
@@ -91,43 +92,27 @@ namespace {
 
 std::string NameColumn(const FileEntry& e) { return PadRight(e.name + "." + e.extension, ' ', 13); }
 
-std::string CounterColumn(const FileEntry& e) {
-  if (!g_settings.AllFilesWriteDLCounters) return "";
+std::string CounterColumn(const FileEntry& e, const Settings& s) {
+  if (!s.AllFilesWriteDLCounters) return "";
   return "[" + PadLeft(std::to_string(e.downloadCounter % 100), '0', 2) + "] ";
 }
 
-std::string EntryDate(const FileEntry& e) { return ListDateParts(e.day, e.month, e.year); }
-
-template <typename Def>
-bool Selected(const FileCfgRecord& area, const Def& def) {
-  return !area.IsEmpty() && AreaMatchesList(area, def.Group, static_cast<uint16_t>(def.MinLevel),
-                                            static_cast<uint16_t>(def.MaxLevel));
+std::string EntryDate(const FileEntry& e, const Settings& s) {
+  return ListDateParts(e.day, e.month, e.year, s);
 }
-
 
 }  // namespace
 
-int CompileAllFiles(int defIndex) { return CompileAllFiles(defIndex, TodayFromClock()); }
-
-int CompileAllFiles(int defIndex, const ListDay& today) {
-  if (defIndex < 0 || defIndex >= static_cast<int>(g_settings.allfiles.size())) return kListFailed;
-  const AllFilesDef& def = g_settings.allfiles[static_cast<size_t>(defIndex)];
-  const std::string listDate = ListDate(today);
-  ShowCompileScreen();
-  ShowCompileLabel(std::string("@X71AllFiles @X79") + def.Tag);
-  try {
-    plat::AtomicFile list;
-    list.Begin(def.fn);
+int CompileAllFiles(const AllFilesDef& def, const Settings& s, const ListDay& today) {
+  const std::string listDate = ListDate(today, s);
+  return RunCompile(ListLabel(ListKind::AllFiles, def.Tag), [&](CompileOutputs& outputs) {
+    plat::AtomicFile& list = outputs.Begin(def.fn);
     WriteIncludeFile(list, def.LHead, DateValues(listDate));
-    const bool overview = !def.Overview.empty();
-    plat::AtomicFile over;
-    if (overview) {
-      over.Begin(def.Overview);
-      WriteIncludeFile(over, def.OHead, DateValues(listDate));
-    }
+    plat::AtomicFile* over = def.Overview.empty() ? nullptr : &outputs.Begin(def.Overview);
+    if (over) WriteIncludeFile(*over, def.OHead, DateValues(listDate));
     Counts total;
-    ForEachFileCfgRecord([&](const FileCfgRecord& area) {
-      if (!Selected(area, def)) return;
+    ForEachBoardArea([&](const FileCfgRecord& area) {
+      if (!SelectedByDefinition(area, def)) return;
       const std::string areaName = ListAreaName(area);
       ShowCompileProgress(area.recordNumber, areaName);
       FilesBbsLayout layout;
@@ -144,47 +129,34 @@ int CompileAllFiles(int defIndex, const ListDay& today) {
         ++counts.files;
         std::string line = NameColumn(e);
         if (e.IsMissing()) {
-          line += PadRight(g_settings.AllFilesMissingString, ' ', 15);
+          line += PadRight(s.AllFilesMissingString, ' ', 15);
         } else {
           const bool isNew = IsNewFile(e.day, e.month, e.year, today, def.NewDays);
-          line += EntryDate(e) + (isNew ? g_settings.AllFilesNewMarker : ' ') + ' ' +
+          line += EntryDate(e, s) + (isNew ? s.AllFilesNewMarker : ' ') + ' ' +
                   FormatSize(e.size) + ' ';
           counts.bytes += e.size;
         }
-        line += CounterColumn(e);
+        line += CounterColumn(e, s);
         counts.downloads += e.downloadCounter;
-        WriteDescription(list, line, e);
+        WriteDescription(list, line, e, s);
       }
       WriteIncludeFile(list, def.AFoot, counts.Values());
-      if (overview) WriteIncludeFile(over, def.OLine, counts.Values(areaName, area.recordNumber));
+      if (over) WriteIncludeFile(*over, def.OLine, counts.Values(areaName, area.recordNumber));
       total.Add(counts);
     });
     WriteIncludeFile(list, def.LFoot, total.Values());
-    if (overview) WriteIncludeFile(over, def.OFoot, total.Values());
-    list.Commit();
-    if (overview) over.Commit();
-  } catch (const plat::IoError& e) {
-    return ReportCompileError(e);
-  }
-  EndCompile();
-  return kListOk;
+    if (over) WriteIncludeFile(*over, def.OFoot, total.Values());
+  });
 }
 
-int CompileNewFiles(int defIndex) { return CompileNewFiles(defIndex, TodayFromClock()); }
-
-int CompileNewFiles(int defIndex, const ListDay& today) {
-  if (defIndex < 0 || defIndex >= static_cast<int>(g_settings.newfiles.size())) return kListFailed;
-  const NewFilesDef& def = g_settings.newfiles[static_cast<size_t>(defIndex)];
-  const std::string listDate = ListDate(today);
-  ShowCompileScreen();
-  ShowCompileLabel(std::string("@X71NewFiles @X79") + def.Tag);
-  try {
-    plat::AtomicFile list;
-    list.Begin(def.fn);
+int CompileNewFiles(const NewFilesDef& def, const Settings& s, const ListDay& today) {
+  const std::string listDate = ListDate(today, s);
+  return RunCompile(ListLabel(ListKind::NewFiles, def.Tag), [&](CompileOutputs& outputs) {
+    plat::AtomicFile& list = outputs.Begin(def.fn);
     WriteIncludeFile(list, def.LHead, DateValues(listDate));
     Counts total;
-    ForEachFileCfgRecord([&](const FileCfgRecord& area) {
-      if (!Selected(area, def)) return;
+    ForEachBoardArea([&](const FileCfgRecord& area) {
+      if (!SelectedByDefinition(area, def)) return;
       ShowCompileProgress(area.recordNumber, ListAreaName(area));
       FilesBbsLayout layout;
       EntryList entries = LoadAreaEntries(area, layout);
@@ -198,18 +170,13 @@ int CompileNewFiles(int defIndex, const ListDay& today) {
         ++counts.files;
         counts.bytes += e.size;
         counts.downloads += e.downloadCounter;
-        WriteDescription(list, NameColumn(e) + EntryDate(e) + "  " + FormatSize(e.size) + ' ' +
-                                   CounterColumn(e),
-                         e);
+        WriteDescription(list, NameColumn(e) + EntryDate(e, s) + "  " + FormatSize(e.size) + ' ' +
+                                   CounterColumn(e, s),
+                         e, s);
       }
       if (counts.files > 0) WriteIncludeFile(list, def.AFoot, counts.Values());
       total.Add(counts);
     });
     WriteIncludeFile(list, def.LFoot, total.Values());
-    list.Commit();
-  } catch (const plat::IoError& e) {
-    return ReportCompileError(e);
-  }
-  EndCompile();
-  return kListOk;
+  });
 }

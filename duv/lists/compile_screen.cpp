@@ -103,6 +103,42 @@ void EndCompile() {
   plat::Flush();
 }
 
+std::string ListLabel(ListKind kind, char tag) {
+  return "@X71" + std::string(ListKindName(kind)) + " @X79" + tag;
+}
+
+CompileOutputs::CompileOutputs() = default;
+CompileOutputs::~CompileOutputs() = default;
+
+plat::AtomicFile& CompileOutputs::Begin(std::string_view path) {
+  files_.push_back(std::make_unique<plat::AtomicFile>());
+  files_.back()->Begin(path);
+  return *files_.back();
+}
+
+void CompileOutputs::CommitAll() {
+  for (auto& f : files_) f->Commit();
+}
+
+int RunCompile(std::string_view colouredLabel, const std::function<void(CompileOutputs&)>& body) {
+  ShowCompileScreen();
+  ShowCompileLabel(colouredLabel);
+  try {
+    CompileOutputs outputs;
+    body(outputs);
+    outputs.CommitAll();
+  } catch (const plat::IoError& e) {
+    return ReportCompileError(e);
+  }
+  EndCompile();
+  return kListOk;
+}
+
+void ForEachBoardArea(const std::function<void(const FileCfgRecord&)>& visit) {
+  const std::string path = FileCfgPath();
+  if (!ForEachFileCfgRecord(path, visit)) throw plat::IoError("Open", path, "cannot be opened");
+}
+
 int ReportCompileError(const plat::IoError& e) {
   const std::string text = std::string("Error : ") + e.what();
   if (PlainConsole()) {

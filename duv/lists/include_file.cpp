@@ -31,10 +31,10 @@ bool IsNewFile(int day, int month, int year2, const ListDay& today, int newDays)
   return age <= newDays;
 }
 
-std::string ListDateParts(int day, int month, int year2) {
+std::string ListDateParts(int day, int month, int year2, const Settings& settings) {
   const std::string d = TwoDigits(day), m = TwoDigits(month), y = TwoDigits(year2 % 100);
-  const char sep = g_settings.AllFilesDateSeparator;
-  switch (g_settings.AllFilesDateFormat) {
+  const char sep = settings.AllFilesDateSeparator;
+  switch (settings.AllFilesDateFormat) {
     case 0: return d + sep + m + sep + y;
     case 1: return m + sep + d + sep + y;
     case 2: return y + sep + m + sep + d;
@@ -42,8 +42,8 @@ std::string ListDateParts(int day, int month, int year2) {
   }
 }
 
-std::string ListDate(const ListDay& today) {
-  return ListDateParts(today.day, today.month, today.year % 100);
+std::string ListDate(const ListDay& today, const Settings& settings) {
+  return ListDateParts(today.day, today.month, today.year % 100, settings);
 }
 
 std::string FormatCount(int64_t n) {

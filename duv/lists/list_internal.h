@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,12 +12,51 @@
 #include "duv/areas/area_table.h"
 #include "duv/filesbbs/entries.h"
 #include "duv/filesbbs/reader.h"
+#include "duv/lists/lists.h"
 
-namespace plat { struct IoError; }
+namespace plat {
+class AtomicFile;
+struct IoError;
+}  // namespace plat
+struct Settings;
 
 // True when the compilers print plain lines instead of drawing the screen
 // (standard output is no terminal).
 bool PlainConsole();
+
+// The output files of one compile, each begun when first asked for.
+class CompileOutputs {
+ public:
+  CompileOutputs();
+  ~CompileOutputs();
+  // A new output replacing the file at path; throws plat::IoError.
+  plat::AtomicFile& Begin(std::string_view path);
+  // Every output replaces its old file, only when all are complete.
+  void CommitAll();
+
+ private:
+  std::vector<std::unique_ptr<plat::AtomicFile>> files_;
+};
+
+// The frame of every compile: the compile screen with its label, the body
+// writing into its outputs, every output committed together, "Error : ..."
+// when a read or write failed (the old files then stay as they were), and the
+// cursor left at column 1, row 10. Gives the list status.
+int RunCompile(std::string_view colouredLabel, const std::function<void(CompileOutputs&)>& body);
+
+// Calls visit for every record of FILECFG.PRO in file order, empty slots
+// included. Throws plat::IoError when the file cannot be opened or read.
+void ForEachBoardArea(const std::function<void(const FileCfgRecord&)>& visit);
+
+// The label of a compile of a list definition: "@X71AllFiles @X79" + tag.
+std::string ListLabel(ListKind kind, char tag);
+
+// A used area that the definition's Group, MinLevel and MaxLevel select.
+template <typename Def>
+bool SelectedByDefinition(const FileCfgRecord& area, const Def& def) {
+  return !area.IsEmpty() && AreaMatchesList(area, def.Group, static_cast<uint16_t>(def.MinLevel),
+                                            static_cast<uint16_t>(def.MaxLevel));
+}
 
 // The label of the run at column 30 of row 5 (with its colour codes), or, on
 // a plain console, the label without them as one line.
@@ -35,11 +75,6 @@ int ReportCompileError(const plat::IoError& e);
 // removed, no high-ASCII translation.
 std::string ListAreaName(const FileCfgRecord& area);
 
-// Calls visit for every whole record of FILECFG.PRO in file order, empty slots
-// included, reading one record at a time. Throws plat::IoError when the file
-// cannot be opened or read.
-void ForEachFileCfgRecord(const std::function<void(const FileCfgRecord&)>& visit);
-
 // The area's FILES.BBS in its own layout, every entry of it (no 5,000 cut).
 EntryList LoadAreaEntries(const FileCfgRecord& area, FilesBbsLayout& layout);
 
@@ -57,7 +92,7 @@ std::vector<std::string_view> WrapListDescription(std::string_view desc);
 
 // A date as the lists write it: AllFilesDateFormat order, the separator
 // between the parts; empty for an unknown format.
-std::string ListDateParts(int day, int month, int year2);
+std::string ListDateParts(int day, int month, int year2, const Settings& settings);
 
 // A count with CommaChar between groups of three digits, any size.
 std::string FormatCount(int64_t n);

@@ -19,8 +19,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+struct AllFilesDef;
 struct FileCfgRecord;
+struct FreqListDef;
+struct NewFilesDef;
+struct Settings;
 namespace plat { class AtomicFile; }
 
 constexpr int kListOk = 0;
@@ -57,7 +62,7 @@ struct IncludeValues {
 
 // Today as the lists write dates: three two-digit parts in AllFilesDateFormat
 // order joined by AllFilesDateSeparator; empty for an unknown date format.
-std::string ListDate(const ListDay& today);
+std::string ListDate(const ListDay& today, const Settings& settings);
 
 // One include-file line with its macros expanded ("~" + k "@" + selector is a
 // field k + 2 characters wide; "~~" is a tilde; unknown selectors vanish).
@@ -76,12 +81,30 @@ void ShowCompileScreen();
 bool AreaMatchesList(const FileCfgRecord& area, int16_t group, uint16_t minLevel,
                      uint16_t maxLevel);
 
-// defIndex: index into g_settings' FreqListDef / AllFilesDef / NewFilesDef
-// table, as the caller found it by the list tag.
-int CompileFreqList(int defIndex);
-int CompileMissingList();
-int CompileOrphanList();
-int CompileAllFiles(int defIndex);
-int CompileAllFiles(int defIndex, const ListDay& today);
-int CompileNewFiles(int defIndex);
-int CompileNewFiles(int defIndex, const ListDay& today);
+// The compilers. Each is given its definition (as the caller found it by the
+// list tag) and the settings it reads; AllFiles and NewFiles also take today.
+int CompileFreqList(const FreqListDef& def, const Settings& settings);
+int CompileMissingList(const Settings& settings);
+int CompileOrphanList(const Settings& settings);
+int CompileAllFiles(const AllFilesDef& def, const Settings& settings, const ListDay& today);
+int CompileNewFiles(const NewFilesDef& def, const Settings& settings, const ListDay& today);
+
+// The three kinds of list that DUV.CFG defines in blocks, each chosen by its
+// tag on the command line or in the menu's chooser.
+enum class ListKind : uint8_t { AllFiles, NewFiles, FreqList };
+
+// "AllFiles", "NewFiles", "FREQList".
+const char* ListKindName(ListKind kind);
+
+// One definition as the chooser shows it.
+struct ListDefinitionRef {
+  char tag = 0;
+  std::string fn;
+};
+// The kind's definitions in DUV.CFG order.
+std::vector<ListDefinitionRef> ListDefinitions(ListKind kind, const Settings& settings);
+// Index of the first definition of the kind with that tag; -1 when none.
+int FindListDefinition(ListKind kind, char tag, const Settings& settings);
+// Compiles definition `index` of the kind (today from the clock) and gives
+// the list status; kListFailed for an index out of range.
+int CompileListDefinition(ListKind kind, int index, const Settings& settings);

@@ -14,19 +14,6 @@
 #include "duv/lists/lists.h"
 #include "platform/dosfs.h"
 
-void ForEachFileCfgRecord(const std::function<void(const FileCfgRecord&)>& visit) {
-  const std::string path = FileCfgPath();
-  plat::File file;
-  if (!file.Open(path, plat::File::Mode::Read))
-    throw plat::IoError("Open", path, "cannot be opened");
-  std::string buf(kFileCfgRecordSize, '\0');
-  int16_t number = 0;
-  while (file.Read(buf.data(), buf.size()) == buf.size()) {
-    ++number;
-    visit(DecodeFileCfgRecord(buf, number));
-  }
-}
-
 std::string ListAreaName(const FileCfgRecord& area) {
   return FilterDescription(area.name, false);
 }
@@ -97,45 +84,28 @@ class Report {
 
 }  // namespace
 
-int CompileFreqList(int defIndex) {
-  if (defIndex < 0 || defIndex >= static_cast<int>(g_settings.freqlists.size())) return kListFailed;
-  const FreqListDef& def = g_settings.freqlists[static_cast<size_t>(defIndex)];
-  ShowCompileScreen();
-  ShowCompileLabel(std::string("@X71FREQList @X79") + def.Tag);
-  try {
-    plat::AtomicFile out;
-    out.Begin(def.fn);
-    ForEachFileCfgRecord([&](const FileCfgRecord& area) {
-      if (area.IsEmpty() ||
-          !AreaMatchesList(area, def.Group, static_cast<uint16_t>(def.MinLevel),
-                           static_cast<uint16_t>(def.MaxLevel)))
-        return;
+int CompileFreqList(const FreqListDef& def, const Settings& s) {
+  return RunCompile(ListLabel(ListKind::FreqList, def.Tag), [&](CompileOutputs& outputs) {
+    plat::AtomicFile& out = outputs.Begin(def.fn);
+    ForEachBoardArea([&](const FileCfgRecord& area) {
+      if (!SelectedByDefinition(area, def)) return;
       ShowCompileProgress(area.recordNumber, ListAreaName(area));
       std::string line = WithoutTrailingBackslash(area.filePath);
-      if (g_settings.FREQListFormat == 0) line += "\\*.*";
+      if (s.FREQListFormat == 0) line += "\\*.*";
       out.WriteLine(line);
     });
-    out.Commit();
-  } catch (const plat::IoError& e) {
-    return ReportCompileError(e);
-  }
-  EndCompile();
-  return kListOk;
+  });
 }
 
-int CompileMissingList() {
-  if (g_settings.MissingList_fn.empty()) {
+int CompileMissingList(const Settings& s) {
+  if (s.MissingList_fn.empty()) {
     EndCompile();
     return kListOk;
   }
-  ShowCompileScreen();
-  ShowCompileLabel("@X71Missing list");
-  try {
-    plat::AtomicFile out;
-    out.Begin(g_settings.MissingList_fn);
-    Report report(out, " Missing files list   -   Compiled by DUV");
-    ForEachFileCfgRecord([&](const FileCfgRecord& area) {
-      if (area.IsEmpty() || (!g_settings.MissingListScanCD && area.IsCDROM())) return;
+  return RunCompile("@X71Missing list", [&](CompileOutputs& outputs) {
+    Report report(outputs.Begin(s.MissingList_fn), " Missing files list   -   Compiled by DUV");
+    ForEachBoardArea([&](const FileCfgRecord& area) {
+      if (area.IsEmpty() || (!s.MissingListScanCD && area.IsCDROM())) return;
       ShowCompileProgress(area.recordNumber, ListAreaName(area));
       FilesBbsLayout layout;
       EntryList list = LoadAreaEntries(area, layout);
@@ -147,27 +117,18 @@ int CompileMissingList() {
       }
     });
     report.Finish(" missing files.", " End of missing files report.");
-    out.Commit();
-  } catch (const plat::IoError& e) {
-    return ReportCompileError(e);
-  }
-  EndCompile();
-  return kListOk;
+  });
 }
 
-int CompileOrphanList() {
-  if (g_settings.OrphanList_fn.empty()) {
+int CompileOrphanList(const Settings& s) {
+  if (s.OrphanList_fn.empty()) {
     EndCompile();
     return kListOk;
   }
-  ShowCompileScreen();
-  ShowCompileLabel("@X71Orphan list");
-  try {
-    plat::AtomicFile out;
-    out.Begin(g_settings.OrphanList_fn);
-    Report report(out, " Orphan list   -   Compiled by DUV");
-    ForEachFileCfgRecord([&](const FileCfgRecord& area) {
-      if (area.IsEmpty() || (!g_settings.OrphanListScanCD && area.IsCDROM())) return;
+  return RunCompile("@X71Orphan list", [&](CompileOutputs& outputs) {
+    Report report(outputs.Begin(s.OrphanList_fn), " Orphan list   -   Compiled by DUV");
+    ForEachBoardArea([&](const FileCfgRecord& area) {
+      if (area.IsEmpty() || (!s.OrphanListScanCD && area.IsCDROM())) return;
       ShowCompileProgress(area.recordNumber, ListAreaName(area));
       FilesBbsLayout layout;
       // Only the names are needed; a set keeps the lookup of every directory
@@ -194,10 +155,5 @@ int CompileOrphanList() {
       }
     });
     report.Finish(" orphan files.", " End of orphan report.");
-    out.Commit();
-  } catch (const plat::IoError& e) {
-    return ReportCompileError(e);
-  }
-  EndCompile();
-  return kListOk;
+  });
 }

@@ -71,23 +71,21 @@ void ConfirmFailure(int status) {
   WaitForEnter();
 }
 
-void CompileChosen(int kind) {
-  int index = ChooseListDefinition(kind);
+void CompileChosen(ListKind kind) {
+  const int index = ChooseListDefinition(kind);
   if (index < 0) return;
-  if (kind == 0) ConfirmFailure(CompileAllFiles(index));
-  else if (kind == 1) ConfirmFailure(CompileNewFiles(index));
-  else ConfirmFailure(CompileFreqList(index));
+  ConfirmFailure(CompileListDefinition(kind, index, g_settings));
 }
 
 // Runs one item; false when the menu must be left afterwards.
 bool RunItem(int item) {
   switch (item) {
     case kItemEditAreas: return EditAreasLoop();
-    case kItemAllFiles: CompileChosen(0); return true;
-    case kItemNewFiles: CompileChosen(1); return true;
-    case kItemFreqList: CompileChosen(2); return true;
-    case kItemMissing: ConfirmFailure(CompileMissingList()); return true;
-    case kItemOrphans: ConfirmFailure(CompileOrphanList()); return true;
+    case kItemAllFiles: CompileChosen(ListKind::AllFiles); return true;
+    case kItemNewFiles: CompileChosen(ListKind::NewFiles); return true;
+    case kItemFreqList: CompileChosen(ListKind::FreqList); return true;
+    case kItemMissing: ConfirmFailure(CompileMissingList(g_settings)); return true;
+    case kItemOrphans: ConfirmFailure(CompileOrphanList(g_settings)); return true;
     case kItemUpdate: UpdateFilebase(); return !g_settings.ExitAfterUpdate;
     default: return false;
   }
@@ -99,26 +97,7 @@ int ItemOfHotkey(int ch) {
   return -1;
 }
 
-struct ListDefView {
-  char tag;
-  std::string fn;
-};
-
-std::vector<ListDefView> DefinitionsOf(int kind) {
-  std::vector<ListDefView> out;
-  if (kind == 0)
-    for (int i = 0; i < g_settings.AllFilesCount; ++i)
-      out.push_back({g_settings.allfiles[i].Tag, g_settings.allfiles[i].fn});
-  else if (kind == 1)
-    for (int i = 0; i < g_settings.NewFilesCount; ++i)
-      out.push_back({g_settings.newfiles[i].Tag, g_settings.newfiles[i].fn});
-  else
-    for (int i = 0; i < g_settings.FreqListCount; ++i)
-      out.push_back({g_settings.freqlists[i].Tag, g_settings.freqlists[i].fn});
-  return out;
-}
-
-void DrawDefinition(const ListDefView& def, int row, bool selected) {
+void DrawDefinition(const ListDefinitionRef& def, int row, bool selected) {
   GotoXY(31, row);
   SetTextAttr(selected ? 0x5B : 0x0B);
   WriteColor(std::string("  ") + def.tag + "  ");
@@ -128,12 +107,11 @@ void DrawDefinition(const ListDefView& def, int row, bool selected) {
 
 }  // namespace
 
-int ChooseListDefinition(int kind) {
-  std::vector<ListDefView> defs = DefinitionsOf(kind);
+int ChooseListDefinition(ListKind kind) {
+  const std::vector<ListDefinitionRef> defs = ListDefinitions(kind, g_settings);
   if (defs.empty()) return -1;
   if (defs.size() == 1) return 0;
-  static const char* const kKinds[3] = {"AllFiles", "NewFiles", "FREQList"};
-  DrawChooserBackground(kKinds[kind < 0 || kind > 2 ? 0 : kind]);
+  DrawChooserBackground(ListKindName(kind));
   const int count = static_cast<int>(defs.size());
   int current = 0;
   for (int i = 0; i < count; ++i) DrawDefinition(defs[i], 8 + i, i == current);

@@ -2,6 +2,8 @@
 // definitions.
 #pragma once
 
+#include "duv/lists/lists.h"
+
 // Item numbers match the run modes 0 to 7 of the command line.
 enum MenuItem { kItemEditAreas = 0, kItemAllFiles, kItemNewFiles, kItemFreqList,
                 kItemMissing, kItemOrphans, kItemUpdate, kItemExit };
@@ -10,7 +12,7 @@ enum MenuItem { kItemEditAreas = 0, kItemAllFiles, kItemNewFiles, kItemFreqList,
 // the selected item runs at once, without drawing the menu first.
 void MainMenu(int selected, bool startAtOnce);
 
-// kind 0 AllFiles, 1 NewFiles, 2 FREQList. Index of the chosen definition,
+// Index of the chosen definition of the kind,
 // -1 when there is none or the sysop pressed ESC; with exactly one definition
 // it is chosen without showing anything.
-int ChooseListDefinition(int kind);
+int ChooseListDefinition(ListKind kind);

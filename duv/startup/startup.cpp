@@ -1,5 +1,7 @@
 #include "duv/startup/startup.h"
 
+#include <optional>
+
 #include "common/settings.h"
 #include "common/textutil.h"
 #include "common/version.h"
@@ -57,35 +59,43 @@ int Fail(std::initializer_list<std::string_view> consoleLines, std::string_view 
   return 1;
 }
 
-// Index of the first definition of that kind with the tag, -1 when none.
-int FindDefinition(int mode, char tag) {
-  if (mode == kModeAllFiles) {
-    for (int i = 0; i < g_settings.AllFilesCount; ++i)
-      if (g_settings.allfiles[i].Tag == tag) return i;
-  } else if (mode == kModeNewFiles) {
-    for (int i = 0; i < g_settings.NewFilesCount; ++i)
-      if (g_settings.newfiles[i].Tag == tag) return i;
-  } else {
-    for (int i = 0; i < g_settings.FreqListCount; ++i)
-      if (g_settings.freqlists[i].Tag == tag) return i;
+// The loader's lines go out in attribute 7 as plain text (they may echo the
+// sysop's DUV.CFG), also when an I/O fault ends the load half-way.
+LoadConfigResult LoadConfiguration() {
+  std::vector<std::string> lines;
+  const auto writeLines = [&lines] {
+    SetTextAttr(0x07);
+    for (const std::string& line : lines) WritePlainLn(line);
+  };
+  try {
+    const LoadConfigResult r = LoadConfig(g_settings, g_state.programDir, g_state.systemDir, lines);
+    writeLines();
+    return r;
+  } catch (const plat::IoError&) {
+    writeLines();
+    throw;
   }
-  return -1;
 }
 
-const char* KindName(int mode) {
-  return mode == kModeAllFiles ? "AllFiles" : mode == kModeNewFiles ? "NewFiles" : "FREQList";
+// The list kind a run mode compiles by its tag; nullopt for the other modes.
+std::optional<ListKind> ListKindOfMode(int mode) {
+  switch (mode) {
+    case kModeAllFiles: return ListKind::AllFiles;
+    case kModeNewFiles: return ListKind::NewFiles;
+    case kModeFreqList: return ListKind::FreqList;
+    default: return std::nullopt;
+  }
 }
 
-int RunListAction(int mode, char tag) {
-  int index = FindDefinition(mode, tag);
+int RunListAction(ListKind kind, char tag) {
+  const std::string name(ListKindName(kind));
+  const int index = FindListDefinition(kind, tag, g_settings);
   if (index < 0) {
-    std::string text = std::string("Error : Unknown ") + KindName(mode) + " tag \"" + tag + "\" !";
+    std::string text = "Error : Unknown " + name + " tag \"" + tag + "\" !";
     return Fail({text, ""}, text);
   }
-  WriteLog(std::string("Compiling ") + KindName(mode) + " " + tag);
-  if (mode == kModeAllFiles) return CompileAllFiles(index);
-  if (mode == kModeNewFiles) return CompileNewFiles(index);
-  return CompileFreqList(index);
+  WriteLog("Compiling " + name + " " + tag);
+  return CompileListDefinition(kind, index, g_settings);
 }
 
 int Dispatch(int mode, char tag) {
@@ -93,9 +103,9 @@ int Dispatch(int mode, char tag) {
     case kModeEditAreas: MainMenu(kItemEditAreas, true); return 0;
     case kModeAllFiles:
     case kModeNewFiles:
-    case kModeFreqList: return RunListAction(mode, tag);
-    case kModeMissing: WriteLog("Compiling missing list"); return CompileMissingList();
-    case kModeOrphans: WriteLog("Compiling orphans list"); return CompileOrphanList();
+    case kModeFreqList: return RunListAction(*ListKindOfMode(mode), tag);
+    case kModeMissing: WriteLog("Compiling missing list"); return CompileMissingList(g_settings);
+    case kModeOrphans: WriteLog("Compiling orphans list"); return CompileOrphanList(g_settings);
     case kModeUpdate: WriteLog("Running DUVUPDAT.BAT"); UpdateFilebase(); return 0;
     case kModeUsage: WriteUsage(); return 0;
     default: MainMenu(kItemEditAreas, false); return 0;
@@ -143,7 +153,7 @@ int RunDuv(const std::vector<std::string>& args) {
   g_state.comspec = plat::GetEnv("COMSPEC");
   if (g_state.comspec.empty()) g_state.comspec = "C:\\COMMAND.COM";
 
-  LoadConfigResult loaded = LoadConfig(g_settings, g_state.programDir, g_state.systemDir);
+  const LoadConfigResult loaded = LoadConfiguration();
   if (!loaded.ok) return loaded.exitCode;
 
   std::string first = args.size() > 0 ? args[0] : std::string();
@@ -155,7 +165,7 @@ int RunDuv(const std::vector<std::string>& args) {
 
   int mode = g_settings.StartinEditAreas ? kModeEditAreas : kModeMenu;
   if (!args.empty()) mode = RunModeOfAction(first.empty() ? '\0' : first[0]);
-  if ((mode == kModeAllFiles || mode == kModeNewFiles || mode == kModeFreqList) && args.size() < 2)
+  if (ListKindOfMode(mode) && args.size() < 2)
     return Fail({"List tag missing on command line !", ""},
                 "Error : list tag missing on command line !");
   char tag = 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/settings.h"
+#include "tests/support/shared_data.h"
 #include "tools/pbgen/pbgen.h"
 
 namespace fs = std::filesystem;
@@ -187,7 +188,9 @@ TEST_F(AreaTable, FullRecordFieldsAtTheirOffsets) {
 }
 
 TEST_F(AreaTable, RealProBoardFiles) {
-  const std::string data = std::string(DUV_SHARED_DATA) + "/proboard/";
+  SKIP_WITHOUT_SHARED_DATA("proboard/FILECFG-telegrafix.PRO");
+  SKIP_WITHOUT_SHARED_DATA("proboard/FILECFG-example.PRO");
+  const std::string data = SharedDataPath("proboard") + "/";
   ASSERT_TRUE(BuildAreaTable(data + "FILECFG-telegrafix.PRO"));
   ASSERT_EQ(AreaCount(), 16);  // record 1 is all zeros
   EXPECT_EQ(AreaAt(0).recordNumber, 2);

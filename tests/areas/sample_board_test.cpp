@@ -62,7 +62,8 @@ TEST_F(SampleBoard, AreasAndListColours) {
 
 TEST_F(SampleBoard, ConfigurationLoads) {
   Settings s;
-  LoadConfigResult r = LoadConfig(s, "C:\\DUV\\", "C:\\PB\\");
+  std::vector<std::string> lines;
+  LoadConfigResult r = LoadConfig(s, "C:\\DUV\\", "C:\\PB\\", lines);
   ASSERT_TRUE(r.ok);
   EXPECT_TRUE(fs::is_directory(root_ / "DUV/TEMP"));
   EXPECT_EQ(s.DUVPath, "C:\\DUV\\");

@@ -11,16 +11,22 @@ namespace {
 
 class CompileTest : public ConfigDirTest {
  protected:
-  // Compiles a DUV.CFG made of the TempPath line and body.
-  bool Compile(const std::string& body) {
-    WriteFile("DUV.CFG", TempLine() + body);
-    return CompileConfig(s, dir);
-  }
-  bool CompileRaw(const std::string& text) {
+  // Compiles a DUV.CFG text made of the TempPath line and body.
+  bool Compile(const std::string& body) { return Take(CompileConfigText(TempLine() + body)); }
+  bool CompileRaw(const std::string& text) { return Take(CompileConfigText(text)); }
+  // The same text as the file DUV.CFG, read and checked by the loader.
+  bool CompileFile(const std::string& text) {
     WriteFile("DUV.CFG", text);
-    return CompileConfig(s, dir);
+    return Take(CompileConfigFile(dir));
   }
+  bool Take(const ConfigCompile& c) {
+    s = c.settings;
+    messages = c.messages;
+    return c.ok();
+  }
+  std::vector<std::string> Lines() const { return messages; }
   Settings s;
+  std::vector<std::string> messages;
 };
 
 struct ValueCase {
@@ -127,7 +133,6 @@ TEST_F(CompileTest, KeywordValues) {
   };
   for (const ValueCase& c : cases) {
     SCOPED_TRACE(c.body);
-    sb->lines.clear();
     ASSERT_TRUE(Compile(std::string(c.body) + "\r\n")) << (Lines().empty() ? "" : Lines()[0]);
     EXPECT_EQ(c.get(s), c.want);
   }
@@ -187,7 +192,6 @@ TEST_F(CompileTest, EveryFaultyLineIsReportedWithItsNumber) {
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
-    sb->lines.clear();
     // TempPath goes last so the line numbers are those of the text above.
     EXPECT_FALSE(CompileRaw(c.text + TempLine()));
     EXPECT_EQ(Lines(), c.messages);
@@ -234,7 +238,6 @@ TEST_F(CompileTest, TablesStopAtTheirLimit) {
   };
   for (const LimitCase& c : cases) {
     SCOPED_TRACE(c.open);
-    sb->lines.clear();
     std::string text;
     int line = 0;
     std::vector<std::string> want;
@@ -272,23 +275,23 @@ TEST_F(CompileTest, MissingTempPathFailsEvenWhenAllElseIsRight) {
 TEST_F(CompileTest, TempPathIsCreatedWithParentsAndTheCurrentDirectoryKept) {
   const std::string before = plat::GetCurrentDir();
   const std::string temp = dir + "a/b/c/";
-  ASSERT_TRUE(CompileRaw("TempPath=" + temp + "\r\n"));
+  ASSERT_TRUE(CompileFile("TempPath=" + temp + "\r\n"));
   EXPECT_TRUE(std::filesystem::is_directory(root_ + "/a/b/c"));
   EXPECT_EQ(s.TempPath, temp);
   EXPECT_EQ(plat::GetCurrentDir(), before);
   // An existing one is fine too.
-  EXPECT_TRUE(CompileRaw("TempPath=" + temp + "\r\n"));
+  EXPECT_TRUE(CompileFile("TempPath=" + temp + "\r\n"));
   // Without the trailing backslash the named directory is made, not its
   // name less one letter.
-  EXPECT_TRUE(CompileRaw("TempPath=" + dir + "work\r\n"));
+  EXPECT_TRUE(CompileFile("TempPath=" + dir + "work\r\n"));
   EXPECT_TRUE(std::filesystem::is_directory(root_ + "/work"));
-  EXPECT_TRUE(CompileRaw("TempPath=" + dir + "dos\\\r\n"));
+  EXPECT_TRUE(CompileFile("TempPath=" + dir + "dos\\\r\n"));
   EXPECT_TRUE(std::filesystem::is_directory(root_ + "/dos"));
 }
 
 TEST_F(CompileTest, TempPathThatCannotBeMadeIsReported) {
   WriteFile("blocker", "a file where a directory should go");
-  EXPECT_FALSE(CompileRaw("TempPath=" + dir + "blocker/sub/\r\nBogus\r\n"));
+  EXPECT_FALSE(CompileFile("TempPath=" + dir + "blocker/sub/\r\nBogus\r\n"));
   EXPECT_EQ(Lines(), (std::vector<std::string>{"Unknown keyword BOGUS in DUV.CFG (line 2).",
                                                "Error : can't create TempPath !"}));
 }
@@ -301,7 +304,6 @@ TEST_F(CompileTest, DosTextQuirks) {
   EXPECT_EQ(s.DUVPath, "c:\\d\\");
 
   // Ctrl-Z ends the file.
-  sb->lines.clear();
   EXPECT_TRUE(CompileRaw(TempLine() + "BeepNormal\r\n\x1a" "Bogus\r\nBogus\r\n"));
   EXPECT_TRUE(s.BeepNormal);
 
@@ -312,11 +314,21 @@ TEST_F(CompileTest, DosTextQuirks) {
   EXPECT_EQ(s.UploadLog, std::string(100, 'u'));
 
   // A NUL byte is part of the text: it makes an unknown keyword, not an end.
-  sb->lines.clear();
   EXPECT_FALSE(CompileRaw(TempLine() + std::string("Beep\0Normal\r\nBeepError\r\n", 24)));
   ASSERT_EQ(Lines().size(), 1u);
   EXPECT_EQ(Lines()[0], std::string("Unknown keyword BEEP\0NORMAL in DUV.CFG (line 2).", 48));
   EXPECT_TRUE(s.BeepError);
+}
+
+TEST_F(CompileTest, LinesAreTakenAsGivenAndCutTo255) {
+  // The line interface does no splitting of its own: a CR stays in the line,
+  // and every line is numbered, the empty ones too.
+  const ConfigCompile c = CompileConfig(
+      {"TempPath=x\\", "", "UploadLog=" + std::string(300, 'u'), "Bogus\r", "DUVPath=" + std::string(300, 'p')});
+  EXPECT_EQ(c.messages, std::vector<std::string>{"Unknown keyword BOGUS\r in DUV.CFG (line 4)."});
+  EXPECT_EQ(c.settings.UploadLog, std::string(100, 'u'));
+  EXPECT_EQ(c.settings.DUVPath, std::string(255 - 8, 'p'));
+  EXPECT_FALSE(c.ok());
 }
 
 TEST_F(CompileTest, BinaryGarbageGivesMessagesNotACrash) {

@@ -1,5 +1,5 @@
-// A scratch program directory with a scripted console that collects the
-// loader's lines.
+// A scratch program directory. No console is set up: the compiler and the
+// loader hand their lines back instead of writing them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "duv/config/config.h"
-#include "platform/console.h"
 
 class ConfigDirTest : public ::testing::Test {
  protected:
@@ -20,7 +19,6 @@ class ConfigDirTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     root_ = tmpl;
     dir = tmpl + "/";
-    sb = &plat::UseScriptedBackend();
   }
   void TearDown() override {
     std::error_code ec;
@@ -36,9 +34,7 @@ class ConfigDirTest : public ::testing::Test {
   }
   // The TempPath line every usable DUV.CFG needs.
   std::string TempLine() { return "TempPath=" + dir + "TMP/\r\n"; }
-  std::vector<std::string> Lines() const { return sb->lines; }
 
   std::string root_;
   std::string dir;  // ends with "/"
-  plat::ScriptedBackend* sb = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include "platform/dosfs.h"
 #include "tests/config/config_fixture.h"
+#include "tests/support/shared_data.h"
 
 namespace {
 
@@ -26,11 +27,11 @@ class LoadTest : public ConfigDirTest {
     ASSERT_TRUE(plat::SetFileDosTime(dir + "DUV.CFG", time));
   }
   LoadConfigResult Load() {
-    sb->lines.clear();
-    return LoadConfig(s, dir, sys);
+    lines.clear();
+    return LoadConfig(s, dir, sys, lines);
   }
   bool Compiled() const {
-    for (const auto& l : sb->lines)
+    for (const auto& l : lines)
       if (l == "Compiling DUV.CFG...") return true;
     return false;
   }
@@ -44,12 +45,13 @@ class LoadTest : public ConfigDirTest {
 
   std::string sys;
   Settings s;
+  std::vector<std::string> lines;  // the loader's console lines
 };
 
 TEST_F(LoadTest, FirstStartCompilesAndTheNextReusesTheCache) {
   LoadConfigResult r = Load();
   ASSERT_TRUE(r.ok);
-  EXPECT_EQ(sb->lines, std::vector<std::string>{"Compiling DUV.CFG..."});
+  EXPECT_EQ(lines, std::vector<std::string>{"Compiling DUV.CFG..."});
   const std::string bcf = ReadFile("DUV.BCF");
   ASSERT_EQ(bcf.size(), kBcfSize);
   EXPECT_EQ(bcf[0], 12);
@@ -130,7 +132,7 @@ TEST_F(LoadTest, FailedCompileLeavesTheCacheAndCompilesAgainNextTime) {
     const LoadConfigResult r = Load();
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(sb->lines, (std::vector<std::string>{"Compiling DUV.CFG...",
+    EXPECT_EQ(lines, (std::vector<std::string>{"Compiling DUV.CFG...",
                                                    "Unknown keyword BOGUS in DUV.CFG (line 2).",
                                                    "Unknown keyword ALSOBOGUS in DUV.CFG (line 3).", ""}));
     EXPECT_EQ(ReadFile("DUV.BCF"), before);
@@ -143,7 +145,7 @@ TEST_F(LoadTest, MissingTextEndsTheProgram) {
   const LoadConfigResult r = Load();
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(sb->lines, (std::vector<std::string>{"Error : DUV.CFG missing !", ""}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"Error : DUV.CFG missing !", ""}));
   EXPECT_FALSE(std::filesystem::exists(root_ + "/DUV.BCF"));
 }
 
@@ -199,7 +201,7 @@ TEST_F(LoadTest, ProListColors) {
     const LoadConfigResult r = Load();
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(sb->lines, std::vector<std::string>{"Error : Can't read CONFIG.PRO !"});
+    EXPECT_EQ(lines, std::vector<std::string>{"Error : Can't read CONFIG.PRO !"});
   }
   // Exactly long enough.
   WriteSys("CONFIG.PRO", std::string(1910, '\x22'));
@@ -208,7 +210,8 @@ TEST_F(LoadTest, ProListColors) {
 }
 
 TEST_F(LoadTest, ProListColorsOfARealBoard) {
-  std::filesystem::copy_file(std::string(DUV_SHARED_DATA) + "/proboard/CONFIG-telegrafix.PRO",
+  SKIP_WITHOUT_SHARED_DATA("proboard/CONFIG-telegrafix.PRO");
+  std::filesystem::copy_file(SharedDataPath("proboard/CONFIG-telegrafix.PRO"),
                              root_ + "/sys/CONFIG.PRO", std::filesystem::copy_options::overwrite_existing);
   ASSERT_TRUE(Load().ok);
   const std::array<uint8_t, 9> want = {0x6F, 0x0D, 0x0B, 0x0A, 0x0C, 0x07, 0x0F, 0x03, 0x00};

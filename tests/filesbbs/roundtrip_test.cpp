@@ -11,6 +11,7 @@
 #include "duv/filesbbs/writer.h"
 #include "tests/filesbbs/fb_util.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/shared_data.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 
 std::vector<fs::path> Listings() {
   std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(fs::path(DUV_SHARED_DATA) / "filesbbs")) {
+  for (const auto& e : fs::directory_iterator(SharedDataPath("filesbbs"))) {
     if (e.is_regular_file()) files.push_back(e.path());
   }
   std::sort(files.begin(), files.end());
@@ -51,6 +52,7 @@ void ExpectWellFormed(const EntryList& list) {
 }
 
 TEST(RoundTrip, EveryRealListingReadsBackAsTheSameEntries) {
+  SKIP_WITHOUT_SHARED_DATA("filesbbs");
   const std::vector<fs::path> files = Listings();
   ASSERT_GE(files.size(), 20u);
   for (const fs::path& file : files) {

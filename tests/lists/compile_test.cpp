@@ -226,22 +226,22 @@ TEST_F(CompileTest, OutputsMatchTheirGoldenFiles) {
     const char* golden;
   };
   const Case cases[] = {
-      {"FREQList, wildcard lines", [] { return CompileFreqList(0); }, "OUT/FREQ.TXT", "freq-format0.txt"},
+      {"FREQList, wildcard lines", [] { return CompileFreqList(g_settings.freqlists[0], g_settings); }, "OUT/FREQ.TXT", "freq-format0.txt"},
       {"FREQList, bare paths",
        [] {
          g_settings.FREQListFormat = 1;
-         return CompileFreqList(0);
+         return CompileFreqList(g_settings.freqlists[0], g_settings);
        },
        "OUT/FREQ.TXT", "freq-format1.txt"},
-      {"missing files", [] { return CompileMissingList(); }, "OUT/MISSING.TXT", "missing.txt"},
-      {"orphans", [] { return CompileOrphanList(); }, "OUT/ORPHANS.TXT", "orphans.txt"},
-      {"AllFiles", [] { return CompileAllFiles(0, kToday); }, "OUT/ALLFILES.TXT", "allfiles.txt"},
-      {"AllFiles overview", [] { return CompileAllFiles(0, kToday); }, "OUT/OVERVIEW.TXT",
+      {"missing files", [] { return CompileMissingList(g_settings); }, "OUT/MISSING.TXT", "missing.txt"},
+      {"orphans", [] { return CompileOrphanList(g_settings); }, "OUT/ORPHANS.TXT", "orphans.txt"},
+      {"AllFiles", [] { return CompileAllFiles(g_settings.allfiles[0], g_settings, kToday); }, "OUT/ALLFILES.TXT", "allfiles.txt"},
+      {"AllFiles overview", [] { return CompileAllFiles(g_settings.allfiles[0], g_settings, kToday); }, "OUT/OVERVIEW.TXT",
        "overview.txt"},
       {"NewFiles without counters",
        [] {
          g_settings.AllFilesWriteDLCounters = false;
-         return CompileNewFiles(0, kToday);
+         return CompileNewFiles(g_settings.newfiles[0], g_settings, kToday);
        },
        "OUT/NEWFILES.TXT", "newfiles.txt"},
   };
@@ -255,7 +255,7 @@ TEST_F(CompileTest, OutputsMatchTheirGoldenFiles) {
 }
 
 TEST_F(CompileTest, CompileScreenIsLeftWithTheCursorOnRow10) {
-  ASSERT_EQ(CompileMissingList(), kListOk);
+  ASSERT_EQ(CompileMissingList(g_settings), kListOk);
   EXPECT_EQ(ScreenText(18, 5, 12), "  Compiling ");
   EXPECT_EQ(AttrAt(18, 5), 0x70);
   EXPECT_EQ(ScreenText(30, 5, 12), "Missing list");
@@ -268,7 +268,7 @@ TEST_F(CompileTest, CompileScreenIsLeftWithTheCursorOnRow10) {
   EXPECT_EQ(plat::Con().screen.x, 1);
   EXPECT_EQ(plat::Con().screen.y, 10);
 
-  ASSERT_EQ(CompileAllFiles(0, kToday), kListOk);
+  ASSERT_EQ(CompileAllFiles(g_settings.allfiles[0], g_settings, kToday), kListOk);
   EXPECT_EQ(ScreenText(30, 5, 10), "AllFiles X");
   EXPECT_EQ(AttrAt(39, 5), 0x79);
   EXPECT_EQ(plat::Con().screen.y, 10);
@@ -280,7 +280,7 @@ TEST_F(CompileTest, WithoutTerminalPlainLinesAndTheSameFile) {
   PipeBackend* p = pipe.get();
   plat::Con().backend = std::move(pipe);
 
-  ASSERT_EQ(CompileFreqList(0), kListOk);
+  ASSERT_EQ(CompileFreqList(g_settings.freqlists[0], g_settings), kListOk);
   const std::vector<std::string> expected = {"FREQList X", "3 : Utilities", "5 : Broken area",
                                              "7 : Group two", "8 : Old CD copy"};
   EXPECT_EQ(p->lines, expected);
@@ -292,8 +292,8 @@ TEST_F(CompileTest, EmptyReportNameWritesNothingAndKeepsTheScreen) {
   g_settings.MissingList_fn.clear();
   g_settings.OrphanList_fn.clear();
   plat::Con().screen.At(5, 5).ch = '#';
-  EXPECT_EQ(CompileMissingList(), kListOk);
-  EXPECT_EQ(CompileOrphanList(), kListOk);
+  EXPECT_EQ(CompileMissingList(g_settings), kListOk);
+  EXPECT_EQ(CompileOrphanList(g_settings), kListOk);
   EXPECT_TRUE(fs::is_empty(root_ / "OUT"));
   EXPECT_EQ(CharAt(5, 5), '#');
   EXPECT_EQ(plat::Con().screen.y, 10);
@@ -302,14 +302,14 @@ TEST_F(CompileTest, EmptyReportNameWritesNothingAndKeepsTheScreen) {
 TEST_F(CompileTest, FailedRunKeepsThePreviousListAndNamesTheFile) {
   File("OUT/ALLFILES.TXT", "old list\r\n");
   g_settings.allfiles[0].Overview = "C:\\NODIR\\OVERVIEW.TXT";
-  EXPECT_EQ(CompileAllFiles(0, kToday), kListFailed);
+  EXPECT_EQ(CompileAllFiles(g_settings.allfiles[0], g_settings, kToday), kListFailed);
   EXPECT_EQ(ReadBytes(root_ / "OUT/ALLFILES.TXT"), "old list\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "OUT"), fs::directory_iterator{}), 1);
   EXPECT_NE(ScreenRow(10).find("OVERVIEW.TXT"), std::string::npos) << ScreenRow(10);
   EXPECT_EQ(ScreenRow(10).rfind("Error : ", 0), 0u) << ScreenRow(10);
 
   fs::remove(root_ / "PB/FILECFG.PRO");
-  EXPECT_EQ(CompileOrphanList(), kListFailed);
+  EXPECT_EQ(CompileOrphanList(g_settings), kListFailed);
   EXPECT_NE(ScreenRow(10).find("FILECFG.PRO"), std::string::npos) << ScreenRow(10);
   EXPECT_FALSE(fs::exists(root_ / "OUT/ORPHANS.TXT"));
 }
@@ -397,11 +397,11 @@ TEST_F(CompileTest, OddBoardFilesNeverBreakACompile) {
   g_settings.allfiles[0].Group = 0;
   g_settings.newfiles[0].NewDays = 32767;
 
-  EXPECT_EQ(CompileFreqList(0), kListOk);
-  EXPECT_EQ(CompileMissingList(), kListOk);
-  EXPECT_EQ(CompileOrphanList(), kListOk);
-  EXPECT_EQ(CompileAllFiles(0, kToday), kListOk);
-  EXPECT_EQ(CompileNewFiles(0, kToday), kListOk);
+  EXPECT_EQ(CompileFreqList(g_settings.freqlists[0], g_settings), kListOk);
+  EXPECT_EQ(CompileMissingList(g_settings), kListOk);
+  EXPECT_EQ(CompileOrphanList(g_settings), kListOk);
+  EXPECT_EQ(CompileAllFiles(g_settings.allfiles[0], g_settings, kToday), kListOk);
+  EXPECT_EQ(CompileNewFiles(g_settings.newfiles[0], g_settings, kToday), kListOk);
   const std::string all = ReadBytes(root_ / "OUT/ALLFILES.TXT");
   EXPECT_EQ(all.find("Area "), std::string::npos) << "a directory as include file";
   EXPECT_NE(all.find("SHORT.ZIP"), std::string::npos) << all.substr(0, 600);
@@ -425,7 +425,7 @@ TEST_F(CompileTest, OrphanSearchOfADriveRootArea) {
     pbgen::BoardSpec board;
     board.areas[1] = Area("Root", "C:\\NOLIST.BBS", path, 0, {});
     File("PB/FILECFG.PRO", pbgen::BuildFileCfg(board));
-    EXPECT_EQ(CompileOrphanList(), kListOk);
+    EXPECT_EQ(CompileOrphanList(g_settings), kListOk);
     const std::string report = ReadBytes(root_ / "OUT/ORPHANS.TXT");
     EXPECT_NE(report.find("\r\nROOT.TXT\r\n"), std::string::npos) << report;
     EXPECT_EQ(report.find("SECRET.TXT"), std::string::npos) << report;
@@ -443,7 +443,7 @@ namespace {
 TEST_F(CompileTest, AllFilesLinesWithoutCountersOrDate) {
   g_settings.AllFilesWriteDLCounters = false;
   g_settings.AllFilesDateFormat = 3;
-  ASSERT_EQ(CompileAllFiles(0, kToday), kListOk);
+  ASSERT_EQ(CompileAllFiles(g_settings.allfiles[0], g_settings, kToday), kListOk);
   const std::string list = "\n" + ReadBytes(root_ / "OUT/ALLFILES.TXT");
   const std::string indent(28, ' ');
   const std::string lines[] = {

@@ -89,7 +89,7 @@ TEST_F(ListTextTest, ListDateFollowsFormatAndSeparator) {
   for (const Case& c : cases) {
     g_settings.AllFilesDateFormat = static_cast<uint8_t>(c.format);
     g_settings.AllFilesDateSeparator = c.sep;
-    EXPECT_EQ(ListDate(c.day), c.expected) << c.format;
+    EXPECT_EQ(ListDate(c.day, g_settings), c.expected) << c.format;
   }
 }
 

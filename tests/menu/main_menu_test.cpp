@@ -115,25 +115,25 @@ TEST_F(MainMenuTest, ChooserPicksByTagAndBeepsOnUnknown) {
   AddAllFiles('A', "C:\\LISTS\\ALLA.TXT");
   AddAllFiles('B', "C:\\LISTS\\ALLFILESB.LST");
   sb->Push("'b'");
-  EXPECT_EQ(ChooseListDefinition(0), 1);
+  EXPECT_EQ(ChooseListDefinition(ListKind::AllFiles), 1);
   EXPECT_EQ(ScreenText(31, 5, 8), "AllFiles");
   EXPECT_EQ(ScreenText(31, 8, 19), "  A  ALLA.TXT      ");
   EXPECT_EQ(ScreenText(31, 9, 19), "  B  ALLFILESB.LS  ");  // first 12 characters
 
   sb = &plat::UseScriptedBackend();
   sb->Push("'z' ESC");
-  EXPECT_EQ(ChooseListDefinition(0), -1);
+  EXPECT_EQ(ChooseListDefinition(ListKind::AllFiles), -1);
   EXPECT_EQ(sb->tones.size(), 1u);
 
   sb = &plat::UseScriptedBackend();
   sb->Push("DOWN DOWN DOWN ENTER");  // wraps from the last to the first
-  EXPECT_EQ(ChooseListDefinition(0), 1);
+  EXPECT_EQ(ChooseListDefinition(ListKind::AllFiles), 1);
 }
 
 TEST_F(MainMenuTest, ChooserWithOneOrNoDefinitionShowsNothing) {
-  EXPECT_EQ(ChooseListDefinition(1), -1);
+  EXPECT_EQ(ChooseListDefinition(ListKind::NewFiles), -1);
   AddAllFiles('Q', "ALL.TXT");
-  EXPECT_EQ(ChooseListDefinition(0), 0);
+  EXPECT_EQ(ChooseListDefinition(ListKind::AllFiles), 0);
   EXPECT_EQ(sb->presents, 0);
   EXPECT_TRUE(ScreenRow(5).empty());
 }
