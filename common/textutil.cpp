@@ -192,14 +192,10 @@ void CopyFile(std::string_view source, std::string_view target) {
 
 static char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-void MoveFile(std::string_view source, std::string_view target) {
-  if (!source.empty() && !target.empty() && UpperChar(source[0]) == UpperChar(target[0]) &&
-      plat::RenamePath(source, target))
-    return;
-  // Different drives, or a drive whose directory spans file systems.
-  CopyFile(source, target);
-  if (!plat::DeletePath(source))
-    throw plat::IoError("delete", std::string(source), "cannot delete after copying");
+void MoveFile(std::string_view source, std::string_view target, bool replace) {
+  // One rename where the file system allows it, else the verified copy: the
+  // drive letters say nothing about where the directories really live.
+  plat::MoveFileSafely(source, target, replace);
 }
 
 static size_t LastBackslash(std::string_view s) { return s.find_last_of("\\/"); }

@@ -57,9 +57,11 @@ bool FileExists(std::string_view fileName);
 // time. Throws plat::IoError when the source cannot be read or the target
 // cannot be written.
 void CopyFile(std::string_view source, std::string_view target);
-// A rename when both paths start with the same character (drive letter,
-// ignoring case), otherwise CopyFile and delete. Throws plat::IoError.
-void MoveFile(std::string_view source, std::string_view target);
+// Moves the file (plat::MoveFileSafely): a rename on one file system, else a
+// verified copy, and the source erased only once the copy is in place. An
+// existing target is replaced only with replace. Throws plat::IoError; on
+// failure both files are as they were.
+void MoveFile(std::string_view source, std::string_view target, bool replace = false);
 // Creates dir (no trailing backslash) and every missing parent.
 bool MakeDirPath(std::string_view dir);
 // Creates an empty file (truncating), creating its directory first if needed.

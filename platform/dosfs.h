@@ -85,7 +85,30 @@ bool MakeDir(std::string_view dosPath);  // one level, like DOS MKDIR
 // is allowed and changes the case on the disk).
 bool RenamePath(std::string_view from, std::string_view to);
 bool DeletePath(std::string_view dosPath);  // a file; never a directory, as DOS
+// DOS's erase: also refused for a read-only file (no write permission).
+bool EraseFile(std::string_view dosPath);
 bool RemoveDir(std::string_view dosPath);   // an empty directory, like DOS RMDIR
+
+// Both paths name one file or directory on the disk (device and inode after
+// resolving: other spellings, symlinks, bind mounts, two drives on one
+// directory); false when either is missing.
+bool SameFile(std::string_view a, std::string_view b);
+
+// Moves a file so that it exists at every moment: a rename on one file system;
+// across file systems a copy to a temporary beside the target (size checked,
+// date and mode kept, synced), renamed into place, and only then the source
+// erased. A target that exists is replaced only when replace is set, and only
+// by that rename; it is put back if the source then cannot be erased. A
+// read-only source, or one whose directory cannot be written, is refused
+// before anything is copied. Throws IoError; on failure source and target are
+// as they were.
+void MoveFileSafely(std::string_view source, std::string_view target, bool replace);
+
+// Writes bytes into an existing file from offset from (its size when from is
+// negative or beyond it: a plain append), cutting what was after them. Only
+// bytes at the end change; on failure the old contents and length are put
+// back. Synced before it returns. Throws IoError.
+void AppendBytes(std::string_view dosPath, int64_t from, std::string_view bytes);
 
 // ---- Directory search ------------------------------------------------------------
 struct DirEntry {

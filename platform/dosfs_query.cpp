@@ -209,8 +209,7 @@ bool RenamePath(std::string_view from, std::string_view to) {
     dst = detail::HostParent(dst) + "/" + p.parts.back();
     if (dst == src) return true;
   }
-  int rc = renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE);
-  if (rc != 0 && errno == EINVAL) rc = rename(src.c_str(), dst.c_str());  // fs without NOREPLACE
+  int rc = detail::RenameNoReplace(src.c_str(), dst.c_str());
   detail::InvalidateParentOf(src);
   detail::InvalidateParentOf(dst);
   return rc == 0;

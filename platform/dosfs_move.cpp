@@ -1,0 +1,258 @@
+// Moving, renaming and erasing the sysop's files so that no step can lose one:
+// identity by device and inode, renames that never replace, and the verified
+// copy across file systems.
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/dosfs.h"
+#include "platform/dosfs_internal.h"
+
+namespace plat {
+namespace {
+
+[[noreturn]] void Fail(const char* op, std::string_view file, std::string reason) {
+  throw IoError(op, std::string(file), std::move(reason));
+}
+
+std::string BaseName(const std::string& host) { return host.substr(host.rfind('/') + 1); }
+
+// DOS's read-only attribute is a file without any write permission; a file
+// we may not write to counts too.
+bool IsReadOnlyFile(const std::string& host, const struct stat& st) {
+  return (st.st_mode & 0222) == 0 || access(host.c_str(), W_OK) != 0;
+}
+
+void SyncDirectory(const std::string& hostDir) {
+  int dfd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+// A fresh name beside target: ".NAME.<tag>XXXXXX", not taken at the moment.
+std::string SiblingName(const std::string& target, const char* tag) {
+  static std::mt19937 rng{std::random_device{}()};
+  const std::string dir = detail::HostParent(target);
+  for (;;) {
+    std::string name = (dir == "/" ? "" : dir) + "/." + BaseName(target) + "." + tag;
+    for (int i = 0; i < 6; ++i) name += "abcdefghijklmnopqrstuvwxyz0123456789"[rng() % 36];
+    struct stat st {};
+    if (lstat(name.c_str(), &st) != 0 && errno == ENOENT) return name;
+  }
+}
+
+// Copies the open source into a new temporary beside target; returns its
+// name. The copy is checked against the source's size, gets its date and mode
+// and is on the disk before this returns.
+std::string CopyToTemporary(int in, const struct stat& src, const std::string& target,
+                            std::string_view dosSource, std::string_view dosTarget) {
+  std::string temp = (detail::HostParent(target) == "/" ? "" : detail::HostParent(target)) + "/." +
+                     BaseName(target) + ".tmpXXXXXX";
+  int out = mkostemp(temp.data(), O_CLOEXEC);
+  if (out < 0) Fail("Create", dosTarget, detail::ErrnoText(errno));
+  auto fail = [&](const char* op, std::string_view file, int err) {
+    ::close(out);
+    ::unlink(temp.c_str());
+    Fail(op, file, detail::ErrnoText(err));
+  };
+  std::vector<char> block(256 * 1024);
+  int64_t copied = 0;
+  for (;;) {
+    ssize_t got = ::read(in, block.data(), block.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      fail("Read", dosSource, errno);
+    }
+    if (got == 0) break;
+    for (ssize_t done = 0; done < got;) {
+      ssize_t w = ::write(out, block.data() + done, static_cast<size_t>(got - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) fail("Write", dosTarget, w < 0 ? errno : ENOSPC);
+      done += w;
+    }
+    copied += got;
+  }
+  struct stat st {};
+  if (fstat(out, &st) != 0) fail("Write", dosTarget, errno);
+  if (copied != src.st_size || st.st_size != src.st_size) {
+    ::close(out);
+    ::unlink(temp.c_str());
+    Fail("Copy", dosTarget, "the copy is not as long as the file");
+  }
+  if (fchmod(out, src.st_mode & 0777) != 0) fail("Write", dosTarget, errno);
+  const timespec times[2] = {src.st_atim, src.st_mtim};
+  if (futimens(out, times) != 0) fail("Write", dosTarget, errno);
+  if (fsync(out) != 0) fail("Write", dosTarget, errno);
+  if (::close(out) != 0) {
+    ::unlink(temp.c_str());
+    Fail("Write", dosTarget, detail::ErrnoText(errno));
+  }
+  return temp;
+}
+
+}  // namespace
+
+namespace detail {
+
+int RenameNoReplace(const char* from, const char* to) {
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  // A file system without RENAME_NOREPLACE: a hard link fails on an existing
+  // name just as atomically.
+  if (link(from, to) == 0) {
+    if (unlink(from) == 0) return 0;
+    int err = errno;
+    unlink(to);
+    errno = err;
+    return -1;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return -1;
+  // Neither (a directory, or FAT without links): the last resort checks first.
+  struct stat st {};
+  if (lstat(to, &st) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return rename(from, to);
+}
+
+}  // namespace detail
+
+bool SameFile(std::string_view a, std::string_view b) {
+  std::string ha = ResolvePath(a), hb = ResolvePath(b);
+  struct stat sa {}, sb {};
+  if (ha.empty() || hb.empty() || stat(ha.c_str(), &sa) != 0 || stat(hb.c_str(), &sb) != 0)
+    return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool EraseFile(std::string_view dosPath) {
+  std::string host = ResolvePath(dosPath);
+  struct stat st {};
+  if (host.empty() || lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (S_ISREG(st.st_mode) && IsReadOnlyFile(host, st)) return false;
+  bool ok = unlink(host.c_str()) == 0;
+  detail::InvalidateParentOf(host);
+  return ok;
+}
+
+void MoveFileSafely(std::string_view source, std::string_view target, bool replace) {
+  const std::string src = ResolvePath(source), dst = ResolvePath(target);
+  if (src.empty()) Fail("Move", source, "drive not mapped");
+  if (dst.empty()) Fail("Move", target, "drive not mapped");
+  struct stat s {}, d {};
+  if (stat(src.c_str(), &s) != 0) Fail("Move", source, detail::ErrnoText(errno));
+  if (!S_ISREG(s.st_mode)) Fail("Move", source, "not a file");
+  const bool targetExists = stat(dst.c_str(), &d) == 0;
+  if (targetExists && d.st_dev == s.st_dev && d.st_ino == s.st_ino)
+    Fail("Move", target, "source and target are the same file");
+  if (targetExists && !replace) Fail("Move", target, "the file exists");
+  if (targetExists && !S_ISREG(d.st_mode)) Fail("Move", target, "not a file");
+  // The source must be erasable before anything is copied: a read-only file
+  // or a CD-ROM keeps it, and the move must not leave two files.
+  if (IsReadOnlyFile(src, s)) Fail("Move", source, "the file is read-only");
+  if (access(detail::HostParent(src).c_str(), W_OK) != 0)
+    Fail("Move", source, detail::ErrnoText(errno));
+
+  auto done = [&] {
+    detail::InvalidateParentOf(src);
+    detail::InvalidateParentOf(dst);
+    SyncDirectory(detail::HostParent(dst));
+  };
+  // One file system: a rename moves the file in one step.
+  int rc = replace ? rename(src.c_str(), dst.c_str()) : detail::RenameNoReplace(src.c_str(), dst.c_str());
+  if (rc == 0) {
+    done();
+    return;
+  }
+  if (errno != EXDEV) Fail("Move", target, detail::ErrnoText(errno));
+
+  int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) Fail("Open", source, detail::ErrnoText(errno));
+  std::string temp;
+  try {
+    temp = CopyToTemporary(in, s, dst, source, target);
+  } catch (...) {
+    ::close(in);
+    throw;
+  }
+  ::close(in);
+
+  // The old target stays reachable under a second name until the source is
+  // gone, so a failure after the rename can still put it back.
+  std::string kept;
+  if (targetExists) {
+    kept = SiblingName(dst, "old");
+    if (link(dst.c_str(), kept.c_str()) != 0) kept.clear();
+  }
+  rc = replace ? rename(temp.c_str(), dst.c_str()) : detail::RenameNoReplace(temp.c_str(), dst.c_str());
+  if (rc != 0) {
+    int err = errno;
+    ::unlink(temp.c_str());
+    if (!kept.empty()) ::unlink(kept.c_str());
+    Fail("Rename", target, detail::ErrnoText(err));
+  }
+  SyncDirectory(detail::HostParent(dst));
+  if (::unlink(src.c_str()) != 0) {
+    int err = errno;
+    if (!kept.empty()) rename(kept.c_str(), dst.c_str());
+    else if (!targetExists) ::unlink(dst.c_str());
+    done();
+    Fail("Delete", source, detail::ErrnoText(err));
+  }
+  if (!kept.empty()) ::unlink(kept.c_str());
+  done();
+  SyncDirectory(detail::HostParent(src));
+}
+
+void AppendBytes(std::string_view dosPath, int64_t from, std::string_view bytes) {
+  const std::string host = ResolvePath(dosPath);
+  if (host.empty()) Fail("Append", dosPath, "drive not mapped");
+  int fd = ::open(host.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) Fail("Append", dosPath, detail::ErrnoText(errno));
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int err = S_ISREG(st.st_mode) ? errno : EISDIR;
+    ::close(fd);
+    Fail("Append", dosPath, detail::ErrnoText(err));
+  }
+  const int64_t oldSize = st.st_size;
+  if (from < 0 || from > oldSize) from = oldSize;
+  // What the new bytes cover (an end-of-file mark) is kept to be put back.
+  std::string tail(static_cast<size_t>(oldSize - from), '\0');
+  if (!tail.empty() && pread(fd, tail.data(), tail.size(), from) != static_cast<ssize_t>(tail.size())) {
+    int err = errno;
+    ::close(fd);
+    Fail("Read", dosPath, detail::ErrnoText(err));
+  }
+  auto restore = [&](int err) {
+    if (!tail.empty()) (void)!pwrite(fd, tail.data(), tail.size(), from);
+    (void)!ftruncate(fd, oldSize);
+    fsync(fd);
+    ::close(fd);
+    Fail("Write", dosPath, detail::ErrnoText(err));
+  };
+  int64_t pos = from;
+  for (size_t done = 0; done < bytes.size();) {
+    ssize_t w = pwrite(fd, bytes.data() + done, bytes.size() - done, pos);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) restore(w < 0 ? errno : ENOSPC);
+    done += static_cast<size_t>(w);
+    pos += w;
+  }
+  if (pos < oldSize && ftruncate(fd, pos) != 0) restore(errno);
+  if (fsync(fd) != 0) restore(errno);
+  ::close(fd);
+  detail::InvalidateParentOf(host);
+}
+
+}  // namespace plat
