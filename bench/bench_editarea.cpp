@@ -14,6 +14,7 @@
 #include "duv/filesbbs/entries.h"
 #include "duv/state.h"
 #include "platform/console.h"
+#include "tests/support/scripted_backend.h"
 #include "tools/pbgen/pbgen.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "duv/filesbbs/writer.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "tests/support/scripted_backend.h"
 
 namespace {
 

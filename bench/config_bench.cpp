@@ -9,6 +9,7 @@
 
 #include "duv/config/config.h"
 #include "platform/console.h"
+#include "tests/support/scripted_backend.h"
 
 namespace {
 

@@ -1,17 +1,15 @@
 // The PC text screen and keyboard. Every screen of the suite draws into the one
 // screen model below; a back end shows it (the real terminal) or lets tests read
 // it (the scripted back end). Coordinates are 1-based, column then row, as the
-// PC console's GotoXY.
+// PC console's GotoXY. The scripted back end of the tests is in
+// tests/support/scripted_backend.h.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <deque>
-#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace plat {
@@ -119,10 +117,6 @@ void UseTerminalBackend();  // real terminal (or plain stdout when not a tty)
 // SIGINT, SIGTERM, SIGHUP and crashes (abort, faults) restore it by
 // themselves.
 void RestoreTerminal();
-struct ScriptedBackend;
-// Tests: installs a fresh scripted back end and resets the console (blank
-// screen in attribute 07h, cursor 1,1, no pending key, not full screen).
-ScriptedBackend& UseScriptedBackend();
 
 // Console operations used by everything above the platform.
 void Flush();                       // present the model (or send the open console line)
@@ -144,49 +138,6 @@ void RestoreScreen(const ScreenImage& image);
 Backend& ActiveBackend();
 // Sends the console line written so far (see Screen::Put) and ends it.
 void EndConsoleLine();
-
-// Scripted back end: keys from a queue of readable names, the screen readable,
-// beeps recorded, a virtual clock.
-struct ScriptedBackend : Backend {
-  std::deque<Key> keys;
-  std::vector<std::pair<int, int>> tones;  // (hz, ms)
-  std::vector<std::string> lines;          // console lines, finished ones
-  std::string openLine;                    // console line not yet ended
-  int64_t clockMs = 0;
-  int presents = 0;
-  int children = 0;  // SuspendForChild calls
-  ScreenImage screenAtChild{};  // the screen as the last child found it
-
-  // Names: "ENTER", "ESC", "TAB", "SHIFT-TAB", "BS", "SPACE", "UP", "DOWN",
-  // "LEFT", "RIGHT", "HOME", "END", "PGUP", "PGDN", "INS", "DEL", "F1".."F10"
-  // (also "SHIFT-", "CTRL-", "ALT-F1".."F10"), "ALT-A".."ALT-Z", "ALT-0"..,
-  // "CTRL-A".."CTRL-Z", "CTRL-ENTER" (10), "CTRL-" and "SHIFT-" with the
-  // cursor keys ("CTRL-HOME", "CTRL-PGDN", "SHIFT-LEFT", ...); a single
-  // character is typed as it is; "'any text'" (spaces allowed) is typed
-  // character by character. Space-separated; an unknown name throws
-  // std::invalid_argument.
-  void Push(std::string_view names);
-  void PushKey(Key k);
-  void Type(std::string_view text);
-
-  void Present(const Screen&) override { ++presents; }
-  bool KeyAvailable() override { return !keys.empty(); }
-  Key WaitKey(const Screen& s) override;  // throws when the queue is empty
-  void Tone(int hz, int ms) override { tones.emplace_back(hz, ms); clockMs += ms; }
-  void DelayMs(int ms) override { clockMs += ms; }
-  int64_t NowMs() override { return clockMs; }
-  void LineOut(std::string_view t, uint8_t) override { lines.emplace_back(t); }
-  void LineOutCells(const std::vector<Cell>& cells, bool endLine) override;
-  void SuspendForChild() override;
-  void ResumeAfterChild() override {}
-  void Finish(bool) override {}
-  bool IsInteractive() const override { return true; }
-};
-
-// Thrown by the scripted back end when a test runs out of keys.
-struct ScriptExhausted : std::exception {
-  const char* what() const noexcept override { return "scripted keys exhausted"; }
-};
 
 // Code page 437 <-> Unicode, for the terminal and for typed input.
 char32_t Cp437ToUnicode(uint8_t ch);

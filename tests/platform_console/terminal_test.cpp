@@ -22,6 +22,7 @@
 #include "platform/dosfs.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
+#include "tests/support/scripted_backend.h"
 
 namespace {
 

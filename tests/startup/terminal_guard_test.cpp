@@ -10,6 +10,7 @@
 #include "duv/startup/startup.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "tests/support/scripted_backend.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/console.h"
+#include "tests/support/scripted_backend.h"
 
 // Row text without trailing spaces.
 std::string ScreenRow(int row);

@@ -1,9 +1,9 @@
 // The scripted back end: keys from readable names, a virtual clock, beeps and
-// console lines recorded. Only tests install it.
+// console lines recorded.
 #include <stdexcept>
 #include <string>
 
-#include "platform/console.h"
+#include "tests/support/scripted_backend.h"
 #include "platform/keys.h"
 
 namespace plat {

@@ -7,6 +7,7 @@
 
 #include "duv/startup/title.h"
 #include "platform/console.h"
+#include "tests/support/scripted_backend.h"
 
 namespace {
 
