@@ -65,6 +65,20 @@ constexpr int AltScanCode(uint8_t ch) {
   return 0;
 }
 
+// Named keys for tables and case labels. A control key is a character
+// (CTRL-A = 1 .. CTRL-Z = 26); the function keys are scan codes.
+constexpr int CtrlKey(char letter) {
+  return (letter >= 'a' && letter <= 'z') ? letter - 'a' + 1 : (letter & 0x1F);
+}
+// F1..F12.
+constexpr int FKey(int n) {
+  return n <= 10 ? kScanF1 + n - 1 : (n == 11 ? kScanF11 : kScanF12);
+}
+// SHIFT-, CTRL- and ALT-F1..F10.
+constexpr int ShiftFKey(int n) { return kScanShiftF1 + n - 1; }
+constexpr int CtrlFKey(int n) { return kScanCtrlF1 + n - 1; }
+constexpr int AltFKey(int n) { return kScanAltF1 + n - 1; }
+
 enum class DecodeStatus { Key, NeedMore, Rejected };
 
 struct DecodeResult {

@@ -92,10 +92,6 @@ void ReleaseAreaTable() {
   g_areas.shrink_to_fit();
 }
 
-std::optional<FileCfgRecord> ReadFileCfgRecord(int recordNumber) {
-  return ReadFileCfgRecord(FileCfgPath(), recordNumber);
-}
-
 std::optional<FileCfgRecord> ReadFileCfgRecord(std::string_view fileCfgPath, int recordNumber) {
   if (recordNumber < 1) return std::nullopt;
   plat::File f;

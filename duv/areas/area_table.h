@@ -63,7 +63,6 @@ void ReleaseAreaTable();
 
 // Re-reads the full record number n (1-based); nullopt when the file cannot
 // be opened or holds no whole record n.
-std::optional<FileCfgRecord> ReadFileCfgRecord(int recordNumber);
 std::optional<FileCfgRecord> ReadFileCfgRecord(std::string_view fileCfgPath, int recordNumber);
 
 // Every whole record of the file in order, empty slots included (callers skip

@@ -4,8 +4,8 @@
 
 #include "common/settings.h"
 #include "common/textutil.h"
+#include "duv/editarea/commands.h"
 #include "duv/editarea/edit_screen.h"
-#include "duv/editarea/edit_state.h"
 #include "duv/editarea/screen_cells.h"
 #include "duv/filesbbs/entries.h"
 #include "duv/state.h"
@@ -419,7 +419,7 @@ void EditDescription(FileEntry& entry, bool& changed, std::string_view areaPath)
 }
 
 void EditDescription(EditAreaState& s) {
-  FileEntry& e = g_entryList[s.current];
+  FileEntry& e = s.Current();
   if (e.NeedsStatusCheck()) CheckFileStatus(e, s.area, s.layout);
   EditDescription(e, s.changed, s.areaPath);
 }

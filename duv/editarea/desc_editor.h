@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-struct EditAreaState;
 struct FileEntry;
 
 inline constexpr size_t kDescBufferSize = 2760;  // 60 lines of 45, each with its break
@@ -34,6 +33,5 @@ std::vector<std::string> SplitDescription(std::string_view text);
 
 // The editor screen for the entry. Its lines are replaced, and changed set,
 // only when a line differs from the old one (or their number does).
+// The edit-area screen's command on its current entry is in commands.h.
 void EditDescription(FileEntry& entry, bool& changed, std::string_view areaPath);
-// The same on the current entry of the edit-area screen; the caller redraws.
-void EditDescription(EditAreaState& s);

@@ -5,21 +5,20 @@
 #include "common/settings.h"
 #include "common/textutil.h"
 #include "duv/areas/area_table.h"
+#include "duv/editarea/commands.h"
 #include "duv/editarea/edit_screen.h"
 #include "duv/editarea/edit_state.h"
 #include "duv/editarea/key_map.h"
+#include "duv/editarea/sort.h"
 #include "duv/filesbbs/entries.h"
 #include "duv/filesbbs/reader.h"
+#include "duv/filesbbs/writer.h"
 #include "duv/state.h"
 #include "duv/ui/output.h"
+#include "platform/console.h"
 #include "platform/dosfs.h"
 
 namespace {
-
-// The list is released however the screen is left.
-struct ReleaseOnExit {
-  ~ReleaseOnExit() { ReleaseEntries(); }
-};
 
 std::string WithoutTrailingBackslash(std::string path) {
   while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
@@ -42,26 +41,99 @@ bool CheckAreaPath(const std::string& path) {
   return ok;
 }
 
+EditKey ReadEditKey() {
+  plat::Flush();
+  EditKey k;
+  k.ch = plat::ReadKey();
+  if (k.ch == 0) k.scan = plat::ReadKey();
+  return k;
+}
+
+// The notice while the file is written: drawn on row 1 and left there briefly.
+void ShowSaveNotice() {
+  ShowBusyLine(" Writing FILES.BBS...");
+  plat::Flush();
+  plat::Delay(250);
+}
+
+void LeaveAfterSave(EditAreaState& s, bool quit) {
+  if (s.changed && !SaveEditedArea(s, true)) return;
+  s.leave = true;
+  s.quitProgram = quit;
+}
+
+void AskSaveAndLeave(EditAreaState& s) {
+  ClearMessageLine();
+  Beep(kBeepQuestion);
+  WriteColor("@X0FS@X07ave changes before exiting @X0F? " + YesNoWidget(true));
+  switch (ReadYesNo(true)) {
+    case YesNo::Yes: LeaveAfterSave(s, false); break;
+    case YesNo::No: s.leave = true; break;
+    case YesNo::Esc: break;
+  }
+  if (!s.leave) s.redrawStatus = true;
+}
+
 }  // namespace
+
+bool SaveEditedArea(EditAreaState& s, bool sortFirst) {
+  if (s.overflow) {
+    s.pendingError = "@X0FF@X07ILES.BBS not saved: it holds more than 5000 entries@X0F!";
+    return false;
+  }
+  if (s.unreadable) {
+    s.pendingError = "@X0FF@X07ILES.BBS not saved: it could not be read@X0F!";
+    return false;
+  }
+  if (sortFirst && g_settings.AutoSort != 0) {
+    ShowBusyLine(" Sorting files...");
+    AutoSort(s.list, s.area, s.layout);
+    s.redrawPage = true;
+  }
+  try {
+    ShowSaveNotice();
+    SaveFilesBbs(s.list, s.area.listPath, s.area.dateFormat, s.layout);
+  } catch (const plat::IoError& e) {
+    s.pendingError = IoErrorText("Cannot save", e, e.file.empty() ? s.area.listPath : e.file);
+    s.redrawHeader = true;
+    return false;
+  }
+  s.changed = false;
+  s.redrawHeader = true;
+  return true;
+}
+
+void SaveArea(EditAreaState& s) { SaveEditedArea(s, false); }
+void SaveAndLeave(EditAreaState& s) { LeaveAfterSave(s, false); }
+void SaveAndQuit(EditAreaState& s) { LeaveAfterSave(s, true); }
+
+void LeaveOrStopMarking(EditAreaState& s) {
+  if (s.marking) {
+    s.marking = false;
+    s.redrawStatus = s.redrawPage = true;
+  } else if (!s.changed) {
+    s.leave = true;
+  } else {
+    AskSaveAndLeave(s);
+  }
+}
 
 void EditArea(int& areaIndex) {
   SetCursorShape(kCursorOff);
   if (areaIndex < 0 || areaIndex >= AreaCount()) return;
-  std::optional<FileCfgRecord> record = ReadFileCfgRecord(AreaAt(areaIndex).recordNumber);
+  std::optional<FileCfgRecord> record =
+      ReadFileCfgRecord(FileCfgPath(), AreaAt(areaIndex).recordNumber);
   if (!record) return;
 
   EditAreaState s;
   s.area = *record;
   s.areaIndex = areaIndex;
   s.areaPath = WithoutTrailingBackslash(s.area.filePath);
-  g_state.currentAreaPath = s.areaPath;
   s.statusBar = std::min<int>(g_settings.DefaultStatusBar, kStatusBars - 1);
 
-  ReleaseOnExit release;
-  ReleaseEntries();
   // One read for the layout and the entries.
-  const bool read = LoadFilesBbs(g_entryList, s.area, s.layout);
-  s.overflow = g_entryList.Truncated();
+  const bool read = LoadFilesBbs(s.list, s.area, s.layout);
+  s.overflow = s.list.Truncated();
   s.unreadable = !read && plat::PathExists(s.area.listPath);
   if (!CheckAreaPath(s.areaPath)) return;
 

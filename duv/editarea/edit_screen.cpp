@@ -18,7 +18,6 @@ namespace {
 constexpr int kPanelColumn = 35;  // the frame column between list and panel
 constexpr int kRowWidth = 34;     // columns 1 to 34 of an entry row
 
-int Count() { return g_entryList.Count(); }
 
 // Columns 17 to 34: the missing or text marker, or size and date.
 void DrawEntryDetails(const FileEntry& e, int row) {
@@ -67,7 +66,7 @@ bool InMarkedRange(const EditAreaState& s, int index) {
 void DrawEntryRow(EditAreaState& s, int index) {
   const Settings& g = g_settings;
   int row = kFirstListRow + index - s.pageStart;
-  FileEntry& e = g_entryList[index];
+  FileEntry& e = s.list[index];
   if (e.NeedsStatusCheck()) CheckFileStatus(e, s.area, s.layout);
 
   bool tagged = e.flags & kEntryTagged;
@@ -98,8 +97,8 @@ void DrawEmptyList() {
 }
 
 void DrawCurrentPanel(const EditAreaState& s) {
-  if (Count() == 0) return;
-  DrawDescriptionPanel(g_entryList[s.current]);
+  if (s.Count() == 0) return;
+  DrawDescriptionPanel(s.list[s.current]);
 }
 
 }  // namespace
@@ -147,7 +146,7 @@ void DrawEditHeader(const EditAreaState& s) {
   std::string name = AreaAt(s.areaIndex).name;
   std::string left = IntToStr(s.area.recordNumber) + " : " + CutString(name, 49);
   PutCells(1, 1, " Area " + PadRight(left, ' ', 52), g.EAAreaNameColor);
-  if (Count() == 0) {
+  if (s.Count() == 0) {
     PutCells(59, 1, std::string(20, ' '), g.EAEntryCountTextColor);
   } else {
     std::string cur = IntToStr(s.current + 1);
@@ -155,10 +154,10 @@ void DrawEditHeader(const EditAreaState& s) {
     PutCells(59, 1, " Entry ", g.EAEntryCountTextColor);
     PutCells(66, 1, cur, g.EAEntryCountNumbersColor);
     PutCells(70, 1, " of ", g.EAEntryCountTextColor);
-    PutCells(74, 1, PadRight(IntToStr(Count()), ' ', 4), g.EAEntryCountNumbersColor);
+    PutCells(74, 1, PadRight(IntToStr(s.Count()), ' ', 4), g.EAEntryCountNumbersColor);
     PutCells(78, 1, " ", g.EAEntryCountTextColor);
   }
-  bool tagged = g_entryList.taggedCount > 0;
+  bool tagged = s.list.taggedCount > 0;
   PutCells(79, 1, tagged ? "T" : " ", tagged ? g.EATaggedIndicatorOnColor : g.EATaggedIndicatorOffColor);
   PutCells(80, 1, s.changed ? "\x0F" : " ",
           s.changed ? g.EAChangedIndicatorOnColor : g.EAChangedIndicatorOffColor);
@@ -180,12 +179,12 @@ void DrawEditStatusBar(const EditAreaState& s) {
 }
 
 void DrawEditPage(EditAreaState& s) {
-  if (Count() == 0) {
+  if (s.Count() == 0) {
     DrawEmptyList();
   } else {
     for (int i = 0; i < kPageRows; ++i) {
       int index = s.pageStart + i;
-      if (index < Count())
+      if (index < s.Count())
         DrawEntryRow(s, index);
       else
         PutCells(1, kFirstListRow + i, std::string(kRowWidth, ' '), g_settings.EAFilenameColor);
@@ -197,11 +196,11 @@ void DrawEditPage(EditAreaState& s) {
 }
 
 void DrawEditHighlight(EditAreaState& s) {
-  if (Count() == 0) {
+  if (s.Count() == 0) {
     DrawEditHeader(s);
     return;
   }
-  int last = std::min(Count(), s.pageStart + kPageRows);
+  int last = std::min(s.Count(), s.pageStart + kPageRows);
   if (s.drawnCurrent >= s.pageStart && s.drawnCurrent < last && s.drawnCurrent != s.current)
     DrawEntryRow(s, s.drawnCurrent);
   DrawEntryRow(s, s.current);

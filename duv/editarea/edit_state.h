@@ -8,6 +8,7 @@
 #include <string>
 
 #include "duv/areas/area_table.h"
+#include "duv/filesbbs/entries.h"
 #include "duv/filesbbs/reader.h"
 
 inline constexpr int kPageRows = 21;      // list rows 3 to 23
@@ -15,6 +16,7 @@ inline constexpr int kFirstListRow = 3;
 inline constexpr int kStatusBars = 9;     // bars 0 to 8
 
 struct EditAreaState {
+  EntryList list;         // the entries being edited; released when the area is left
   FileCfgRecord area;     // the full FILECFG.PRO record, re-read on entry
   int areaIndex = 0;      // index in the area table
   std::string areaPath;   // the record's file path without a trailing backslash
@@ -28,6 +30,9 @@ struct EditAreaState {
   bool marking = false;
   int markStart = 0;
   bool markWithDialog = false;  // O then R: the sort dialog follows; ALT-W: DefaultSort
+
+  int Count() const { return list.Count(); }
+  FileEntry& Current() { return list[current]; }
 
   // Saving is refused when the list is not the whole file: the file held more
   // entries than the list can keep, or it is there but could not be read.

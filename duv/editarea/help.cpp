@@ -2,6 +2,7 @@
 
 #include "common/settings.h"
 #include "common/textutil.h"
+#include "duv/editarea/commands.h"
 #include "duv/startup/title.h"
 #include "duv/ui/output.h"
 #include "platform/console.h"
@@ -151,3 +152,5 @@ void ShowEditAreaHelp() {
       page = page == kHelpPages ? 1 : page + 1;
   }
 }
+
+void ShowHelp(EditAreaState&) { ShowEditAreaHelp(); }

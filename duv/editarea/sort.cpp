@@ -9,8 +9,6 @@
 #include "duv/filesbbs/reader.h"
 #include "duv/ui/output.h"
 
-uint8_t g_sortMode = 0;
-
 namespace {
 
 // Keys are at most 12 characters, short enough to stay off the heap.
@@ -42,9 +40,7 @@ const std::string kMarkingRange =
     "@X0FM@X07arking sort range...  Hit @X7F\xDD@X70ENTER@X78\xDE@X07 to end the range, "
     "or @X7F\xDD@X70ESC@X78\xDE@X07 to abort.";
 
-void ShowSortingNotice() {
-  WriteAt(1, 1, std::string("@X0C\xDD@X4F") + PadRight(" Sorting files...", ' ', 79));
-}
+void ShowSortingNotice() { ShowBusyLine(" Sorting files..."); }
 
 void AskOnRow25(const std::string& text) {
   ClearMessageLine();
@@ -53,8 +49,8 @@ void AskOnRow25(const std::string& text) {
 
 }  // namespace
 
-bool EntryLess(const FileEntry& a, const FileEntry& b) {
-  switch (g_sortMode) {
+bool EntryLess(const FileEntry& a, const FileEntry& b, uint8_t mode) {
+  switch (mode) {
     case 1: return NameKey(a) < NameKey(b);
     case 2: return NameKey(a) > NameKey(b);
     case 3: return ExtensionKey(a) < ExtensionKey(b);
@@ -73,12 +69,10 @@ bool EntryLess(const FileEntry& a, const FileEntry& b) {
   }
 }
 
-void SortRange(int first, int last) { SortRange(g_entryList, first, last); }
-
-void SortRange(EntryList& list, int first, int last) {
+void SortRange(EntryList& list, int first, int last, uint8_t mode) {
   // Without a valid mode every pair compares equal; partitioning would still
   // swap entries around, so such a mode leaves the order alone.
-  if (!ValidMode(g_sortMode)) return;
+  if (!ValidMode(mode)) return;
   first = std::max(first, 0);
   last = std::min(last, list.Count() - 1);
   auto& e = list.entries;
@@ -88,8 +82,8 @@ void SortRange(EntryList& list, int first, int last) {
     // partition moves it.
     const FileEntry* pivot = e[static_cast<size_t>((first + last) / 2)].get();
     while (i < j) {
-      while (i < last && EntryLess(*e[static_cast<size_t>(i)], *pivot)) ++i;
-      while (j > first && EntryLess(*pivot, *e[static_cast<size_t>(j)])) --j;
+      while (i < last && EntryLess(*e[static_cast<size_t>(i)], *pivot, mode)) ++i;
+      while (j > first && EntryLess(*pivot, *e[static_cast<size_t>(j)], mode)) --j;
       if (i <= j) {
         std::swap(e[static_cast<size_t>(i)], e[static_cast<size_t>(j)]);
         ++i;
@@ -99,10 +93,10 @@ void SortRange(EntryList& list, int first, int last) {
     // Recurse on the smaller part, go on with the larger: the depth stays
     // logarithmic whatever the data.
     if (j - first < last - i) {
-      if (first < j) SortRange(list, first, j);
+      if (first < j) SortRange(list, first, j, mode);
       first = i;
     } else {
-      if (i < last) SortRange(list, i, last);
+      if (i < last) SortRange(list, i, last, mode);
       last = j;
     }
   }
@@ -117,7 +111,7 @@ void CheckRangeStatus(EntryList& list, int first, int last, const FileCfgRecord&
   }
 }
 
-void SortDialog(int& rangeFirst, int& rangeLast, const FileCfgRecord& area,
+void SortDialog(EntryList& list, int& rangeFirst, int& rangeLast, const FileCfgRecord& area,
                 FilesBbsLayout layout, bool& changed) {
   const int first = rangeFirst, last = rangeLast;
   rangeFirst = rangeLast = -1;
@@ -135,21 +129,18 @@ void SortDialog(int& rangeFirst, int& rangeLast, const FileCfgRecord& area,
   if (order == 'D' || order == 'd') ++mode;
   changed = true;
   ShowSortingNotice();
-  CheckRangeStatus(g_entryList, 0, g_entryList.Count() - 1, area, layout);
-  g_sortMode = mode;
+  CheckRangeStatus(list, 0, list.Count() - 1, area, layout);
   if (first == -1 && last == -1) {
-    SortRange(0, g_entryList.Count() - 1);
+    SortRange(list, 0, list.Count() - 1, mode);
   } else {
-    SortRange(std::min(first, last), std::max(first, last));
+    SortRange(list, std::min(first, last), std::max(first, last), mode);
   }
 }
 
-void AutoSort(const FileCfgRecord& area, FilesBbsLayout layout) {
+void AutoSort(EntryList& list, const FileCfgRecord& area, FilesBbsLayout layout) {
   if (g_settings.AutoSort == 0) return;
-  CheckRangeStatus(g_entryList, 0, g_entryList.Count() - 1, area, layout);
-  g_sortMode = g_settings.AutoSort;
-  SortRange(0, g_entryList.Count() - 1);
-  g_sortMode = 0;
+  CheckRangeStatus(list, 0, list.Count() - 1, area, layout);
+  SortRange(list, 0, list.Count() - 1, g_settings.AutoSort);
 }
 
 SortChoice AskSortWholeOrRange() {
@@ -161,11 +152,9 @@ SortChoice AskSortWholeOrRange() {
   }
 }
 
-void StartDefaultSortRange() { g_sortMode = g_settings.DefaultSort; }
-
 void ShowMarkingSortRange() { AskOnRow25(kMarkingRange); }
 
-void FinishSortRange(int& rangeFirst, int& rangeLast, int cursor, bool byDialog,
+void FinishSortRange(EntryList& list, int& rangeFirst, int& rangeLast, int cursor, bool byDialog,
                      const FileCfgRecord& area, FilesBbsLayout layout, bool& changed) {
   int first = rangeFirst, last = cursor;
   if (last < first) std::swap(first, last);
@@ -173,11 +162,11 @@ void FinishSortRange(int& rangeFirst, int& rangeLast, int cursor, bool byDialog,
   if (byDialog) {
     rangeFirst = first;
     rangeLast = last;
-    SortDialog(rangeFirst, rangeLast, area, layout, changed);
+    SortDialog(list, rangeFirst, rangeLast, area, layout, changed);
   } else {
     ShowSortingNotice();
-    CheckRangeStatus(g_entryList, first, last, area, layout);
-    SortRange(first, last);
+    CheckRangeStatus(list, first, last, area, layout);
+    SortRange(list, first, last, g_settings.DefaultSort);
   }
   rangeFirst = rangeLast = -1;
 }

@@ -11,18 +11,14 @@ struct FileEntry;
 struct EntryList;
 enum class FilesBbsLayout : uint8_t;
 
-// The mode the comparison reads (0 = none). Whoever starts a sort sets it.
-extern uint8_t g_sortMode;
+// Entry a sorts before entry b in the mode. False for every pair in a mode
+// outside 1..8.
+bool EntryLess(const FileEntry& a, const FileEntry& b, uint8_t mode);
 
-// Entry a sorts before entry b in the current mode. False for every pair in a
-// mode outside 1..8.
-bool EntryLess(const FileEntry& a, const FileEntry& b);
-
-// Sorts entries first..last (inclusive) of the list by the current mode.
-// Size and date must be known already (CheckFileStatus). A mode outside 1..8
-// leaves the order unchanged.
-void SortRange(int first, int last);  // g_entryList
-void SortRange(EntryList& list, int first, int last);
+// Sorts entries first..last (inclusive) of the list by the mode. Size and date
+// must be known already (CheckFileStatus). A mode outside 1..8 leaves the
+// order unchanged.
+void SortRange(EntryList& list, int first, int last, uint8_t mode);
 
 // Runs CheckFileStatus on every entry of first..last that needs it.
 void CheckRangeStatus(EntryList& list, int first, int last, const FileCfgRecord& area,
@@ -31,27 +27,23 @@ void CheckRangeStatus(EntryList& list, int first, int last, const FileCfgRecord&
 // The two questions (key, then order) on row 25, then the sort of the range
 // or, when both indexes are -1, of the whole list. Both indexes are -1 again
 // afterwards whatever happens; changed is set only when a sort was done.
-void SortDialog(int& rangeFirst, int& rangeLast, const FileCfgRecord& area,
+void SortDialog(EntryList& list, int& rangeFirst, int& rangeLast, const FileCfgRecord& area,
                 FilesBbsLayout layout, bool& changed);
 
 // The sort before an area is saved on leaving: the whole list by the AutoSort
-// mode (nothing when it is 0); the current mode is 0 afterwards.
-void AutoSort(const FileCfgRecord& area, FilesBbsLayout layout);
+// mode (nothing when it is 0).
+void AutoSort(EntryList& list, const FileCfgRecord& area, FilesBbsLayout layout);
 
 // The O command's question: sort the whole area, or mark a range first.
 enum class SortChoice { None, WholeArea, MarkRange };
 SortChoice AskSortWholeOrRange();
-
-// ALT-W: the range will be sorted by DefaultSort without the dialog (sets the
-// current mode).
-void StartDefaultSortRange();
 
 // The texts of row 25 while a sort range is being marked.
 void ShowMarkingSortRange();
 
 // ENTER ends a marked range at the cursor: first..cursor in either order.
 // byDialog (range started with O, R) asks through SortDialog; otherwise (ALT-W)
-// it sorts by the current mode with the busy line on row 1. The area is marked
+// it sorts by DefaultSort with the busy line on row 1. The area is marked
 // changed in both cases; first and last are -1 afterwards.
-void FinishSortRange(int& rangeFirst, int& rangeLast, int cursor, bool byDialog,
+void FinishSortRange(EntryList& list, int& rangeFirst, int& rangeLast, int cursor, bool byDialog,
                      const FileCfgRecord& area, FilesBbsLayout layout, bool& changed);

@@ -9,7 +9,6 @@
 #include "duv/filesbbs/reader.h"
 #include "platform/dosfs.h"
 
-EntryList g_entryList;
 
 void CheckFileStatus(FileEntry& entry, const FileCfgRecord& area, FilesBbsLayout layout) {
   CheckFileStatus(entry, area.filePath, layout);
@@ -62,16 +61,11 @@ void ApplyMissingFile(FileEntry& entry, FilesBbsLayout layout) {
   if (!LayoutCarriesDate(layout)) entry.day = entry.month = entry.year = 0;
 }
 
-void ReleaseEntries() { ReleaseEntries(g_entryList); }
 
 void ReleaseEntries(EntryList& list) {
   list.entries.clear();
   list.entries.shrink_to_fit();
   list.droppedEntries = 0;
-}
-
-bool FindEntry(std::string_view name, std::string_view extension) {
-  return FindEntry(g_entryList, name, extension);
 }
 
 bool FindEntry(const EntryList& list, std::string_view name, std::string_view extension) {

@@ -1,7 +1,7 @@
 // The entries of one FILES.BBS in memory: file entries with their description
-// lines and text entries (comment blocks), in file order. One list is loaded at
-// a time (g_entryList); size, date and presence are looked up lazily, the first
-// time an entry is shown or needed (CheckFileStatus).
+// lines and text entries (comment blocks), in file order. Size, date and
+// presence are looked up lazily, the first time an entry is shown or needed
+// (CheckFileStatus).
 #pragma once
 
 #include <cstdint>
@@ -67,8 +67,6 @@ struct EntryList {
   bool Truncated() const { return droppedEntries > 0; }
 };
 
-// The one list of the program.
-extern EntryList g_entryList;
 
 // Brings size, date and presence in line with the area's directory: a missing
 // file (or a name that is no plain file name of that directory) gets the
@@ -84,12 +82,10 @@ void ApplyMissingFile(FileEntry& entry, FilesBbsLayout layout);
 
 // Frees every entry; the count becomes 0, droppedEntries 0. The tagged count is
 // left as it was (the next read resets it).
-void ReleaseEntries();
 void ReleaseEntries(EntryList& list);
 
 // Some entry has exactly this name and extension (case-sensitive; a text entry
 // has both empty).
-bool FindEntry(std::string_view name, std::string_view extension);
 bool FindEntry(const EntryList& list, std::string_view name, std::string_view extension);
 
 // The text occurs in one of the entry's description lines, letter case aside

@@ -393,7 +393,3 @@ bool LoadFilesBbs(EntryList& list, const FileCfgRecord& area, FilesBbsLayout& la
   ParseFilesBbs(list, text, area.dateFormat, layout, maxEntries);
   return bytes.has_value();
 }
-
-bool ReadFilesBbs(const FileCfgRecord& area, FilesBbsLayout layout, int maxEntries) {
-  return ReadFilesBbs(g_entryList, area.listPath, area.dateFormat, layout, maxEntries);
-}

@@ -32,8 +32,6 @@ FilesBbsLayout DetectLayoutOfText(std::string_view bytes);
 // tagged count becomes 0. At most maxEntries entries are kept; the number of
 // further entries is left in list.droppedEntries. Always true.
 // dateFormat is the area's (0 month-day-year, 1 year-month-day, 2 day-month-year).
-bool ReadFilesBbs(const FileCfgRecord& area, FilesBbsLayout layout,
-                  int maxEntries = kMaxEntries);  // into g_entryList
 bool ReadFilesBbs(EntryList& list, std::string_view filesBbsPath, uint8_t dateFormat,
                   FilesBbsLayout layout, int maxEntries = kMaxEntries);
 // The same on the bytes of a FILES.BBS already in memory.

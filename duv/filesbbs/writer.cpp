@@ -3,8 +3,6 @@
 #include "common/settings.h"
 #include "common/textutil.h"
 #include "duv/areas/area_table.h"
-#include "duv/ui/output.h"
-#include "platform/console.h"
 #include "platform/dosfs.h"
 
 namespace {
@@ -41,13 +39,6 @@ void AppendDescriptionLine(std::string& out, std::string_view line) {
   }
   out += line;
   out += kEol;
-}
-
-// The notice while the file is written: drawn on row 1 and left there briefly.
-void ShowSaveNotice() {
-  WriteAt(1, 1, std::string("@X0C\xDD@X4F") + PadRight(" Writing FILES.BBS...", ' ', 79));
-  plat::Flush();
-  plat::Delay(250);
 }
 
 void CommitText(std::string_view path, std::string_view head, std::string_view text) {
@@ -107,16 +98,6 @@ std::string FormatEntries(const EntryList& list, int first, int last, uint8_t da
   return out;
 }
 
-void WriteEntries(plat::AtomicFile& out, int first, int last, const FileCfgRecord& area,
-                  FilesBbsLayout layout) {
-  out.Write(FormatEntries(g_entryList, first, last, area.dateFormat, layout));
-}
-
-void WriteEntries(plat::File& out, int first, int last, const FileCfgRecord& area,
-                  FilesBbsLayout layout) {
-  out.Write(FormatEntries(g_entryList, first, last, area.dateFormat, layout));
-}
-
 std::string BackupFileName(std::string_view path) {
   // Only a dot of the file name counts: a dot in a directory name must not
   // send the backup into another directory.
@@ -132,17 +113,12 @@ void BackupFilesBbs(std::string_view filesBbsPath) {
   CopyFile(filesBbsPath, BackupFileName(filesBbsPath));
 }
 
-void SaveFilesBbs(const FileCfgRecord& area, FilesBbsLayout layout) {
-  SaveFilesBbs(g_entryList, area.listPath, area.dateFormat, layout);
-}
-
 void SaveFilesBbs(const EntryList& list, std::string_view path, uint8_t dateFormat,
                   FilesBbsLayout layout) {
   if (list.Truncated()) {
     throw plat::IoError("write", std::string(path),
                         "more than 5000 entries; saving would drop the rest");
   }
-  ShowSaveNotice();
   const bool existed = FileExists(path);
   if (!existed && !CreateFileWithPath(path)) {
     throw plat::IoError("create", std::string(path), "cannot create the file or its directory");
@@ -151,15 +127,6 @@ void SaveFilesBbs(const EntryList& list, std::string_view path, uint8_t dateForm
   // older backup with nothing.
   if (existed && g_settings.BackupFILESBBS) BackupFilesBbs(path);
   CommitText(path, {}, FormatEntries(list, 0, list.Count() - 1, dateFormat, layout));
-}
-
-void AppendEntries(const FileCfgRecord& target, std::span<const FileEntry* const> entries) {
-  AppendEntries(target.listPath, target.dateFormat, entries);
-}
-
-void AppendEntry(const FileCfgRecord& target, const FileEntry& entry) {
-  const FileEntry* one[] = {&entry};
-  AppendEntries(target, one);
 }
 
 void AppendEntries(std::string_view path, uint8_t dateFormat,

@@ -10,11 +10,6 @@
 #include "duv/filesbbs/entries.h"
 #include "duv/filesbbs/reader.h"
 
-struct FileCfgRecord;
-namespace plat {
-class AtomicFile;
-class File;
-}  // namespace plat
 
 // The lines of one entry, each ended by CR LF, shaped by ExtendedDescChar,
 // FirstSpaceChar, CDROMDateSeparator and WriteDLCounters.
@@ -23,25 +18,17 @@ std::string FormatEntry(const FileEntry& entry, uint8_t dateFormat, FilesBbsLayo
 std::string FormatEntries(const EntryList& list, int first, int last, uint8_t dateFormat,
                           FilesBbsLayout layout);
 
-// Writes entries first..last of g_entryList to an open file.
-void WriteEntries(plat::AtomicFile& out, int first, int last, const FileCfgRecord& area,
-                  FilesBbsLayout layout);
-void WriteEntries(plat::File& out, int first, int last, const FileCfgRecord& area,
-                  FilesBbsLayout layout);
-
 // FILES.BBS -> FILES.BAK; a file already named *.BAK gets *.BKP; no dot: + ".BAK".
 std::string BackupFileName(std::string_view filesBbsPath);
 // Copies the file to its backup name (an old backup is overwritten). Throws
 // plat::IoError.
 void BackupFilesBbs(std::string_view filesBbsPath);
 
-// The full save of an edited area: the notice on row 1, a short pause, the
-// file (and its directories) created when missing, the backup when
-// BackupFILESBBS is on, then the whole list written through a temporary file
-// that replaces the old one. Throws plat::IoError; the old file is then intact.
+// The full save of an edited area: the file (and its directories) created when
+// missing, the backup when BackupFILESBBS is on, then the whole list written
+// through a temporary file that replaces the old one. Throws plat::IoError; the old file is then intact.
 // Refuses (IoError) to save a list the reader truncated, since that would drop
 // the entries it did not keep.
-void SaveFilesBbs(const FileCfgRecord& area, FilesBbsLayout layout);  // g_entryList
 void SaveFilesBbs(const EntryList& list, std::string_view filesBbsPath, uint8_t dateFormat,
                   FilesBbsLayout layout);
 
@@ -49,7 +36,6 @@ void SaveFilesBbs(const EntryList& list, std::string_view filesBbsPath, uint8_t 
 // layout (DetectLayout), creating the file and its directories when missing
 // and backing it up first when BackupFILESBBS is on and it existed. Throws
 // plat::IoError; the file is then as it was.
-void AppendEntries(const FileCfgRecord& target, std::span<const FileEntry* const> entries);
 void AppendEntries(std::string_view filesBbsPath, uint8_t dateFormat,
                    std::span<const FileEntry* const> entries);
-void AppendEntry(const FileCfgRecord& target, const FileEntry& entry);
+

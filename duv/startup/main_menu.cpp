@@ -59,7 +59,6 @@ bool EditAreasLoop() {
     EditArea(g_state.areaIndex);
     if (g_state.areaIndex < 0) break;
   }
-  ReleaseEntries();
   return g_state.areaIndex != kAreaLeaveProgram;
 }
 

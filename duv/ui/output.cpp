@@ -1,7 +1,9 @@
 #include "duv/ui/output.h"
 
 #include "common/settings.h"
+#include "common/textutil.h"
 #include "platform/console.h"
+#include "platform/dosfs.h"
 
 namespace {
 
@@ -243,3 +245,22 @@ std::string TitleLine(std::string_view title, int width) { return HalfBlockLine(
 std::string BusyLine(std::string_view text) { return HalfBlockLine("@X0C", "@X4F", text, plat::kCols); }
 
 void ShowBusyLine(std::string_view text) { WriteAt(1, 1, BusyLine(text)); }
+
+namespace {
+// Room on row 25 inside the frame: 80 columns less the two dashes and a
+// blank at each end, and the last column, where the cursor would scroll.
+constexpr size_t kMessageRoom = 73;
+
+std::string PathTail(std::string_view path, size_t max) {
+  if (path.size() <= max) return std::string(path);
+  return "..." + std::string(path.substr(path.size() - (max - 3)));
+}
+}  // namespace
+
+std::string IoErrorText(std::string_view what, const plat::IoError& e, std::string_view file) {
+  std::string name = PathTail(file.empty() ? std::string_view(e.file) : file, 40);
+  size_t used = what.size() + 1 + name.size() + 4;
+  std::string reason = CutString(e.reason, used < kMessageRoom ? kMessageRoom - used : 0);
+  return "@X0F" + std::string(what.substr(0, 1)) + "@X07" + std::string(what.substr(1)) + " @X0B" +
+         name + "@X07 : " + reason + "@X0F!";
+}

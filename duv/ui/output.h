@@ -98,3 +98,10 @@ std::string TitleLine(std::string_view title, int width);
 std::string BusyLine(std::string_view text);
 // BusyLine(text) written on row 1.
 void ShowBusyLine(std::string_view text);
+
+// ---- I/O errors on row 25 -------------------------------------------------------------
+namespace plat { struct IoError; }
+// "What failed FILE : reason!" coloured and cut to fit row 25 inside its frame
+// (a long path is cut at its start, since its end names the file). file
+// empty: the file the error names.
+std::string IoErrorText(std::string_view what, const plat::IoError& e, std::string_view file = "");

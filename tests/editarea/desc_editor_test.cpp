@@ -11,6 +11,7 @@
 #include "duv/filesbbs/reader.h"
 #include "duv/filesbbs/writer.h"
 #include "platform/console.h"
+#include "tests/editarea/edit_area_fixture.h"
 #include "tests/support/screen_text.h"
 
 namespace {
@@ -325,3 +326,22 @@ TEST(DescriptionText, SplitAndJoin) {
 }
 
 }  // namespace
+
+// The keys of the edit-area screen that open the editor, and the save after it.
+TEST_F(EditAreaTest, EditKeysOpenTheEditorOnTheCurrentEntry) {
+  g_settings.ExtendedDescChar = '+';
+  MakeArea({"ONE.ZIP      First", "TWO.ZIP      Second"});
+  const std::string words = "' " + std::string(38, 'w') + " tail' ESC";
+  ASSERT_TRUE(Run("DOWN E END " + words + " F2 ESC"));
+  EXPECT_EQ(FilesBbs(), "ONE.ZIP      First\r\nTWO.ZIP      Second " + std::string(38, 'w') +
+                            "\r\n+tail\r\n");
+  // TAB and lower-case e as well; an unchanged description leaves the area unchanged.
+  for (const char* key : {"TAB", "e"}) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(Run(std::string(key) + " ESC ESC"));  // no save question
+  }
+  // On an empty list the keys do nothing.
+  MakeArea({});
+  ASSERT_FALSE(Run("E"));
+  EXPECT_NE(ScreenRow(3).find("Empty FILES.BBS"), std::string::npos);
+}

@@ -58,7 +58,6 @@ void EditAreaTest::SetUp() {
 }
 
 void EditAreaTest::TearDown() {
-  ReleaseEntries();
   ReleaseAreaTable();
   fs::remove_all(dir);
 }

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "common/settings.h"
+#include "duv/areas/area_table.h"
+#include "duv/editarea/commands.h"
 #include "duv/filesbbs/entries.h"
+#include "duv/filesbbs/reader.h"
 #include "duv/state.h"
 #include "platform/dosfs.h"
 #include "tests/editarea/edit_area_fixture.h"
@@ -328,7 +331,6 @@ TEST_F(EditAreaTest, ClipboardMovesDescriptions) {
   EXPECT_EQ(g_state.clipboard, (std::vector<std::string>{"First line", "second line"}));
 
   // CTRL-C copies without removing; a never-filled clipboard pastes nothing.
-  ReleaseEntries();
   g_state.clipboard.clear();
   MakeArea({Line("ONE.ZIP", "First"), Line("TWO.ZIP", "Other")});
   ASSERT_TRUE(Run("CTRL-C DOWN CTRL-V F2 ESC"));
@@ -418,6 +420,20 @@ INSTANTIATE_TEST_SUITE_P(Keys, LeavingUnchanged,
                                            LeaveCase{"CTRL-X CTRL-S ESC", 0, true},
                                            LeaveCase{"CTRL-X ALT-X", -2, true},
                                            LeaveCase{"CTRL-X ALT-S", 0, true}));
+
+// The save shows its notice on row 1 and leaves it there a moment.
+TEST_F(EditAreaTest, SaveShowsTheWritingNotice) {
+  MakeArea({Line("A.ZIP", "Alpha")});
+  EditAreaState s;
+  s.area = *ReadFileCfgRecord(FileCfgPath(), 1);
+  ReadFilesBbs(s.list, s.area.listPath, s.area.dateFormat, s.layout);
+  const int64_t before = sb->clockMs;
+  ASSERT_TRUE(SaveEditedArea(s, false));
+  EXPECT_EQ(ScreenRow(1), "\xDD Writing FILES.BBS...");
+  EXPECT_EQ(AttrAt(1, 1), 0x0C);
+  EXPECT_EQ(AttrAt(80, 1), 0x4F);
+  EXPECT_EQ(sb->clockMs - before, 250);
+}
 
 struct AutoSortCase {
   const char* keys;

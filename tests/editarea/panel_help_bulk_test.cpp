@@ -6,10 +6,10 @@
 
 #include "common/settings.h"
 #include "duv/areas/area_table.h"
+#include "duv/editarea/commands.h"
 #include "duv/editarea/desc_panel.h"
 #include "duv/editarea/edit_state.h"
 #include "duv/editarea/help.h"
-#include "duv/editarea/key_map.h"
 #include "duv/filesbbs/entries.h"
 #include "tests/editarea/edit_area_fixture.h"
 #include "tests/support/screen_text.h"
@@ -166,12 +166,12 @@ TEST_P(BulkRule, TaggedEntriesOrTheCurrentOne) {
   for (const char* name : {"A.ZIP", "C.ZIP"}) std::ofstream(FileDir() + "/" + name) << "data";
   const BulkCase& c = GetParam();
   EditAreaState s;
-  s.area = *ReadFileCfgRecord(1);
+  s.area = *ReadFileCfgRecord(FileCfgPath(), 1);
   s.layout = FilesBbsLayout::FE;
-  ReadFilesBbs(s.area, s.layout);
+  ReadFilesBbs(s.list, s.area.listPath, s.area.dateFormat, s.layout);
   for (int i : c.tagged) {
-    g_entryList[i].flags |= kEntryTagged;
-    ++g_entryList.taggedCount;
+    s.list[i].flags |= kEntryTagged;
+    ++s.list.taggedCount;
   }
   s.marking = c.marking;
   s.current = c.current;
@@ -186,7 +186,7 @@ TEST_P(BulkRule, TaggedEntriesOrTheCurrentOne) {
   // The walk checked the tagged entries it met; the others stay unchecked.
   if (c.filesOnly && !c.tagged.empty() && !c.marking) {
     const bool bTagged = std::find(c.tagged.begin(), c.tagged.end(), 1) != c.tagged.end();
-    EXPECT_EQ(g_entryList[1].IsMissing(), bTagged);
+    EXPECT_EQ(s.list[1].IsMissing(), bTagged);
   }
 }
 
@@ -206,8 +206,8 @@ TEST_F(EditAreaTest, BulkNoticeColours) {
   MakeArea({"A.ZIP        one"});
   std::ofstream(FileDir() + "/A.ZIP") << "data";
   EditAreaState s;
-  s.area = *ReadFileCfgRecord(1);
-  ReadFilesBbs(s.area, s.layout);
+  s.area = *ReadFileCfgRecord(FileCfgPath(), 1);
+  ReadFilesBbs(s.list, s.area.listPath, s.area.dateFormat, s.layout);
   BulkCommand command{"", " Formatting description...", false, false, Record, 0};
   ASSERT_TRUE(RunBulkCommand(s, command));
   EXPECT_EQ(ScreenRow(1), "\xDD Formatting description...");

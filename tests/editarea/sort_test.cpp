@@ -72,14 +72,9 @@ class SortTest : public ScriptedScreenTest {
   void SetUp() override {
     ScriptedScreenTest::SetUp();
     g_settings = Settings{};
-    g_sortMode = 0;
-    ReleaseEntries();
   }
-  void TearDown() override {
-    ReleaseEntries();
-    g_settings = Settings{};
-    g_sortMode = 0;
-  }
+  void TearDown() override { g_settings = Settings{}; }
+  EntryList list_;
   FileCfgRecord area_;  // no directory: only unchecked entries would be looked up
 };
 
@@ -101,10 +96,9 @@ TEST_F(SortTest, EveryModeOnATableOfEntries) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("mode " + std::to_string(c.mode));
-    Fill(g_entryList, kTable);
-    g_sortMode = c.mode;
-    SortRange(0, g_entryList.Count() - 1);
-    EXPECT_EQ(Order(g_entryList), c.expected);
+    Fill(list_, kTable);
+    SortRange(list_, 0, list_.Count() - 1, c.mode);
+    EXPECT_EQ(Order(list_), c.expected);
   }
 }
 
@@ -128,8 +122,7 @@ TEST_F(SortTest, ComparisonByCodeWithoutCaseFolding) {
       {9, {"A.ZIP", 0, 0, 0, 0}, {"B.ZIP", 0, 0, 0, 0}, false},
   };
   for (const Case& c : cases) {
-    g_sortMode = c.mode;
-    EXPECT_EQ(EntryLess(*Make(c.a), *Make(c.b)), c.less)
+    EXPECT_EQ(EntryLess(*Make(c.a), *Make(c.b), c.mode), c.less)
         << "mode " << int(c.mode) << ": " << c.a.name << " < " << c.b.name;
   }
 }
@@ -146,23 +139,21 @@ TEST_F(SortTest, RangesSortOnlyTheirEntries) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last));
-    Fill(g_entryList, kTable);
-    g_sortMode = 1;
-    SortRange(c.first, c.last);
-    EXPECT_EQ(Order(g_entryList), c.expected);
+    Fill(list_, kTable);
+    SortRange(list_, c.first, c.last, 1);
+    EXPECT_EQ(Order(list_), c.expected);
   }
   EntryList empty;
-  SortRange(empty, 0, -1);
+  SortRange(empty, 0, -1, 1);
   EXPECT_TRUE(empty.Empty());
 }
 
 TEST_F(SortTest, ModesOutsideOneToEightKeepTheOrder) {
   for (uint8_t mode : {0, 9, 255}) {
-    Fill(g_entryList, kTable);
-    const std::string before = Order(g_entryList);
-    g_sortMode = mode;
-    SortRange(0, g_entryList.Count() - 1);
-    EXPECT_EQ(Order(g_entryList), before) << int(mode);
+    Fill(list_, kTable);
+    const std::string before = Order(list_);
+    SortRange(list_, 0, list_.Count() - 1, mode);
+    EXPECT_EQ(Order(list_), before) << int(mode);
   }
 }
 
@@ -177,45 +168,43 @@ TEST_F(SortTest, LargeListsComeOutOrderedWithEveryEntryKept) {
     rows.push_back({n.c_str(), static_cast<int32_t>(rng() % 50), 1, 1, 90});
   }
   for (uint8_t mode : {1, 6}) {
-    Fill(g_entryList, rows);
+    Fill(list_, rows);
     std::vector<const FileEntry*> before;
-    for (auto& e : g_entryList.entries) before.push_back(e.get());
-    g_sortMode = mode;
-    SortRange(0, g_entryList.Count() - 1);
+    for (auto& e : list_.entries) before.push_back(e.get());
+    SortRange(list_, 0, list_.Count() - 1, mode);
     std::vector<const FileEntry*> after;
-    for (auto& e : g_entryList.entries) after.push_back(e.get());
+    for (auto& e : list_.entries) after.push_back(e.get());
     EXPECT_TRUE(std::is_sorted(after.begin(), after.end(),
-                               [](auto* a, auto* b) { return EntryLess(*a, *b); }));
+                               [mode](auto* a, auto* b) { return EntryLess(*a, *b, mode); }));
     std::sort(before.begin(), before.end());
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, before) << "entries lost or duplicated";
   }
 }
 
-TEST_F(SortTest, AutoSortChecksTheFilesFirstAndResetsTheMode) {
+TEST_F(SortTest, AutoSortChecksTheFilesFirst) {
   const TempDir temp("duv-sort");
   const std::filesystem::path& dir = temp.path();
   for (auto [name, size] : {std::pair{"BIG.ZIP", 300}, {"SMALL.ZIP", 10}}) {
     std::ofstream(dir / name) << std::string(size, 'x');
   }
   area_.filePath = dir.string();
-  Fill(g_entryList, {{"BIG.ZIP", 0, 0, 0, 0}, {"SMALL.ZIP", 0, 0, 0, 0}, {"NONE.ZIP", 0, 0, 0, 0}});
-  for (auto& e : g_entryList.entries) e->flags = 0;  // not checked yet
+  Fill(list_, {{"BIG.ZIP", 0, 0, 0, 0}, {"SMALL.ZIP", 0, 0, 0, 0}, {"NONE.ZIP", 0, 0, 0, 0}});
+  for (auto& e : list_.entries) e->flags = 0;  // not checked yet
 
   g_settings.AutoSort = 0;
-  AutoSort(area_, FilesBbsLayout::FE);
-  EXPECT_EQ(Order(g_entryList), "BIG.ZIP SMALL.ZIP NONE.ZIP");
-  EXPECT_TRUE(g_entryList[0].NeedsStatusCheck());
+  AutoSort(list_, area_, FilesBbsLayout::FE);
+  EXPECT_EQ(Order(list_), "BIG.ZIP SMALL.ZIP NONE.ZIP");
+  EXPECT_TRUE(list_[0].NeedsStatusCheck());
 
   g_settings.AutoSort = 6;
-  AutoSort(area_, FilesBbsLayout::FE);
-  EXPECT_EQ(Order(g_entryList), "BIG.ZIP SMALL.ZIP NONE.ZIP");
-  EXPECT_TRUE(g_entryList[2].IsMissing());
-  EXPECT_EQ(g_sortMode, 0);
+  AutoSort(list_, area_, FilesBbsLayout::FE);
+  EXPECT_EQ(Order(list_), "BIG.ZIP SMALL.ZIP NONE.ZIP");
+  EXPECT_TRUE(list_[2].IsMissing());
 
   g_settings.AutoSort = 5;
-  AutoSort(area_, FilesBbsLayout::FE);
-  EXPECT_EQ(Order(g_entryList), "NONE.ZIP SMALL.ZIP BIG.ZIP");
+  AutoSort(list_, area_, FilesBbsLayout::FE);
+  EXPECT_EQ(Order(list_), "NONE.ZIP SMALL.ZIP BIG.ZIP");
 }
 
 TEST_F(SortTest, DialogKeys) {
@@ -241,12 +230,12 @@ TEST_F(SortTest, DialogKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Fill(g_entryList, kTable);
+    Fill(list_, kTable);
     sb->Push(c.keys);
     int first = c.first, last = c.last;
     bool changed = false;
-    SortDialog(first, last, area_, FilesBbsLayout::FDSE, changed);
-    EXPECT_EQ(Order(g_entryList), c.expected);
+    SortDialog(list_, first, last, area_, FilesBbsLayout::FDSE, changed);
+    EXPECT_EQ(Order(list_), c.expected);
     EXPECT_EQ(changed, c.changed);
     EXPECT_EQ(first, -1);
     EXPECT_EQ(last, -1);
@@ -255,17 +244,17 @@ TEST_F(SortTest, DialogKeys) {
 }
 
 TEST_F(SortTest, DialogTextsOnTheMessageLineAndRowOne) {
-  Fill(g_entryList, kTable);
+  Fill(list_, kTable);
   sb->Push("'N'");
   int first = -1, last = -1;
   bool changed = false;
-  EXPECT_THROW(SortDialog(first, last, area_, FilesBbsLayout::FDSE, changed),
+  EXPECT_THROW(SortDialog(list_, first, last, area_, FilesBbsLayout::FDSE, changed),
                plat::ScriptExhausted);
   EXPECT_EQ(ScreenRow(25), "Sort in \xDD" "A\xDE A" "scending or \xDD" "D\xDE D" "escending order");
   EXPECT_EQ(AttrAt(1, 25), 0x0F);
 
   sb->Push("'N' 'A'");
-  SortDialog(first, last, area_, FilesBbsLayout::FDSE, changed);
+  SortDialog(list_, first, last, area_, FilesBbsLayout::FDSE, changed);
   EXPECT_EQ(ScreenRow(1), "\xDD Sorting files...");
   EXPECT_EQ(AttrAt(80, 1), 0x4F);
 
@@ -296,14 +285,12 @@ TEST_F(SortTest, FinishedRangeInEitherDirection) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Fill(g_entryList, kTable);
-    StartDefaultSortRange();
-    EXPECT_EQ(g_sortMode, 2);
+    Fill(list_, kTable);
     sb->Push(c.keys);
     int first = c.start, last = -1;
     bool changed = false;
-    FinishSortRange(first, last, c.cursor, c.byDialog, area_, FilesBbsLayout::FDSE, changed);
-    EXPECT_EQ(Order(g_entryList), c.expected);
+    FinishSortRange(list_, first, last, c.cursor, c.byDialog, area_, FilesBbsLayout::FDSE, changed);
+    EXPECT_EQ(Order(list_), c.expected);
     EXPECT_TRUE(changed);
     EXPECT_EQ(first, -1);
     EXPECT_EQ(last, -1);

@@ -234,12 +234,11 @@ TEST_F(ReaderTest, ReadsFromDiskThroughTheAreaRecord) {
   FileCfgRecord area;
   area.listPath = dir / "FILES.BBS";
   area.dateFormat = 2;
-  ReleaseEntries();
   const L layout = DetectLayout(area);
   EXPECT_EQ(layout, L::FDSE);
-  ReadFilesBbs(area, layout);
-  EXPECT_EQ(Show(g_entryList), "TEXT <head>\nA.ZIP c=0 s=12 d=29/7/97 f=2 <a>");
-  ReleaseEntries();
+  EntryList list;
+  ReadFilesBbs(list, area.listPath, area.dateFormat, layout);
+  EXPECT_EQ(Show(list), "TEXT <head>\nA.ZIP c=0 s=12 d=29/7/97 f=2 <a>");
 }
 
 TEST_F(ReaderTest, KeepsFiveThousandEntriesAndCountsTheRest) {

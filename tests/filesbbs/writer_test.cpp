@@ -128,19 +128,14 @@ TEST_F(WriterTest, BackupNames) {
   for (const Case& c : cases) EXPECT_EQ(BackupFileName(c.path), c.backup) << c.path;
 }
 
-TEST_F(WriterTest, SaveCreatesMissingDirectoriesAndShowsTheNotice) {
+TEST_F(WriterTest, SaveCreatesMissingDirectories) {
   ScratchDir dir;
   const std::string path = dir / "NEW/AREA/FILES.BBS";
   const EntryList list = ListOf({MakeFile("A", "ZIP", 1, 2, 3, 4, 5, {"a"})});
   g_settings.BackupFILESBBS = true;
-  const int64_t before = plat::NowMs();
   SaveFilesBbs(list, path, 2, L::FDE);
   EXPECT_EQ(ReadBytes(path), "A.ZIP        02-03-04 a\r\n");
   EXPECT_FALSE(fs::exists(dir.path() / "NEW/AREA/FILES.BAK"));
-  EXPECT_EQ(ScreenRow(1), "\xDD Writing FILES.BBS...");
-  EXPECT_EQ(AttrAt(1, 1), 0x0C);
-  EXPECT_EQ(AttrAt(80, 1), 0x4F);
-  EXPECT_EQ(plat::NowMs() - before, 250);
 }
 
 TEST_F(WriterTest, SaveKeepsABackupAndThePermissionBits) {
@@ -228,7 +223,9 @@ TEST_F(WriterTest, AppendCreatesAMissingFileWithoutBackup) {
   target.listPath = dir / "SUB/FILES.BBS";
   target.dateFormat = 0;
   g_settings.BackupFILESBBS = true;
-  AppendEntry(target, MakeFile("NEW", "ZIP", 99, 1, 8, 97, 3, {"new"}));
+  const FileEntry entry = MakeFile("NEW", "ZIP", 99, 1, 8, 97, 3, {"new"});
+  const FileEntry* one[] = {&entry};
+  AppendEntries(target.listPath, target.dateFormat, one);
   EXPECT_EQ(ReadBytes(target.listPath), "NEW.ZIP      new\r\n");
   EXPECT_FALSE(fs::exists(dir.path() / "SUB/FILES.BAK"));
 }

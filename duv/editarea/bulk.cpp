@@ -1,0 +1,48 @@
+// The bulk rule: a command works on every tagged entry when at least one is
+// tagged, otherwise on the entry under the cursor.
+#include "duv/editarea/commands.h"
+#include "duv/filesbbs/entries.h"
+#include "duv/ui/output.h"
+#include "platform/console.h"
+
+namespace {
+
+bool IsFile(const FileEntry& e) { return (e.flags & (kEntryMissing | kEntryText)) == 0; }
+
+void ShowNotice(std::string_view notice) {
+  if (notice.empty()) return;
+  ShowBusyLine(notice);
+  plat::Delay(250);
+}
+
+// Files-only commands skip entries that turn out missing or text.
+bool Applies(EditAreaState& s, FileEntry& e, const BulkCommand& command) {
+  if (!command.filesOnly) return true;
+  if (e.NeedsStatusCheck()) CheckFileStatus(e, s.area, s.layout);
+  return IsFile(e);
+}
+
+void RunOn(EditAreaState& s, FileEntry& e, const BulkCommand& command) {
+  command.operation(s, e, command.argument);
+  if (command.recheckAfter) CheckFileStatus(e, s.area, s.layout);
+}
+
+}  // namespace
+
+bool RunBulkCommand(EditAreaState& s, const BulkCommand& command) {
+  if (!command.operation) return false;
+  if (s.list.taggedCount > 0 && !s.marking) {
+    ShowNotice(command.pluralNotice);
+    for (int i = 0; i < s.Count(); ++i) {
+      FileEntry& e = s.list[i];
+      if (e.IsTagged() && Applies(s, e, command)) RunOn(s, e, command);
+    }
+    return true;
+  }
+  if (s.Count() == 0 || s.marking) return false;
+  FileEntry& e = s.Current();
+  if (!Applies(s, e, command)) return false;
+  ShowNotice(command.singularNotice);
+  RunOn(s, e, command);
+  return true;
+}

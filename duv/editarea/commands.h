@@ -1,0 +1,80 @@
+// The operations behind the keys of the edit-area screen, declared in one
+// place; each lives in the file of its concern. The key table (key_map.cpp)
+// decides when an operation may run and what is redrawn after it.
+//
+// A plain operation acts on the state. A bulk operation acts on one entry and
+// is run by RunBulkCommand (bulk.cpp): on every tagged entry when at least one
+// is tagged, else on the entry under the cursor.
+#pragma once
+
+#include <string_view>
+
+#include "duv/editarea/edit_state.h"
+
+struct FileEntry;
+
+using PlainOperation = void (*)(EditAreaState& s);
+using BulkOperation = void (*)(EditAreaState& s, FileEntry& entry, int argument);
+
+// A command of the bulk rule.
+struct BulkCommand {
+  std::string_view pluralNotice;    // row 1 before the tagged walk; empty: none
+  std::string_view singularNotice;  // row 1 before the current entry; empty: none
+  // Check unchecked entries and skip missing and text entries (all but
+  // CTRL-F); the current entry must then be a file.
+  bool filesOnly = true;
+  // Runs CheckFileStatus on each entry after the operation (CTRL-P, CTRL-Fn).
+  bool recheckAfter = false;
+  BulkOperation operation = nullptr;  // nullptr: not part of the program yet
+  int argument = 0;                   // the key number of CTRL-F1..CTRL-F10
+};
+
+// Runs the operation by the bulk rule (no range may be being marked); false
+// when it did not run at all.
+bool RunBulkCommand(EditAreaState& s, const BulkCommand& command);
+
+// ---- Moving around (navigation.cpp) -------------------------------------------------
+void ShowPreviousStatusBar(EditAreaState& s);  // Left
+void ShowNextStatusBar(EditAreaState& s);      // Right
+void MoveUp(EditAreaState& s);
+void MoveDown(EditAreaState& s);
+void MovePageUp(EditAreaState& s);
+void MovePageDown(EditAreaState& s);
+void MoveToPageTop(EditAreaState& s);     // Home
+void MoveToPageBottom(EditAreaState& s);  // End
+void MoveToFirstEntry(EditAreaState& s);  // CTRL-Home, CTRL-PgUp
+void MoveToLastEntry(EditAreaState& s);   // CTRL-End, CTRL-PgDn
+
+// ---- The description editor (desc_editor.cpp) ------------------------------------------
+// The editor screen on the current entry (TAB, E; ENTER after the viewer);
+// sets changed when the description was altered; the caller redraws.
+void EditDescription(EditAreaState& s);
+
+// ---- Tagging (tagging.cpp) ---------------------------------------------------------
+void ToggleTagAndMoveDown(EditAreaState& s);  // Space
+
+// ---- The description clipboard (clipboard.cpp) -----------------------------------------
+void CopyDescription(EditAreaState& s);   // CTRL-C
+void CutDescription(EditAreaState& s);    // CTRL-X
+void PasteDescription(EditAreaState& s);  // CTRL-V
+
+// ---- Sorting and range marking (range_marking.cpp) ----------------------------------------
+void AskSortAreaOrRange(EditAreaState& s);      // O
+void StartDefaultSortMarking(EditAreaState& s);  // ALT-W
+void EndMarkedRange(EditAreaState& s);           // ENTER while marking
+
+// ---- Saving and leaving (edit_area.cpp) -------------------------------------------------
+void SaveArea(EditAreaState& s);         // F2, CTRL-S
+void SaveAndLeave(EditAreaState& s);     // ALT-S
+void SaveAndQuit(EditAreaState& s);      // ALT-X
+void LeaveOrStopMarking(EditAreaState& s);  // ESC
+// Saves the area: refuses a list the reader truncated or a file that could
+// not be read; an I/O error shows on row 25 and keeps every change. sortFirst
+// applies AutoSort. True when written.
+bool SaveEditedArea(EditAreaState& s, bool sortFirst);
+
+// ---- Help (help.cpp) ---------------------------------------------------------------------
+void ShowHelp(EditAreaState& s);  // F1, ?
+
+// ---- Child programs (external_commands.cpp) -----------------------------------------------
+void OpenShell(EditAreaState& s);  // ALT-J
