@@ -84,6 +84,9 @@ bool MakeDir(std::string_view dosPath);  // one level, like DOS MKDIR
 // Fails when the target exists, as DOS does (a new spelling of the same name
 // is allowed and changes the case on the disk).
 bool RenamePath(std::string_view from, std::string_view to);
+// Renames over an existing file in one step (a reader sees the old file or the
+// new one, never neither), then makes the rename durable. Not for directories.
+bool ReplacePath(std::string_view from, std::string_view to);
 bool DeletePath(std::string_view dosPath);  // a file; never a directory, as DOS
 // DOS's erase: also refused for a read-only file (no write permission).
 bool EraseFile(std::string_view dosPath);
@@ -134,11 +137,12 @@ std::optional<std::string> JoinEntryPath(std::string_view dosDir, std::string_vi
 // ---- Files ----------------------------------------------------------------------
 // RAII file. Opens never throw; the I/O calls throw IoError on failure.
 // Read and ReadWrite need an existing file; Create makes the file (not its
-// directory) or truncates it; Append needs an existing file, as in DOS, and
-// every write goes to its end. Directories never open.
+// directory) or truncates it; OpenOrCreate reads and writes, making the file
+// when it is missing and never truncating it; Append needs an existing file,
+// as in DOS, and every write goes to its end. Directories never open.
 class File {
  public:
-  enum class Mode { Read, ReadWrite, Create /*truncate*/, Append };
+  enum class Mode { Read, ReadWrite, Create /*truncate*/, OpenOrCreate, Append };
   File() = default;
   ~File();
   File(File&&) noexcept;
@@ -154,6 +158,7 @@ class File {
   void Write(std::string_view s) { Write(s.data(), s.size()); }
   void Seek(int64_t pos);
   int64_t Size() const;
+  void Sync();  // written data reaches the disk; throws IoError
   const std::string& Path() const { return dosPath_; }
 
  private:

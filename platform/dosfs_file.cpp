@@ -58,10 +58,11 @@ bool File::Open(std::string_view dosPath, Mode mode) {
     case Mode::Read: flags |= O_RDONLY; break;
     case Mode::ReadWrite: flags |= O_RDWR; break;
     case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case Mode::OpenOrCreate: flags |= O_RDWR | O_CREAT; break;
     case Mode::Append: flags |= O_WRONLY | O_APPEND; break;
   }
   int fd = ::open(host.c_str(), flags, 0644);
-  if (mode == Mode::Create) detail::InvalidateParentOf(host);
+  if (mode == Mode::Create || mode == Mode::OpenOrCreate) detail::InvalidateParentOf(host);
   if (fd < 0) return false;
   struct stat st {};
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -121,6 +122,11 @@ int64_t File::Size() const {
   struct stat st {};
   if (fd_ < 0 || fstat(fd_, &st) != 0) Fail("Size", dosPath_, fd_ < 0 ? EBADF : errno);
   return static_cast<int64_t>(st.st_size);
+}
+
+void File::Sync() {
+  if (fd_ < 0) Fail("Write", dosPath_, EBADF);
+  if (fsync(fd_) != 0) Fail("Write", dosPath_, errno);
 }
 
 // ---- Reading ---------------------------------------------------------------------

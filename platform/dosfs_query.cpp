@@ -215,6 +215,25 @@ bool RenamePath(std::string_view from, std::string_view to) {
   return rc == 0;
 }
 
+bool ReplacePath(std::string_view from, std::string_view to) {
+  std::string src = ResolvePath(from), dst = ResolvePath(to);
+  if (src.empty() || dst.empty()) return false;
+  struct stat s {}, d {};
+  if (lstat(src.c_str(), &s) != 0 || S_ISDIR(s.st_mode)) return false;
+  if (lstat(dst.c_str(), &d) == 0 && S_ISDIR(d.st_mode)) return false;
+  bool ok = rename(src.c_str(), dst.c_str()) == 0;
+  detail::InvalidateParentOf(src);
+  detail::InvalidateParentOf(dst);
+  if (ok) {
+    int dfd = ::open(detail::HostParent(dst).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+      fsync(dfd);
+      ::close(dfd);
+    }
+  }
+  return ok;
+}
+
 bool DeletePath(std::string_view dosPath) {
   std::string host = ResolvePath(dosPath);
   if (host.empty()) return false;
