@@ -20,6 +20,7 @@
 #include "platform/console.h"
 #include "platform/dosfs.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/temp_dir.h"
 #include "tools/pbgen/pbgen.h"
 
 namespace fs = std::filesystem;
@@ -78,9 +79,6 @@ class CompileTest : public ScriptedScreenTest {
     ScriptedScreenTest::SetUp();
     setenv("TZ", "UTC", 1);
     tzset();
-    char tmpl[] = "/tmp/duv-lists-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
     setenv("DUV_DRIVE_C", root_.c_str(), 1);
     BuildBoard();
     g_state.systemDir = "C:\\PB\\";
@@ -134,8 +132,6 @@ class CompileTest : public ScriptedScreenTest {
   }
 
   void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
     unsetenv("DUV_DRIVE_C");
   }
 
@@ -215,7 +211,8 @@ class CompileTest : public ScriptedScreenTest {
     }
   }
 
-  fs::path root_;
+  TempDir temp_{"duv-lists"};
+  fs::path root_ = temp_.path();
 };
 
 TEST_F(CompileTest, OutputsMatchTheirGoldenFiles) {

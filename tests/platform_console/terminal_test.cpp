@@ -23,6 +23,7 @@
 #include "platform/process.h"
 #include "platform/terminal.h"
 #include "tests/support/scripted_backend.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -381,9 +382,8 @@ TEST(InteractiveShell, ExitInCapitalsLeavesItAndTheSysopsStartupFileIsRead) {
   for (const char* shell : {"/bin/sh", "/bin/bash"}) {
     if (!plat::IsExecutableFile(shell)) continue;
     SCOPED_TRACE(shell);
-    char tmpl[] = "/tmp/duv_shell_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
+    const TempDir temp("duv_shell");
+    const std::string dir = temp.path().string();
     for (const char* own : {"/.bashrc", "/shrc"}) std::ofstream(dir + own) << "alias HI='echo rc-$((6*7))'\n";
     PtyRun run("C.UTF-8", 80, 25, [&] {
       setenv("HOME", dir.c_str(), 1);
@@ -400,7 +400,6 @@ TEST(InteractiveShell, ExitInCapitalsLeavesItAndTheSysopsStartupFileIsRead) {
     run.Wait();
     for (const auto& e : std::filesystem::directory_iterator(dir))
       EXPECT_FALSE(e.path().filename().string().starts_with("duv-shell-")) << e.path();
-    std::filesystem::remove_all(dir);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/dosfs.h"
 #include "platform/process.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -38,9 +39,6 @@ class SpawnTest : public ScriptedScreenTest {
   void SetUp() override {
     ScriptedScreenTest::SetUp();
     oldCwd_ = fs::current_path();
-    char tmpl[] = "/tmp/duv_spawn_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
     fs::create_directory(root_ / "start");
     fs::current_path(root_ / "start");
     g_state.startDir = plat::GetCurrentDir();
@@ -49,11 +47,12 @@ class SpawnTest : public ScriptedScreenTest {
   }
   void TearDown() override {
     fs::current_path(oldCwd_);
-    fs::remove_all(root_);
   }
   fs::path start() const { return root_ / "start"; }
 
-  fs::path root_, oldCwd_;
+  TempDir temp_{"duv_spawn"};
+  fs::path root_ = temp_.path();
+  fs::path oldCwd_;
 };
 
 TEST(InterpreterCommand, DosInterpretersStandForShAndSlashCIsDashC) {
