@@ -77,4 +77,15 @@ bool SaveEditedArea(EditAreaState& s, bool sortFirst);
 void ShowHelp(EditAreaState& s);  // F1, ?
 
 // ---- Child programs (external_commands.cpp) -----------------------------------------------
-void OpenShell(EditAreaState& s);  // ALT-J
+void OpenShell(EditAreaState& s);        // ALT-J
+void ViewCurrentFile(EditAreaState& s);  // V; ENTER before the description editor
+// CTRL-F<n> with n the argument; an empty command does nothing.
+void RunCtrlFKey(EditAreaState& s, FileEntry& e, int n);
+// Every entry's size, date and presence are read again when next needed (after
+// ALT-J and a command with ~!); layouts FDSE and FSDE carry them: no change.
+void ForgetFileStatus(EditAreaState& s);
+
+// ---- Description sources (desc_sources.cpp) -------------------------------------------------
+void GetDescription(EditAreaState& s, FileEntry& e, int argument);     // CTRL-G
+void PutDescription(EditAreaState& s, FileEntry& e, int argument);     // CTRL-P
+void FormatDescription(EditAreaState& s, FileEntry& e, int argument);  // CTRL-F

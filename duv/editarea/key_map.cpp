@@ -105,7 +105,7 @@ const KeyRow kKeyTable[] = {
     // Descriptions and entries.
     Plain(Ch('\t'), kEntryCommand, EditDescription, A::Full),
     Plain(Ch('E'), kEntryCommand, EditDescription, A::Full),
-    Plain(Ch('V'), kEntryCommand | AFile, nullptr /* ViewFile */, A::Full),
+    Plain(Ch('V'), kEntryCommand | AFile, ViewCurrentFile, A::Full),
     Plain(Ch('D'), kEntryCommand | NotText, nullptr /* EditDownloadCounter */, A::Status | A::Page),
     Plain(Ch('R'), kEntryCommand | NotText, nullptr /* RenameEntry */, A::Status | A::Page),
     Plain(Ch('T'), kEntryCommand, nullptr /* TouchEntries */, A::Status | A::Page),
@@ -142,18 +142,18 @@ const KeyRow kKeyTable[] = {
     // Description sources and external commands, by the bulk rule.
     Bulk(Ch(CtrlKey('F')), {},
          {" Formatting descriptions...", " Formatting description...", false, false,
-          nullptr /* FormatDescription */},
+          FormatDescription},
          A::Header | A::Highlight | A::SetsChanged),
     Bulk(Ch(CtrlKey('G')), {},
          {" Getting descriptions...", " Getting description...", true, false,
-          nullptr /* GetDescription */},
+          GetDescription},
          A::Full | A::SetsChanged),
     Bulk(Ch(CtrlKey('P')), {},
          {" Putting descriptions into DIZ...", " Putting description into DIZ...", true, true,
-          nullptr /* PutDescription */},
+          PutDescription},
          A::Full),
     Bulk(Scan(CtrlFKey(1)), kEntryCommand | CtrlFKeyCommand,
-         {"", "", true, true, nullptr /* RunCtrlFKey */}, A::Full, 10),
+         {"", "", true, true, RunCtrlFKey}, A::Full, 10),
 
     // Views of the area and the board.
     Plain(Ch('P'), kEntryCommand, nullptr /* SimulateProBoardList */, A::Full),
@@ -189,10 +189,7 @@ void ApplyAfter(EditAreaState& s, Effects after) {
   if (after.Has(A::SetsChanged)) s.changed = true;
   if (after.Has(A::ClampCurrent) && s.current > s.Count() - 1) s.current = std::max(s.Count() - 1, 0);
   if (after.Has(A::PageToCurrent)) s.pageStart = s.current / kPageRows * kPageRows;
-  if (after.Has(A::ForgetStatus) && s.layout != FilesBbsLayout::FDSE &&
-      s.layout != FilesBbsLayout::FSDE) {
-    for (auto& e : s.list.entries) e->flags &= ~(kEntryPresent | kEntryMissing);
-  }
+  if (after.Has(A::ForgetStatus)) ForgetFileStatus(s);
   if (after.Has(A::Full)) s.redrawAll = true;
   if (after.Has(A::Page)) s.redrawPage = true;
   if (after.Has(A::Status)) s.redrawStatus = true;

@@ -81,16 +81,16 @@ ChildCommand InterpreterCommand(std::string_view interpreter, std::string_view a
   return {host.empty() ? std::string("/bin/sh") : host, {"-c", std::string(line)}};
 }
 
-int SpawnProgram(std::string_view interpreter, std::string_view argText) {
+int SpawnProgram(std::string_view interpreter, std::string_view argText, const plat::ChildEnv& env) {
   ChildCommand cmd = InterpreterCommand(interpreter, argText);
   if (cmd.args.empty()) return plat::RunInteractiveShell(cmd.program);
-  return plat::RunChild(cmd.program, cmd.args);
+  return plat::RunChild(cmd.program, cmd.args, env);
 }
 
-int RunCommand(std::string_view commandLine) {
+int RunCommand(std::string_view commandLine, const plat::ChildEnv& env) {
   std::string arg = "/C ";
   arg.append(commandLine);
-  return SpawnProgram(g_state.comspec, arg);
+  return SpawnProgram(g_state.comspec, arg, env);
 }
 
 void DosShell(std::string_view startDir, std::string_view areaPath) {

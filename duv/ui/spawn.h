@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/process.h"
+
 // The swap-spawn setup of start-up. Nothing needs swapping on Linux; the
 // values are kept so that the start-up sequence stays as it is.
 struct SwapSpawnSetup {
@@ -38,9 +40,11 @@ ChildCommand InterpreterCommand(std::string_view interpreter, std::string_view a
 // Runs the interpreter with the argument text and waits for it. The result is
 // the child's exit code (-1 when it could not be started); callers of the
 // DOS program ignored it.
-int SpawnProgram(std::string_view interpreter, std::string_view argText);
-// SpawnProgram(g_state.comspec, "/C " + commandLine).
-int RunCommand(std::string_view commandLine);
+int SpawnProgram(std::string_view interpreter, std::string_view argText,
+                 const plat::ChildEnv& env = {});
+// SpawnProgram(g_state.comspec, "/C " + commandLine); env is given to the
+// child on top of DUV's environment.
+int RunCommand(std::string_view commandLine, const plat::ChildEnv& env = {});
 // The interactive shell of ALT-J and the menus: the screen saved, "Type
 // "EXIT" to return to DUV." on a cleared screen, the shell, the screen put
 // back. With ShellToFilePath the shell starts in the area path and DUV goes

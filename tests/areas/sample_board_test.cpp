@@ -72,7 +72,7 @@ TEST_F(SampleBoard, ConfigurationLoads) {
   EXPECT_EQ(s.newfiles[0].Tag, 'X');
   EXPECT_EQ(s.FreqListCount, 1);
   EXPECT_EQ(s.freqlists[0].Tag, 'X');
-  EXPECT_EQ(s.ArchiverCount, 1);
+  EXPECT_EQ(s.ArchiverCount, 4);
   EXPECT_EQ(s.HurlWizardCount, 4);
   EXPECT_EQ(s.HighAsciiTable[0x82 - 127], 'e');  // from the board's ASCII.DUV
   EXPECT_EQ(ProListColors[0], 14);
