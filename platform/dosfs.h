@@ -127,6 +127,11 @@ struct DirEntry {
 // all, "*.ZIP" only .ZIP files, and "*" (no dot) only names without extension.
 std::vector<DirEntry> FindFiles(std::string_view dosDir, std::string_view pattern = "*.*");
 
+// "NAME.EXT" with 1-8 name and 0-3 extension characters that DOS allows in
+// names (no blanks, separators, wildcards, drive colon; one dot at most, not
+// the last character). Case does not count.
+bool IsValidDosName(std::string_view name);
+
 // Path of an entry's file in a directory; nullopt when the name or extension
 // holds a separator (or ":") or is "." or "..", or the name is dots alone, so a
 // crafted FILES.BBS line can never reach outside its area's directory. The
