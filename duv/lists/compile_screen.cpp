@@ -117,7 +117,9 @@ plat::AtomicFile& CompileOutputs::Begin(std::string_view path) {
 }
 
 void CompileOutputs::CommitAll() {
-  for (auto& f : files_) f->Commit();
+  std::vector<plat::AtomicFile*> files;
+  for (auto& f : files_) files.push_back(f.get());
+  plat::CommitTogether(files);
 }
 
 int RunCompile(std::string_view colouredLabel, const std::function<void(CompileOutputs&)>& body) {
