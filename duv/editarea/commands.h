@@ -45,6 +45,11 @@ void MoveToPageBottom(EditAreaState& s);  // End
 void MoveToFirstEntry(EditAreaState& s);  // CTRL-Home, CTRL-PgUp
 void MoveToLastEntry(EditAreaState& s);   // CTRL-End, CTRL-PgDn
 
+// ---- The description editor (desc_editor.cpp) ------------------------------------------
+// The editor screen on the current entry (TAB, E; ENTER after the viewer);
+// sets changed when the description was altered; the caller redraws.
+void EditDescription(EditAreaState& s);
+
 // ---- Tagging (tagging.cpp) ---------------------------------------------------------
 void ToggleTagAndMoveDown(EditAreaState& s);  // Space
 

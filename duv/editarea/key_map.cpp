@@ -103,8 +103,8 @@ const KeyRow kKeyTable[] = {
     Plain(Ch(CtrlKey('V')), kEntryCommand, PasteDescription),
 
     // Descriptions and entries.
-    Plain(Ch('\t'), kEntryCommand, nullptr /* EditDescription */, A::Full),
-    Plain(Ch('E'), kEntryCommand, nullptr /* EditDescription */, A::Full),
+    Plain(Ch('\t'), kEntryCommand, EditDescription, A::Full),
+    Plain(Ch('E'), kEntryCommand, EditDescription, A::Full),
     Plain(Ch('V'), kEntryCommand | AFile, ViewCurrentFile, A::Full),
     Plain(Ch('D'), kEntryCommand | NotText, EditDownloadCounter, A::Status | A::Page),
     Plain(Ch('R'), kEntryCommand | NotText, RenameEntry, A::Status | A::Page),
