@@ -152,6 +152,22 @@ int RunChild(const std::string& program, const std::vector<std::string>& args) {
   return RunSpawned(program, args, environ);
 }
 
+int RunChild(const std::string& program, const std::vector<std::string>& args, const ChildEnv& extra) {
+  if (extra.empty()) return RunChild(program, args);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    bool replaced = false;
+    for (const auto& [name, value] : extra)
+      replaced = replaced || (std::strncmp(*e, name.c_str(), name.size()) == 0 && (*e)[name.size()] == '=');
+    if (!replaced) env.emplace_back(*e);
+  }
+  for (const auto& [name, value] : extra) env.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  return RunSpawned(program, args, envp.data());
+}
+
 int RunInteractiveShell(const std::string& shell) {
   const std::string base = shell.substr(shell.rfind('/') + 1);
   if (base == "bash") {

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -13,6 +14,12 @@ namespace plat {
 // exit code, 128 + the signal number when a signal ended it, -1 when it could
 // not be started.
 int RunChild(const std::string& program, const std::vector<std::string>& args);
+
+// Variables given to one child on top of the program's environment (name,
+// value); a name the environment already has takes the new value. Values
+// reach the child as data, never as command text.
+using ChildEnv = std::vector<std::pair<std::string, std::string>>;
+int RunChild(const std::string& program, const std::vector<std::string>& args, const ChildEnv& extra);
 
 // An interactive shell (a host program) run as RunChild runs a program. DOS
 // left its shell with "EXIT", and the screen before the shell says so: bash

@@ -103,15 +103,15 @@ const KeyRow kKeyTable[] = {
     Plain(Ch(CtrlKey('V')), kEntryCommand, PasteDescription),
 
     // Descriptions and entries.
-    Plain(Ch('\t'), kEntryCommand, nullptr /* EditDescription */, A::Full),
-    Plain(Ch('E'), kEntryCommand, nullptr /* EditDescription */, A::Full),
-    Plain(Ch('V'), kEntryCommand | AFile, nullptr /* ViewFile */, A::Full),
-    Plain(Ch('D'), kEntryCommand | NotText, nullptr /* EditDownloadCounter */, A::Status | A::Page),
-    Plain(Ch('R'), kEntryCommand | NotText, nullptr /* RenameEntry */, A::Status | A::Page),
-    Plain(Ch('T'), kEntryCommand, nullptr /* TouchEntries */, A::Status | A::Page),
+    Plain(Ch('\t'), kEntryCommand, EditDescription, A::Full),
+    Plain(Ch('E'), kEntryCommand, EditDescription, A::Full),
+    Plain(Ch('V'), kEntryCommand | AFile, ViewCurrentFile, A::Full),
+    Plain(Ch('D'), kEntryCommand | NotText, EditDownloadCounter, A::Status | A::Page),
+    Plain(Ch('R'), kEntryCommand | NotText, RenameEntry, A::Status | A::Page),
+    Plain(Ch('T'), kEntryCommand, TouchEntries, A::Status | A::Page),
     Plain(Ch('U'), kEntryCommand | NotText, nullptr /* RewardUploader */, A::Status | A::Page),
-    Plain(Scan(plat::kScanDel), NotMarking, nullptr /* DeleteEntries */, A::Status | A::Page),
-    Plain(Scan(plat::kScanIns), BelowMax | NotMarking, nullptr /* InsertTextLine */,
+    Plain(Scan(plat::kScanDel), NotMarking, DeleteEntries, A::Status | A::Page),
+    Plain(Scan(plat::kScanIns), BelowMax | NotMarking, InsertTextLine,
           A::Page | A::SetsChanged | A::PageToCurrent),
     Plain(Ch('M'), Tagged | NotMarking, nullptr /* MoveTaggedEntries */,
           A::Status | A::Page | A::SetsChanged),
@@ -120,9 +120,9 @@ const KeyRow kKeyTable[] = {
     Plain(Ch('W'), NotMarking, nullptr /* RunHurlWizard */,
           A::Full | A::ClampCurrent | A::PageToCurrent),
     Plain(Ch('C'), NotMarking, nullptr /* CopyEntries */, A::Full),
-    Plain(Ch('K'), NotMarking, nullptr /* KillEntries */, A::Status | A::Page),
-    Plain(Ch('A'), NotMarking, nullptr /* AdoptFiles */, A::Header | A::Page),
-    Plain(Ch('!'), {}, nullptr /* RescanEntries */, A::Page),
+    Plain(Ch('K'), NotMarking, KillEntries, A::Status | A::Page),
+    Plain(Ch('A'), NotMarking, AdoptFiles, A::Header | A::Page),
+    Plain(Ch('!'), {}, ForgetFileStatus, A::Page),
 
     // Tagging, selecting, finding.
     Plain(Ch(' '), kEntryCommand, ToggleTagAndMoveDown),
@@ -142,18 +142,18 @@ const KeyRow kKeyTable[] = {
     // Description sources and external commands, by the bulk rule.
     Bulk(Ch(CtrlKey('F')), {},
          {" Formatting descriptions...", " Formatting description...", false, false,
-          nullptr /* FormatDescription */},
+          FormatDescription},
          A::Header | A::Highlight | A::SetsChanged),
     Bulk(Ch(CtrlKey('G')), {},
          {" Getting descriptions...", " Getting description...", true, false,
-          nullptr /* GetDescription */},
+          GetDescription},
          A::Full | A::SetsChanged),
     Bulk(Ch(CtrlKey('P')), {},
          {" Putting descriptions into DIZ...", " Putting description into DIZ...", true, true,
-          nullptr /* PutDescription */},
+          PutDescription},
          A::Full),
     Bulk(Scan(CtrlFKey(1)), kEntryCommand | CtrlFKeyCommand,
-         {"", "", true, true, nullptr /* RunCtrlFKey */}, A::Full, 10),
+         {"", "", true, true, RunCtrlFKey}, A::Full, 10),
 
     // Views of the area and the board.
     Plain(Ch('P'), kEntryCommand, nullptr /* SimulateProBoardList */, A::Full),
@@ -189,10 +189,7 @@ void ApplyAfter(EditAreaState& s, Effects after) {
   if (after.Has(A::SetsChanged)) s.changed = true;
   if (after.Has(A::ClampCurrent) && s.current > s.Count() - 1) s.current = std::max(s.Count() - 1, 0);
   if (after.Has(A::PageToCurrent)) s.pageStart = s.current / kPageRows * kPageRows;
-  if (after.Has(A::ForgetStatus) && s.layout != FilesBbsLayout::FDSE &&
-      s.layout != FilesBbsLayout::FSDE) {
-    for (auto& e : s.list.entries) e->flags &= ~(kEntryPresent | kEntryMissing);
-  }
+  if (after.Has(A::ForgetStatus)) ForgetFileStatus(s);
   if (after.Has(A::Full)) s.redrawAll = true;
   if (after.Has(A::Page)) s.redrawPage = true;
   if (after.Has(A::Status)) s.redrawStatus = true;

@@ -84,12 +84,6 @@ EntryList LoadAreaEntries(const FileCfgRecord& area, FilesBbsLayout& layout);
 // not scanned at all.
 void CheckAreaEntries(EntryList& list, const FileCfgRecord& area, FilesBbsLayout layout);
 
-// One description line cut into the pieces the lists write on separate lines:
-// a line longer than 45 characters breaks after its last blank within the
-// first 45 (the blank stays with the first piece), or after 45 characters
-// when there is none; the rest is broken again the same way.
-std::vector<std::string_view> WrapListDescription(std::string_view desc);
-
 // A date as the lists write it: AllFilesDateFormat order, the separator
 // between the parts; empty for an unknown format.
 std::string ListDateParts(int day, int month, int year2, const Settings& settings);

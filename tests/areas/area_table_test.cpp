@@ -9,6 +9,7 @@
 
 #include "common/settings.h"
 #include "tests/support/shared_data.h"
+#include "tests/support/temp_dir.h"
 #include "tools/pbgen/pbgen.h"
 
 namespace fs = std::filesystem;
@@ -18,9 +19,6 @@ namespace {
 class AreaTable : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/area_table_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
     path_ = (dir_ / "FILECFG.PRO").string();
     saved_ = g_settings;
     g_settings.FilterPCB = true;
@@ -28,7 +26,6 @@ class AreaTable : public ::testing::Test {
   void TearDown() override {
     ReleaseAreaTable();
     g_settings = saved_;
-    fs::remove_all(dir_);
   }
   void Write(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
   static pbgen::AreaSpec Area(const std::string& name, const std::string& filePath,
@@ -40,7 +37,8 @@ class AreaTable : public ::testing::Test {
     a.level = level;
     return a;
   }
-  fs::path dir_;
+  TempDir temp_{"area_table_test"};
+  fs::path dir_ = temp_.path();
   std::string path_;
   Settings saved_;
 };

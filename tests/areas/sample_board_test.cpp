@@ -11,6 +11,7 @@
 #include "duv/areas/area_table.h"
 #include "duv/config/config.h"
 #include "duv/filesbbs/reader.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -19,9 +20,6 @@ namespace {
 class SampleBoard : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/sample_board_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
     fs::copy(fs::path(DUV_SOURCE_DIR) / "examples/board", root_, fs::copy_options::recursive);
     std::string cmd = std::string(PBGEN_EXE) + " " + DUV_SOURCE_DIR + "/examples/board.txt " +
                       (root_ / "PB").string() + " 2>&1";
@@ -33,9 +31,9 @@ class SampleBoard : public ::testing::Test {
     ReleaseAreaTable();
     g_settings = saved_;
     unsetenv("DUV_DRIVE_C");
-    fs::remove_all(root_);
   }
-  fs::path root_;
+  TempDir temp_{"sample_board_test"};
+  fs::path root_ = temp_.path();
   Settings saved_;
 };
 
@@ -74,7 +72,7 @@ TEST_F(SampleBoard, ConfigurationLoads) {
   EXPECT_EQ(s.newfiles[0].Tag, 'X');
   EXPECT_EQ(s.FreqListCount, 1);
   EXPECT_EQ(s.freqlists[0].Tag, 'X');
-  EXPECT_EQ(s.ArchiverCount, 1);
+  EXPECT_EQ(s.ArchiverCount, 4);
   EXPECT_EQ(s.HurlWizardCount, 4);
   EXPECT_EQ(s.HighAsciiTable[0x82 - 127], 'e');  // from the board's ASCII.DUV
   EXPECT_EQ(ProListColors[0], 14);

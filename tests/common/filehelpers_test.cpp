@@ -8,6 +8,7 @@
 
 #include "common/textutil.h"
 #include "platform/dosfs.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -17,9 +18,6 @@ namespace {
 class FileHelpers : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/textutil_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = fs::canonical(tmpl);
     fs::create_directories(root_ / "c");
     fs::create_directories(root_ / "d");
     setenv("DUV_DRIVE_C", (root_ / "c").c_str(), 1);
@@ -32,7 +30,6 @@ class FileHelpers : public ::testing::Test {
     unsetenv("DUV_DRIVE_D");
     unsetenv("DUV_CDROM_DRIVES");
     fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(root_);
   }
   fs::path Make(const std::string& rel, const std::string& content) {
     fs::path p = root_ / rel;
@@ -53,7 +50,8 @@ class FileHelpers : public ::testing::Test {
   static uint32_t Dos(int y, int mo, int d, int h = 12, int mi = 0, int s = 0) {
     return static_cast<uint32_t>((y - 1980) << 25 | mo << 21 | d << 16 | h << 11 | mi << 5 | s / 2);
   }
-  fs::path root_;
+  TempDir temp_{"textutil_test"};
+  fs::path root_ = temp_.path();
 };
 
 TEST_F(FileHelpers, FileExists) {

@@ -11,20 +11,10 @@
 #include <vector>
 
 #include "duv/config/config.h"
+#include "tests/support/temp_dir.h"
 
 class ConfigDirTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "duvcfgXXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
-    dir = tmpl + "/";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-
   void WriteFile(const std::string& name, const std::string& bytes) {
     std::ofstream(dir + name, std::ios::binary) << bytes;
   }
@@ -35,6 +25,7 @@ class ConfigDirTest : public ::testing::Test {
   // The TempPath line every usable DUV.CFG needs.
   std::string TempLine() { return "TempPath=" + dir + "TMP/\r\n"; }
 
-  std::string root_;
-  std::string dir;  // ends with "/"
+  TempDir temp_{"duvcfg"};
+  std::string root_ = temp_.path().string();
+  std::string dir = root_ + "/";  // ends with "/"
 };

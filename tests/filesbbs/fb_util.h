@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "duv/filesbbs/entries.h"
+#include "tests/support/temp_dir.h"
 
 // "NAME.EXT c=3 s=1234 d=29/7/97 f=2 <line 1><line 2>" for a file entry,
 // "TEXT <line 1>..." for a text entry.
@@ -17,13 +18,8 @@ std::string ReadBytes(const std::filesystem::path& p);
 void WriteBytes(const std::filesystem::path& p, std::string_view bytes);
 
 // A fresh directory under the system's temporary directory, removed at the end.
-class ScratchDir {
+class ScratchDir : public TempDir {
  public:
-  ScratchDir();
-  ~ScratchDir();
-  const std::filesystem::path& path() const { return path_; }
-  std::string operator/(std::string_view name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
+  ScratchDir() : TempDir("duv-fb") {}
+  std::string operator/(std::string_view name) const { return (path() / name).string(); }
 };

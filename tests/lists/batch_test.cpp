@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/temp_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -26,16 +28,9 @@ class BatchTest : public ::testing::Test {
   void SetUp() override {
     const fs::path board = fs::path(DUV_BINARY_DIR) / "sample-board";
     if (!fs::exists(board / "PB" / "FILECFG.PRO")) GTEST_SKIP() << "no sample board built";
-    char tmpl[] = "/tmp/duv-batch-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
     fs::copy(board, root_, fs::copy_options::recursive);
     fs::remove_all(root_ / "LISTS");
     fs::create_directory(root_ / "LISTS");
-  }
-  void TearDown() override {
-    std::error_code ec;
-    if (!root_.empty()) fs::remove_all(root_, ec);
   }
 
   // Runs duv with the arguments; returns its exit code, its output in out_.
@@ -48,7 +43,8 @@ class BatchTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  fs::path root_;
+  TempDir temp_{"duv-batch"};
+  fs::path root_ = temp_.path();
   std::string out_;
 };
 

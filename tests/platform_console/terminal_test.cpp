@@ -23,6 +23,7 @@
 #include "platform/process.h"
 #include "platform/terminal.h"
 #include "tests/support/scripted_backend.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -326,6 +327,31 @@ TEST(TerminalBackend, SmallTerminalAsksToEnlargeUntilResized) {
   run.Wait();
 }
 
+// The resize lands in the gap between the key wait's test of the resize flag
+// and its wait: it must still be drawn at once, not after the next key.
+TEST(TerminalBackend, ResizeJustBeforeTheKeyWaitIsDrawnAtOnce) {
+  PtyRun run("C.UTF-8", 60, 20, [] {
+    plat::EnterFullScreen();
+    DrawHello();
+    plat::SetBeforeKeyWaitHook([] {
+      static bool done = false;
+      if (done) return;
+      done = true;
+      winsize ws{};
+      ws.ws_col = 100;
+      ws.ws_row = 30;
+      ioctl(STDIN_FILENO, TIOCSWINSZ, &ws);  // SIGWINCH to this process, now
+    });
+    plat::ReadKey();
+  });
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitFor("enlarge")) << run.out;
+  const size_t mark = run.out.find("enlarge");
+  EXPECT_TRUE(run.WaitFor("Hello", mark)) << run.out.substr(mark);
+  run.Send("x");
+  run.Wait();
+}
+
 TEST(TerminalBackend, SpeakerAndCursorShapes) {
   // The Linux console has its own cursor shapes and no alternate screen.
   struct Case {
@@ -381,9 +407,8 @@ TEST(InteractiveShell, ExitInCapitalsLeavesItAndTheSysopsStartupFileIsRead) {
   for (const char* shell : {"/bin/sh", "/bin/bash"}) {
     if (!plat::IsExecutableFile(shell)) continue;
     SCOPED_TRACE(shell);
-    char tmpl[] = "/tmp/duv_shell_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
+    const TempDir temp("duv_shell");
+    const std::string dir = temp.path().string();
     for (const char* own : {"/.bashrc", "/shrc"}) std::ofstream(dir + own) << "alias HI='echo rc-$((6*7))'\n";
     PtyRun run("C.UTF-8", 80, 25, [&] {
       setenv("HOME", dir.c_str(), 1);
@@ -400,7 +425,6 @@ TEST(InteractiveShell, ExitInCapitalsLeavesItAndTheSysopsStartupFileIsRead) {
     run.Wait();
     for (const auto& e : std::filesystem::directory_iterator(dir))
       EXPECT_FALSE(e.path().filename().string().starts_with("duv-shell-")) << e.path();
-    std::filesystem::remove_all(dir);
   }
 }
 

@@ -11,14 +11,11 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/temp_dir.h"
+
 class TempDrive : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/dosfs_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    char real[PATH_MAX];
-    ASSERT_NE(realpath(tmpl, real), nullptr);
-    root_ = real;
     char cwd[PATH_MAX];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     oldCwd_ = cwd;
@@ -31,7 +28,6 @@ class TempDrive : public ::testing::Test {
     ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
     unsetenv("DUV_DRIVE_X");
     unsetenv("DUV_DRIVE_Y");
-    std::filesystem::remove_all(root_);
   }
   // Host path of a file below the drive root, created with content.
   std::string Make(const std::string& rel, const std::string& content = "x") {
@@ -58,5 +54,7 @@ class TempDrive : public ::testing::Test {
     return n;
   }
 
-  std::string root_, oldCwd_;
+  TempDir temp_{"dosfs_test"};
+  std::string root_ = temp_.path().string();
+  std::string oldCwd_;
 };

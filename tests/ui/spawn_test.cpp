@@ -16,6 +16,7 @@
 #include "platform/dosfs.h"
 #include "platform/process.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -38,9 +39,6 @@ class SpawnTest : public ScriptedScreenTest {
   void SetUp() override {
     ScriptedScreenTest::SetUp();
     oldCwd_ = fs::current_path();
-    char tmpl[] = "/tmp/duv_spawn_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
     fs::create_directory(root_ / "start");
     fs::current_path(root_ / "start");
     g_state.startDir = plat::GetCurrentDir();
@@ -49,11 +47,12 @@ class SpawnTest : public ScriptedScreenTest {
   }
   void TearDown() override {
     fs::current_path(oldCwd_);
-    fs::remove_all(root_);
   }
   fs::path start() const { return root_ / "start"; }
 
-  fs::path root_, oldCwd_;
+  TempDir temp_{"duv_spawn"};
+  fs::path root_ = temp_.path();
+  fs::path oldCwd_;
 };
 
 TEST(InterpreterCommand, DosInterpretersStandForShAndSlashCIsDashC) {
@@ -87,7 +86,7 @@ TEST(InterpreterCommand, DosInterpretersStandForShAndSlashCIsDashC) {
 
 TEST_F(SpawnTest, RunCommandRunsTheLineAndStaysInTheStartDirectory) {
   // The line reaches the shell as it stands: quoting and a cd of its own.
-  int rc = RunCommand("printf '%s' \"a  b\" > out.txt; cd /; exit 3");
+  int rc = RunCommand(g_state.comspec, "printf '%s' \"a  b\" > out.txt; cd /; exit 3");
   EXPECT_EQ(rc, 3);
   EXPECT_EQ(ReadText(start() / "out.txt"), "a  b");
   EXPECT_EQ(plat::GetCurrentDir(), g_state.startDir);
@@ -108,7 +107,7 @@ TEST_F(SpawnTest, DosShellStartsInTheAreaPathAndRestoresEverything) {
 
   for (bool toArea : {true, false}) {
     g_settings.ShellToFilePath = toArea;
-    DosShell(g_state.startDir, (root_ / "area").string() + "/");
+    DosShell(g_state.comspec, g_state.startDir, (root_ / "area").string() + "/");
     fs::path expected = toArea ? root_ / "area" : start();
     EXPECT_EQ(ReadText(root_ / "pwd.txt"), expected.string() + "\n") << toArea;
     EXPECT_EQ(plat::GetCurrentDir(), g_state.startDir);
@@ -126,7 +125,7 @@ TEST_F(SpawnTest, DosShellStartsInTheAreaPathAndRestoresEverything) {
 
 TEST_F(SpawnTest, DosShellFailsWhenTheAreaPathIsMissing) {
   g_settings.ShellToFilePath = true;
-  EXPECT_THROW(DosShell(g_state.startDir, (root_ / "missing").string()), plat::IoError);
+  EXPECT_THROW(DosShell(g_state.comspec, g_state.startDir, (root_ / "missing").string()), plat::IoError);
   EXPECT_EQ(sb->children, 0);
 }
 

@@ -1,0 +1,164 @@
+#include "platform/untrusted_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/dosfs.h"
+
+namespace plat {
+
+namespace {
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+    if (up(a[i]) != up(b[i])) return false;
+  }
+  return true;
+}
+
+// An open directory: its descriptor and the names in it that match.
+class OpenDir {
+ public:
+  explicit OpenDir(std::string_view dosDir) {
+    const std::string host = ResolvePath(dosDir);
+    if (!host.empty()) fd_ = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  ~OpenDir() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenDir(const OpenDir&) = delete;
+  OpenDir& operator=(const OpenDir&) = delete;
+  int Fd() const { return fd_; }
+
+  // Names equal to name ignoring case, the exact spelling first.
+  std::vector<std::string> Matches(std::string_view name) const {
+    std::vector<std::string> out;
+    if (fd_ < 0) return out;
+    int dup = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (dup < 0) return out;
+    DIR* d = ::fdopendir(dup);
+    if (!d) {
+      ::close(dup);
+      return out;
+    }
+    while (dirent* e = ::readdir(d)) {
+      std::string_view n = e->d_name;
+      if (!SameNoCase(n, name)) continue;
+      if (n == name) out.insert(out.begin(), std::string(n));
+      else out.emplace_back(n);
+    }
+    ::closedir(d);
+    return out;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t w = ::write(fd, text.data(), text.size());
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    text.remove_prefix(static_cast<size_t>(w));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RemoveNameAnyCase(std::string_view dosDir, std::string_view name) {
+  OpenDir dir(dosDir);
+  if (dir.Fd() < 0) return false;
+  bool ok = true;
+  for (const std::string& n : dir.Matches(name))
+    if (::unlinkat(dir.Fd(), n.c_str(), 0) != 0 && errno != ENOENT) ok = false;
+  return ok;
+}
+
+std::optional<std::string> ReadRegularFileNoFollow(std::string_view dosDir, std::string_view name,
+                                                   size_t maxBytes) {
+  OpenDir dir(dosDir);
+  if (dir.Fd() < 0) return std::nullopt;
+  std::vector<std::string> names = dir.Matches(name);
+  if (names.empty()) return std::nullopt;
+  int fd = ::openat(dir.Fd(), names.front().c_str(),
+                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::optional<std::string> out;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    std::string data(maxBytes, '\0');
+    size_t done = 0;
+    bool ok = true;
+    while (done < maxBytes) {
+      ssize_t r = ::read(fd, data.data() + done, maxBytes - done);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) ok = false;
+      if (r <= 0) break;
+      done += static_cast<size_t>(r);
+    }
+    if (ok) {
+      data.resize(done);
+      out = std::move(data);
+    }
+  }
+  ::close(fd);
+  return out;
+}
+
+bool CreateNewFile(std::string_view dosDir, std::string_view name, std::string_view text) {
+  OpenDir dir(dosDir);
+  if (dir.Fd() < 0) return false;
+  const std::string n(name);
+  int fd = ::openat(dir.Fd(), n.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, text);
+  if (::close(fd) != 0) ok = false;
+  if (!ok) ::unlinkat(dir.Fd(), n.c_str(), 0);
+  return ok;
+}
+
+RegularFileReader::~RegularFileReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool RegularFileReader::Open(std::string_view dosPath) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  size_ = 0;
+  const std::string host = ResolvePath(dosPath);
+  if (host.empty()) return false;
+  int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  size_ = static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
+size_t RegularFileReader::ReadAt(uint64_t offset, void* buf, size_t n) {
+  if (fd_ < 0) return 0;
+  auto* p = static_cast<char*>(buf);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r = ::pread(fd_, p + done, n - done, static_cast<off_t>(offset + done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    done += static_cast<size_t>(r);
+  }
+  return done;
+}
+
+}  // namespace plat

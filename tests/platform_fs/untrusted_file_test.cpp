@@ -1,0 +1,68 @@
+#include "platform/untrusted_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/platform_fs/fs_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class UntrustedFileTest : public TempDrive {
+ protected:
+  void SetUp() override {
+    TempDrive::SetUp();
+    fs::create_directories(fs::path(root_) / "TEMP");
+    secret_ = Make("PRIVATE.TXT", "the sysop's secret");
+  }
+  fs::path Temp(const std::string& name) const { return fs::path(root_) / "TEMP" / name; }
+  std::string secret_;
+};
+
+TEST_F(UntrustedFileTest, ReadsARegularFileInAnyCaseUpToTheLimit) {
+  Make("TEMP/file_id.diz", "0123456789");
+  EXPECT_EQ(plat::ReadRegularFileNoFollow("X:\\TEMP", "FILE_ID.DIZ", 100), "0123456789");
+  EXPECT_EQ(plat::ReadRegularFileNoFollow("X:\\TEMP", "FILE_ID.DIZ", 4), "0123");
+  EXPECT_EQ(plat::ReadRegularFileNoFollow("X:\\TEMP", "DESC.SDI", 100), std::nullopt);
+  EXPECT_EQ(plat::ReadRegularFileNoFollow("X:\\NOWHERE", "FILE_ID.DIZ", 100), std::nullopt);
+}
+
+TEST_F(UntrustedFileTest, NeverReadsThroughALinkOrFromAFifoOrDirectory) {
+  fs::create_symlink(secret_, Temp("FILE_ID.DIZ"));
+  EXPECT_EQ(plat::ReadRegularFileNoFollow("X:\\TEMP", "FILE_ID.DIZ", 100), std::nullopt);
+  ASSERT_EQ(mkfifo(Temp("DESC.SDI").c_str(), 0600), 0);
+  EXPECT_EQ(plat::ReadRegularFileNoFollow("X:\\TEMP", "DESC.SDI", 100), std::nullopt);  // does not hang
+  fs::create_directory(Temp("DIR.DIZ"));
+  EXPECT_EQ(plat::ReadRegularFileNoFollow("X:\\TEMP", "DIR.DIZ", 100), std::nullopt);
+  plat::RegularFileReader r;
+  EXPECT_FALSE(r.Open(Temp("DESC.SDI").string()));
+  EXPECT_FALSE(r.Open(Temp("DIR.DIZ").string()));
+  EXPECT_TRUE(r.Open(Temp("FILE_ID.DIZ").string())) << "a picture reached through a link opens";
+}
+
+TEST_F(UntrustedFileTest, RemovesEverySpellingAndOnlyTheLink) {
+  Make("TEMP/FILE_ID.DIZ");
+  Make("TEMP/file_id.diz");
+  fs::create_symlink(secret_, Temp("File_Id.Diz"));
+  Make("TEMP/OTHER.TXT");
+  EXPECT_TRUE(plat::RemoveNameAnyCase("X:\\TEMP", "FILE_ID.DIZ"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(Temp("")), fs::directory_iterator()), 1);
+  EXPECT_TRUE(fs::exists(secret_));
+  EXPECT_TRUE(plat::RemoveNameAnyCase("X:\\TEMP", "FILE_ID.DIZ")) << "nothing to remove is fine";
+  fs::create_directory(Temp("DESC.SDI"));
+  EXPECT_FALSE(plat::RemoveNameAnyCase("X:\\TEMP", "DESC.SDI"));
+  EXPECT_FALSE(plat::RemoveNameAnyCase("X:\\NOWHERE", "DESC.SDI"));
+}
+
+TEST_F(UntrustedFileTest, CreatesNewFilesOnlyNeverThroughALink) {
+  EXPECT_TRUE(plat::CreateNewFile("X:\\TEMP", "FILE_ID.DIZ", "Line\r\n"));
+  EXPECT_EQ(plat::ReadRegularFileNoFollow("X:\\TEMP", "FILE_ID.DIZ", 100), "Line\r\n");
+  EXPECT_FALSE(plat::CreateNewFile("X:\\TEMP", "FILE_ID.DIZ", "again"));
+  fs::create_symlink(secret_, Temp("LINK.DIZ"));
+  EXPECT_FALSE(plat::CreateNewFile("X:\\TEMP", "LINK.DIZ", "overwritten"));
+  std::ifstream in(secret_);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the sysop's secret");
+}
+
+}  // namespace
