@@ -5,6 +5,7 @@
 #include "common/textutil.h"
 #include "duv/lists/list_internal.h"
 #include "duv/lists/lists.h"
+#include "duv/state.h"
 #include "duv/ui/output.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
