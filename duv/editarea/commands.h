@@ -107,3 +107,9 @@ void RenameEntry(EditAreaState& s);          // R: entry and file, never over an
 void TouchEntries(EditAreaState& s);         // T: a new date for files and entries
 void EditDownloadCounter(EditAreaState& s);  // D
 void InsertTextLine(EditAreaState& s);       // Ins: an empty text entry at the cursor
+
+// ---- Reward and punish (reward.cpp) -----------------------------------------------------
+// U: finds the uploader of the current file in the upload log and queues a
+// reward or punishment for that user in DUV.UOP; with KillAfterPunish the
+// punish branch ends with KillEntries.
+void RewardUploader(EditAreaState& s);
