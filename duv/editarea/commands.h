@@ -84,3 +84,11 @@ void ForgetFileStatus(EditAreaState& s);
 void GetDescription(EditAreaState& s, FileEntry& e, int argument);     // CTRL-G
 void PutDescription(EditAreaState& s, FileEntry& e, int argument);     // CTRL-P
 void FormatDescription(EditAreaState& s, FileEntry& e, int argument);  // CTRL-F
+
+// ---- Views of the area and the board ----------------------------------------------------
+void SimulateProBoardList(EditAreaState& s);  // P (list_simulator.cpp)
+void ShowFreeSpace(EditAreaState& s);         // ALT-F (free_space.cpp)
+// ALT-T (layout_change.cpp): writes the FILES.BBS at once in the chosen
+// layout through the normal save; a failed write keeps the old layout.
+void ChangeFilesBbsLayout(EditAreaState& s);
+void CreateHtmlPage(EditAreaState& s);        // CTRL-H (html_command.cpp)
