@@ -5,6 +5,7 @@
 #include "common/textutil.h"
 #include "duv/lists/list_internal.h"
 #include "duv/lists/lists.h"
+#include "duv/state.h"
 #include "duv/ui/output.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
@@ -117,7 +118,9 @@ plat::AtomicFile& CompileOutputs::Begin(std::string_view path) {
 }
 
 void CompileOutputs::CommitAll() {
-  for (auto& f : files_) f->Commit();
+  std::vector<plat::AtomicFile*> files;
+  for (auto& f : files_) files.push_back(f.get());
+  plat::CommitTogether(files);
 }
 
 int RunCompile(std::string_view colouredLabel, const std::function<void(CompileOutputs&)>& body) {
