@@ -31,12 +31,20 @@ std::string IntToStr(int32_t n);
 int16_t StrToInt(std::string_view s);
 std::string TwoDigits(int n);  // 7 -> "07", 12 -> "12"
 int FullYear(int twoDigitYear);  // below 70: 20xx, else 19xx
+// The three numbers of a typed date: each field ends at ".", "-" or "/", and
+// none reaches past the 8th character; each is read with StrToInt. They come
+// back as day, month and year in the order of dateFormat (0 day.month.year,
+// 1 month.day.year, 2 year.month.day), the year as typed.
+struct TypedDate {
+  int day = 0, month = 0, year = 0;
+};
+TypedDate ReadTypedDate(std::string_view text, int dateFormat);
 // Compact size with unit, at least 4 characters: "  0b", "999b", "0.9k",
 // "  1k", "1024k", "1.0M".
 std::string FormatSize(int32_t bytes);
 // Decimal with g_settings.CommaChar between groups of three digits (none when
-// CommaChar is character 0).
-std::string FormatThousands(int32_t n);
+// CommaChar is character 0); 64-bit, for totals over many files.
+std::string FormatThousands(int64_t n);
 
 // ---- Names and paths ---------------------------------------------------------
 struct NameParts {

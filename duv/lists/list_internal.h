@@ -78,12 +78,6 @@ std::string ListAreaName(const FileCfgRecord& area);
 // The area's FILES.BBS in its own layout, every entry of it (no 5,000 cut).
 EntryList LoadAreaEntries(const FileCfgRecord& area, FilesBbsLayout& layout);
 
-// Brings every entry not checked yet in line with the area's directory, with
-// the result CheckFileStatus gives, from one scan of the directory instead of
-// a path lookup per entry. Areas whose FILES.BBS carries size and date are
-// not scanned at all.
-void CheckAreaEntries(EntryList& list, const FileCfgRecord& area, FilesBbsLayout layout);
-
 // A date as the lists write it: AllFilesDateFormat order, the separator
 // between the parts; empty for an unknown format.
 std::string ListDateParts(int day, int month, int year2, const Settings& settings);

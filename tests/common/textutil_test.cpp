@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "common/settings.h"
 
 namespace {
@@ -82,19 +84,42 @@ TEST(TextUtil, FormatThousandsUsesCommaChar) {
   Settings saved = g_settings;
   struct Case {
     char comma;
-    int32_t n;
+    int64_t n;
     const char* text;
   } cases[] = {
       {',', 1234567, "1,234,567"}, {',', 123, "123"},     {',', 1234, "1,234"},
       {',', 123456, "123,456"},    {',', 0, "0"},         {',', -1234, "-1,234"},
       {',', -123456, "-123,456"},  {'.', 1234567, "1.234.567"}, {0, 1234567, "1234567"},
       {',', -2147483647 - 1, "-2,147,483,648"},
+      {',', 5368709120, "5,368,709,120"},  // beyond 32 bits: totals of many files
+      {',', INT64_MIN, "-9,223,372,036,854,775,808"},
   };
   for (const Case& c : cases) {
     g_settings.CommaChar = c.comma;
     EXPECT_EQ(FormatThousands(c.n), c.text) << c.n;
   }
   g_settings = saved;
+}
+
+TEST(TextUtil, ReadTypedDateFieldsAndOrder) {
+  struct Case {
+    const char* text;
+    int format;
+    TypedDate date;
+  } cases[] = {
+      {"1.2.3", 0, {1, 2, 3}},       {"24-12/98", 0, {24, 12, 98}},
+      {"12.24.98", 1, {24, 12, 98}}, {"98/12/24", 2, {24, 12, 98}},
+      {"1.1.2024", 0, {1, 1, 2024}}, {"x.5.99", 0, {0, 5, 99}},  // not a number: 0
+      {"123456789", 0, {0, 0, 0}},   // one field of 8, too big for StrToInt; nothing after
+      {"31.12", 0, {31, 12, 0}},     {"", 0, {0, 0, 0}},
+      {"1.2.34567", 0, {1, 2, 3456}},  // never past the 8th character
+  };
+  for (const Case& c : cases) {
+    const TypedDate d = ReadTypedDate(c.text, c.format);
+    EXPECT_EQ(d.day, c.date.day) << c.text;
+    EXPECT_EQ(d.month, c.date.month) << c.text;
+    EXPECT_EQ(d.year, c.date.year) << c.text;
+  }
 }
 
 TEST(TextUtil, SplitName) {
