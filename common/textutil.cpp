@@ -119,7 +119,7 @@ TypedDate ReadTypedDate(std::string_view text, int dateFormat) {
 }
 
 std::string FormatThousands(int64_t n) {
-  // Through unsigned, so that the lowest value has a magnitude too.
+  // Through the unsigned magnitude: the most negative value has no positive twin.
   const uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
   std::string digits = std::to_string(magnitude);
   char sep = g_settings.CommaChar;

@@ -100,3 +100,29 @@ void ForgetFileStatus(EditAreaState& s);
 void GetDescription(EditAreaState& s, FileEntry& e, int argument);     // CTRL-G
 void PutDescription(EditAreaState& s, FileEntry& e, int argument);     // CTRL-P
 void FormatDescription(EditAreaState& s, FileEntry& e, int argument);  // CTRL-F
+
+// ---- Entries and their files (entry_commands.cpp) -------------------------------------------
+// K: kills the tagged entries (or the current one) after the question: their
+// files are erased, then the entries removed. A file that cannot be erased
+// (read-only) keeps its entry, tagged, and shows an error. Entries that read
+// as missing in an area whose directory is missing or empty need a second Y.
+// Sets changed when answered Y; moves the cursor and page start onto what is
+// left. Also the kill after a punishment (KillAfterPunish).
+void KillEntries(EditAreaState& s);
+// Del: the same without touching any file.
+void DeleteEntries(EditAreaState& s);
+// A: appends an entry for every file of the area's directory that no entry
+// lists, in name order, up to the list's limit.
+void AdoptFiles(EditAreaState& s);
+void RenameEntry(EditAreaState& s);          // R: entry and file, never over another file
+void TouchEntries(EditAreaState& s);         // T: a new date for files and entries
+void EditDownloadCounter(EditAreaState& s);  // D
+void InsertTextLine(EditAreaState& s);       // Ins: an empty text entry at the cursor
+
+// ---- Views of the area and the board ----------------------------------------------------
+void SimulateProBoardList(EditAreaState& s);  // P (list_simulator.cpp)
+void ShowFreeSpace(EditAreaState& s);         // ALT-F (free_space.cpp)
+// ALT-T (layout_change.cpp): writes the FILES.BBS at once in the chosen
+// layout through the normal save; a failed write keeps the old layout.
+void ChangeFilesBbsLayout(EditAreaState& s);
+void CreateHtmlPage(EditAreaState& s);        // CTRL-H (html_command.cpp)

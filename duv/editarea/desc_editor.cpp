@@ -251,7 +251,7 @@ class Editor {
 
   void Shell() {
     try {
-      DosShell(g_state.startDir, areaPath_);
+      DosShell(g_state.comspec, g_state.startDir, areaPath_);
     } catch (const plat::IoError&) {
       Beep(kBeepError);  // the area path is gone: the text stays as it is
     }

@@ -9,6 +9,7 @@
 #include "common/textutil.h"
 #include "duv/areas/area_table.h"
 #include "duv/editarea/commands.h"
+#include "duv/filesbbs/area_directory.h"
 #include "duv/state.h"
 #include "duv/ui/frame_window.h"
 #include "duv/ui/line_input.h"
@@ -204,13 +205,15 @@ void CheckStatusOf(EntryList& list, const FileCfgRecord& area, FilesBbsLayout la
                    const std::function<bool(const FileEntry&)>& which) {
   int needed = 0;
   for (const auto& e : list.entries)
-    if (e->NeedsStatusCheck() && which(*e) && ++needed > kLookupsBeforeListing) break;
-  if (needed > kLookupsBeforeListing) {
-    CheckAreaEntries(list, area, layout);
+    if (e->NeedsStatusCheck() && which(*e)) ++needed;
+  if (needed <= kLookupsBeforeListing) {
+    for (const auto& e : list.entries)
+      if (e->NeedsStatusCheck() && which(*e)) CheckFileStatus(*e, area, layout);
     return;
   }
+  AreaDirectory dir(area);
   for (const auto& e : list.entries)
-    if (e->NeedsStatusCheck() && which(*e)) CheckFileStatus(*e, area, layout);
+    if (which(*e)) dir.Check(*e, layout);
 }
 
 int TagMatching(EntryList& list, const SelectCriterion& c, const FileCfgRecord& area,

@@ -74,12 +74,6 @@ struct EntryList {
 // not carry itself (layouts FE/FSE: date; FE/FDE: size) and the present bit.
 void CheckFileStatus(FileEntry& entry, const FileCfgRecord& area, FilesBbsLayout layout);
 void CheckFileStatus(FileEntry& entry, std::string_view areaFilePath, FilesBbsLayout layout);
-// Brings every entry not checked yet in line with the area's directory, with
-// the result CheckFileStatus gives, from one scan of the directory instead of
-// a path lookup per entry. Areas whose FILES.BBS carries size and date are
-// not scanned at all.
-void CheckAreaEntries(EntryList& list, const FileCfgRecord& area, FilesBbsLayout layout);
-
 // The two outcomes of a look-up, for callers that scan a directory at once: a
 // found file sets what the layout does not carry and the present bit; a
 // missing one sets the missing bit and clears what the layout does not carry.

@@ -5,6 +5,7 @@
 #include "common/textutil.h"
 #include "duv/lists/list_internal.h"
 #include "duv/lists/lists.h"
+#include "duv/state.h"
 #include "duv/ui/output.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
@@ -94,6 +95,20 @@ void ShowCompileProgress(int areaNumber, std::string_view areaName) {
   s.GotoXY(7, 7);
   s.ClearToEol();
   s.Write(text);  // the name as it is: no colour codes are interpreted here
+  plat::Flush();
+}
+
+void ShowCompileWarning(std::string_view text) {
+  if (PlainConsole()) {
+    plat::ActiveBackend().LineOut(text, 0x0C);
+    return;
+  }
+  plat::Screen& s = plat::Con().screen;
+  s.attr = 0x0C;
+  s.GotoXY(1, 9);
+  s.ClearToEol();
+  s.Write(CutString(text, 79));
+  s.attr = 0x0F;
   plat::Flush();
 }
 

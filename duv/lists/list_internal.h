@@ -5,14 +5,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "duv/areas/area_table.h"
+#include "duv/filesbbs/area_directory.h"
 #include "duv/filesbbs/entries.h"
 #include "duv/filesbbs/reader.h"
 #include "duv/lists/lists.h"
+#include "platform/dosfs.h"
 
 namespace plat {
 class AtomicFile;
@@ -75,8 +78,26 @@ int ReportCompileError(const plat::IoError& e);
 // removed, no high-ASCII translation.
 std::string ListAreaName(const FileCfgRecord& area);
 
-// The area's FILES.BBS in its own layout, every entry of it (no 5,000 cut).
-EntryList LoadAreaEntries(const FileCfgRecord& area, FilesBbsLayout& layout);
+// The entries of an area's FILES.BBS for a compile, streamed in file order and
+// each checked against the directory: memory does not grow with the listing.
+// A missing FILES.BBS is an empty area; one that exists but cannot be read is
+// empty too, with "Error : ..." shown and logged, and the compile goes on.
+class AreaEntries {
+ public:
+  explicit AreaEntries(const FileCfgRecord& area);
+  // Throws plat::IoError on a read error.
+  void ForEach(const std::function<void(FileEntry&)>& visit);
+  // The same without the status check (for names only).
+  void ForEachAsListed(const std::function<void(FileEntry&)>& visit);
+
+ private:
+  FilesBbsStream stream_;
+  AreaDirectory dir_;
+};
+
+// A line about one area that did not go as it should: below the progress
+// line, or one plain line.
+void ShowCompileWarning(std::string_view text);
 
 // A date as the lists write it: AllFilesDateFormat order, the separator
 // between the parts; empty for an unknown format.
