@@ -54,5 +54,5 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The C++ run time and libc, as the binaries need them; the archivers and the
 # browser are used when present.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "zip, unzip, arj, p7zip-full, lhasa, chromium")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "zip, unzip, arj, p7zip-full, lhasa, chromium | chromium-headless-shell")
 include(CPack)

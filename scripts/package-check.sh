@@ -22,7 +22,8 @@ git clone -q --no-local --branch "$branch" "$repo" "$work/src"
 step "build the package (no tests, no benchmarks)"
 cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DDUV_TESTS=OFF -DDUV_BENCH=OFF >/dev/null
-cmake --build "$work/build" -j "$(nproc)" >/dev/null
+jobs=$(nproc); [ "$jobs" -le 8 ] || jobs=8
+cmake --build "$work/build" -j "$jobs" >/dev/null
 (cd "$work/build" && cpack -G DEB -B "$work/pkg" >/dev/null)
 deb=$(ls "$work"/pkg/duv_*.deb)
 echo "$deb"
@@ -53,11 +54,11 @@ step "remove with apt-get, nothing left behind"
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq duv >/dev/null
 left=0
 while read -r path; do
-  # Directories the system shares (/usr, /usr/bin, ...) stay, and must.
-  if [ -e "$path" ] && ! [ -d "$path" -a "$(dpkg -S "$path" 2>/dev/null | wc -l)" -gt 0 ]; then
-    case "$path" in /usr|/usr/bin|/usr/share|/usr/share/doc|/usr/share/man|/usr/share/man/man1) ;;
-      *) echo "left behind: $path"; left=1 ;; esac
-  fi
+  [ -e "$path" ] || continue
+  # Directories other packages own too (/usr/bin, /usr/share/man/man1) stay.
+  if [ -d "$path" ] && dpkg -S "$path" >/dev/null 2>&1; then continue; fi
+  echo "left behind: $path"
+  left=1
 done <"$work/installed"
 [ $left -eq 0 ] || exit 1
 ! command -v duv >/dev/null || { echo "duv still on PATH"; exit 1; }
