@@ -41,7 +41,7 @@ struct Board {
     std::ofstream(dir / "FILECFG.PRO", std::ios::binary) << pbgen::BuildFileCfg(board);
     g_state.systemDir = dir.string() + "/";
     g_state.startDir = dir.string();
-    BuildAreaTable();
+    BuildAreaTable(FileCfgPath());
     plat::UseScriptedBackend();
     plat::EnterFullScreen();
   }

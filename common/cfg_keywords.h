@@ -56,12 +56,19 @@ template <> const std::vector<CfgField<AllFilesDef>>& CfgFields<AllFilesDef>();
 template <> const std::vector<CfgField<NewFilesDef>>& CfgFields<NewFilesDef>();
 template <> const std::vector<CfgField<FreqListDef>>& CfgFields<FreqListDef>();
 
+// The keyword that sets member m of R; null when none does.
+template <class R, class T>
+const CfgField<R>* CfgFieldOf(T R::* m) {
+  for (const CfgField<R>& f : CfgFields<R>())
+    if (const auto* p = std::get_if<T R::*>(&f.ref); p && *p == m) return &f;
+  return nullptr;
+}
+
 // The name of the keyword that sets member m of R; empty when none does.
 template <class R, class T>
 std::string_view CfgKeyword(T R::* m) {
-  for (const CfgField<R>& f : CfgFields<R>())
-    if (const auto* p = std::get_if<T R::*>(&f.ref); p && *p == m) return f.name;
-  return {};
+  const CfgField<R>* f = CfgFieldOf(m);
+  return f ? f->name : std::string_view();
 }
 
 // Keywords outside the tables: IgnoreFile appends to a list, End closes a

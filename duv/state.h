@@ -17,7 +17,9 @@ struct ProgramState {
   std::string currentAreaPath;            // file path of the area being edited
   std::string searchText;                 // area selection and locate/find
   std::vector<std::string> clipboard;     // description clipboard of the edit-area screen
-  std::string pasteBuffer;                // shared by every line input
 };
 
 extern ProgramState g_state;
+
+// The board's FILECFG.PRO: the system directory + "FILECFG.PRO".
+std::string FileCfgPath();

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -127,6 +128,11 @@ struct DirEntry {
 // all, "*.ZIP" only .ZIP files, and "*" (no dot) only names without extension.
 std::vector<DirEntry> FindFiles(std::string_view dosDir, std::string_view pattern = "*.*");
 
+// "NAME.EXT" with 1-8 name and 0-3 extension characters that DOS allows in
+// names (no blanks, separators, wildcards, drive colon; one dot at most, not
+// the last character). Case does not count.
+bool IsValidDosName(std::string_view name);
+
 // Path of an entry's file in a directory; nullopt when the name or extension
 // holds a separator (or ":") or is "." or "..", or the name is dots alone, so a
 // crafted FILES.BBS line can never reach outside its area's directory. The
@@ -150,7 +156,11 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
+  // Never blocks (a FIFO or a device does not hang the open); Read and
+  // ReadWrite refuse anything but a regular file. OpenError() says why an
+  // open failed: an errno value, or kNotRegularFile.
   bool Open(std::string_view dosPath, Mode mode);
+  int OpenError() const { return openError_; }
   bool IsOpen() const { return fd_ >= 0; }
   void Close();
   size_t Read(void* buf, size_t n);          // short count at end of file
@@ -164,8 +174,14 @@ class File {
  private:
   friend class AtomicFile;
   int fd_ = -1;
+  int openError_ = 0;
   std::string dosPath_;
 };
+
+// File::OpenError() of a path that exists but is a FIFO, a device, a socket.
+inline constexpr int kNotRegularFile = -1;
+// The reason text of an OpenError() value ("not a regular file", strerror).
+std::string OpenErrorText(int openError);
 
 // Whole file into memory; nullopt when it cannot be opened.
 std::optional<std::string> ReadWholeFile(std::string_view dosPath);
@@ -176,10 +192,16 @@ std::vector<std::string> SplitDosText(std::string_view bytes, size_t maxLine = 2
 std::optional<std::vector<std::string>> ReadDosTextFile(std::string_view dosPath,
                                                         size_t maxLine = 255);
 
-// A file that replaces another safely: written to a temporary file in the same
-// directory, flushed and renamed over the target on Commit (keeping the old
-// file's permission bits; a new file gets 0644). Destroyed without Commit, the
-// temporary is removed. A target that is a symlink replaces the file it names.
+// A file that replaces another safely. Where the file system allows it the
+// data goes to an unnamed temporary (O_TMPFILE) that gets a name only at the
+// commit, so a run killed even by SIGKILL leaves nothing behind; elsewhere to
+// a hidden temporary in the same directory (".NAME.tmpXXXXXX") that SIGINT,
+// SIGTERM and SIGHUP remove. Begin removes the temporaries of the same target
+// that a killed run left (older than this run, not held by a live writer).
+// Commit flushes, syncs and renames over the target, keeping the old file's
+// permission bits (a new file gets 0644). Destroyed without Commit, the
+// temporary is removed. A target that is a symlink replaces the file it
+// names; an existing target that is not a regular file is refused.
 class AtomicFile {
  public:
   AtomicFile() = default;
@@ -187,16 +209,41 @@ class AtomicFile {
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
   void Begin(std::string_view dosPath);  // throws IoError
-  void Write(std::string_view s);        // buffered; throws IoError
+  // Buffered; throws IoError, and the temporary is then gone.
+  void Write(std::string_view s);
   void WriteLine(std::string_view s);    // s + CR LF
+  // The packed DOS date-time the file gets instead of the time of the commit.
+  void SetDosTime(uint32_t packed);
+  // The data complete on the disk under a hidden name, the target not yet
+  // touched; throws IoError (the temporary is then gone). Commit does it when
+  // it has not been done.
+  void Finish();
   void Commit();                         // throws IoError; old file intact on failure
   void Abort();
   bool Active() const;
 
  private:
-  std::string target_, temp_;
+  void Publish();
+  std::string target_, temp_, dir_;
   std::string buf_;
   File file_;
+  bool finished_ = false;
+  int slot_ = -1;  // entry in the list the signal handler removes
+  std::optional<uint32_t> dosTime_;
 };
+
+// Replaces every target only when every file is complete: all are finished
+// first, then renamed in order. On a failure none is renamed, every temporary
+// is removed, and the IoError is thrown.
+void CommitTogether(std::initializer_list<AtomicFile*> files);
+void CommitTogether(const std::vector<AtomicFile*>& files);
+
+// ---- Test seam ------------------------------------------------------------------------
+// Fault injection: the hook is asked before each write, fsync, link and rename
+// of File and AtomicFile, and before an unnamed temporary is made; an errno it
+// returns makes that call fail with that error (0: go on).
+enum class FsStep { Write, Sync, Link, Rename, TmpFile };
+using FsFaultHook = int (*)(FsStep step);
+void SetFsFaultHook(FsFaultHook hook);
 
 }  // namespace plat

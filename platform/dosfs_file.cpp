@@ -1,11 +1,18 @@
 // Files: the RAII handle, whole-file and DOS text reading, atomic replacement.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <limits.h>
+#include <random>
 #include <string>
 
 #include "platform/dosfs.h"
@@ -21,7 +28,111 @@ namespace {
 // AtomicFile hands data to the disk in pieces of this size.
 constexpr size_t kFlushAt = 64 * 1024;
 
+std::atomic<FsFaultHook> g_faultHook{nullptr};
+
+// The errno a fault-injection hook asks for at this step, 0 for none.
+int Injected(FsStep step) {
+  FsFaultHook hook = g_faultHook.load(std::memory_order_relaxed);
+  return hook ? hook(step) : 0;
+}
+
+// When this run started: temporaries older than that are a killed run's.
+const std::time_t g_runStart = std::time(nullptr);
+
+// ---- Temporaries the signal handler removes ----------------------------------
+// Named temporaries of this process, in plain storage that an async signal
+// handler may read: a slot is filled before it is marked used.
+struct TempSlot {
+  volatile sig_atomic_t used = 0;
+  char path[PATH_MAX] = {};
+};
+constexpr int kTempSlots = 32;
+TempSlot g_tempSlots[kTempSlots];
+
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction g_previous[std::size(kCleanupSignals)];
+
+void OnSignalRemoveTemps(int sig) {
+  for (TempSlot& t : g_tempSlots)
+    if (t.used) ::unlink(t.path);
+  // Hand the signal on to what was there before (the terminal's restore, or
+  // the default action): it is delivered again once this handler returns.
+  for (size_t i = 0; i < std::size(kCleanupSignals); ++i)
+    if (kCleanupSignals[i] == sig) ::sigaction(sig, &g_previous[i], nullptr);
+  ::raise(sig);
+}
+
+// Puts the handler in front of whatever handles the signals now (a back end
+// may have installed its own since); an ignored signal stays ignored.
+void EnsureCleanupHandlers() {
+  for (size_t i = 0; i < std::size(kCleanupSignals); ++i) {
+    struct sigaction cur {};
+    ::sigaction(kCleanupSignals[i], nullptr, &cur);
+    if (cur.sa_handler == SIG_IGN || cur.sa_handler == OnSignalRemoveTemps) continue;
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = OnSignalRemoveTemps;
+    g_previous[i] = cur;
+    ::sigaction(kCleanupSignals[i], &sa, nullptr);
+  }
+}
+
+int RegisterTemp(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  EnsureCleanupHandlers();
+  for (int i = 0; i < kTempSlots; ++i) {
+    TempSlot& t = g_tempSlots[i];
+    if (t.used) continue;
+    std::memcpy(t.path, path.c_str(), path.size() + 1);
+    t.used = 1;
+    return i;
+  }
+  return -1;  // more open at once than slots: the next run's sweep removes it
+}
+
+void UnregisterTemp(int slot) {
+  if (slot >= 0 && slot < kTempSlots) g_tempSlots[slot].used = 0;
+}
+
+// ".NAME.tmp" + 6 characters: the names AtomicFile gives its temporaries.
+std::string TempPrefix(const std::string& base) { return "." + base + ".tmp"; }
+
+// Removes the temporaries a killed run left for this target: the naming
+// pattern, a regular file older than this run, and no live writer holding it.
+void SweepStaleTemps(const std::string& dir, const std::string& base) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  const std::string prefix = TempPrefix(base);
+  while (dirent* de = ::readdir(d)) {
+    const std::string name = de->d_name;
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const int fd = ::openat(::dirfd(d), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime < g_runStart &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlinkat(::dirfd(d), name.c_str(), 0);
+    ::close(fd);
+  }
+  ::closedir(d);
+}
+
+std::string RandomSuffix() {
+  static std::mt19937_64 rng{std::random_device{}() ^ static_cast<uint64_t>(::getpid())};
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string s(6, 'X');
+  for (char& c : s) c = kChars[rng() % (sizeof kChars - 1)];
+  return s;
+}
+
 }  // namespace
+
+void SetFsFaultHook(FsFaultHook hook) { g_faultHook.store(hook); }
+
+std::string OpenErrorText(int openError) {
+  if (openError == kNotRegularFile) return "not a regular file";
+  return detail::ErrnoText(openError);
+}
 
 IoError::IoError(std::string op_, std::string file_, std::string reason_)
     : std::runtime_error(op_ + " " + file_ + ": " + reason_),
@@ -50,10 +161,14 @@ File& File::operator=(File&& o) noexcept {
 bool File::Open(std::string_view dosPath, Mode mode) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  openError_ = 0;
   dosPath_ = std::string(dosPath);
   std::string host = ResolvePath(dosPath);
-  if (host.empty()) return false;
-  int flags = O_CLOEXEC;
+  if (host.empty()) {
+    openError_ = ENOENT;
+    return false;
+  }
+  int flags = O_CLOEXEC | O_NONBLOCK;
   switch (mode) {
     case Mode::Read: flags |= O_RDONLY; break;
     case Mode::ReadWrite: flags |= O_RDWR; break;
@@ -63,12 +178,18 @@ bool File::Open(std::string_view dosPath, Mode mode) {
   }
   int fd = ::open(host.c_str(), flags, 0644);
   if (mode == Mode::Create || mode == Mode::OpenOrCreate) detail::InvalidateParentOf(host);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    openError_ = errno;
+    return false;
+  }
   struct stat st {};
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  const bool input = mode == Mode::Read || mode == Mode::ReadWrite || mode == Mode::OpenOrCreate;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (input && !S_ISREG(st.st_mode))) {
+    openError_ = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
     ::close(fd);
     return false;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
   return true;
 }
@@ -100,6 +221,7 @@ void File::Write(const void* buf, size_t n) {
   if (fd_ < 0) Fail("Write", dosPath_, EBADF);
   const auto* p = static_cast<const char*>(buf);
   size_t done = 0;
+  if (int err = Injected(FsStep::Write)) Fail("Write", dosPath_, err);
   while (done < n) {
     ssize_t w = ::write(fd_, p + done, n - done);
     if (w < 0) {
@@ -183,28 +305,56 @@ void AtomicFile::Begin(std::string_view dosPath) {
     char real[PATH_MAX];
     if (realpath(host.c_str(), real)) host = real;
   }
-  // A file without write rights is DOS's read-only file: replacing it through
-  // the directory would succeed, so refuse it as a write to it would fail.
-  if (stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-      ((st.st_mode & 0222) == 0 || access(host.c_str(), W_OK) != 0))
-    throw IoError("Create", std::string(dosPath), "file is read-only");
+  if (stat(host.c_str(), &st) == 0) {
+    // A device or a FIFO is never replaced by a plain file.
+    if (!S_ISREG(st.st_mode)) throw IoError("Create", std::string(dosPath), "not a regular file");
+    // A file without write rights is DOS's read-only file: replacing it
+    // through the directory would succeed, so refuse it as a write to it would.
+    if ((st.st_mode & 0222) == 0 || access(host.c_str(), W_OK) != 0)
+      throw IoError("Create", std::string(dosPath), "file is read-only");
+  }
   std::string dir = detail::HostParent(host);
   std::string base = host.substr(host.rfind('/') + 1);
-  std::string temp = (dir == "/" ? "" : dir) + "/." + base + ".tmpXXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) Fail("Create", std::string(dosPath), errno);
+  SweepStaleTemps(dir, base);
+  const std::string tempBase = (dir == "/" ? "" : dir) + "/" + TempPrefix(base);
+  int fd = -1;
+  std::string temp;
+  int err = Injected(FsStep::TmpFile);
+  if (err == 0) {
+    fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    err = fd < 0 ? errno : 0;
+  }
+  if (fd < 0 && err != ENOENT && err != ENOTDIR && err != EACCES && err != EROFS) {
+    // No unnamed temporaries here: a named one that the signal path removes.
+    temp = tempBase + "XXXXXX";
+    fd = mkostemp(temp.data(), O_CLOEXEC);
+    err = errno;
+  }
+  if (fd < 0) Fail("Create", std::string(dosPath), err);
+  // Held while the file is ours: the sweep of another run passes it by.
+  ::flock(fd, LOCK_EX | LOCK_NB);
   target_ = host;
+  dir_ = dir;
   temp_ = temp;
+  slot_ = temp.empty() ? -1 : RegisterTemp(temp);
   buf_.clear();
+  finished_ = false;
+  dosTime_.reset();
   file_.fd_ = fd;
   file_.dosPath_ = std::string(dosPath);
+  if (!temp.empty()) detail::InvalidateDirectory(dir);
 }
 
 void AtomicFile::Write(std::string_view s) {
-  if (!Active()) throw IoError("Write", file_.Path(), "file not open");
+  if (!Active() || finished_) throw IoError("Write", file_.Path(), "file not open");
   buf_ += s;
   if (buf_.size() >= kFlushAt) {
-    file_.Write(buf_);
+    try {
+      file_.Write(buf_);
+    } catch (...) {
+      Abort();  // a write that failed half-way leaves no temporary either
+      throw;
+    }
     buf_.clear();
   }
 }
@@ -214,8 +364,11 @@ void AtomicFile::WriteLine(std::string_view s) {
   Write("\r\n");
 }
 
-void AtomicFile::Commit() {
+void AtomicFile::SetDosTime(uint32_t packed) { dosTime_ = packed; }
+
+void AtomicFile::Finish() {
   if (!Active()) throw IoError("Write", file_.Path(), "file not open");
+  if (finished_) return;
   const std::string name = file_.Path();
   try {
     file_.Write(buf_);
@@ -229,21 +382,69 @@ void AtomicFile::Commit() {
     } else if (fchmod(file_.fd_, 0644) != 0) {
       Fail("Write", name, errno);
     }
+    if (dosTime_) {
+      const std::time_t t = UnpackDosDateTime(*dosTime_);
+      const timespec times[2] = {{t, 0}, {t, 0}};
+      if (futimens(file_.fd_, times) != 0) Fail("Write", name, errno);
+    }
+    if (int err = Injected(FsStep::Sync)) Fail("Write", name, err);
     if (fsync(file_.fd_) != 0) Fail("Write", name, errno);
-    file_.Close();
-    if (rename(temp_.c_str(), target_.c_str()) != 0) Fail("Rename", name, errno);
+    if (temp_.empty()) {
+      // The unnamed file gets its hidden name now; only the rename is left.
+      const std::string self = "/proc/self/fd/" + std::to_string(file_.fd_);
+      const std::string base = (dir_ == "/" ? "" : dir_) + "/" +
+                               TempPrefix(target_.substr(target_.rfind('/') + 1));
+      for (int tries = 0;; ++tries) {
+        std::string temp = base + RandomSuffix();
+        int err = Injected(FsStep::Link);
+        if (err == 0 && linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+          err = errno;
+          // Without /proc: the same link by the descriptor itself.
+          if (err == ENOENT && linkat(file_.fd_, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH) == 0)
+            err = 0;
+          else if (err == ENOENT)
+            err = errno;
+        }
+        if (err == 0) {
+          temp_ = temp;
+          slot_ = RegisterTemp(temp_);
+          break;
+        }
+        if (err != EEXIST || tries > 20) Fail("Write", name, err);
+      }
+    }
   } catch (...) {
     Abort();
     throw;
   }
+  finished_ = true;
+}
+
+void AtomicFile::Publish() {
+  const std::string name = file_.Path();
+  int err = Injected(FsStep::Rename);
+  if (err == 0 && rename(temp_.c_str(), target_.c_str()) != 0) err = errno;
+  if (err != 0) {
+    Abort();
+    Fail("Rename", name, err);
+  }
+  UnregisterTemp(slot_);
+  slot_ = -1;
   temp_.clear();
+  file_.Close();
+  finished_ = false;
   detail::InvalidateParentOf(target_);
   // Make the rename itself durable.
-  int dfd = ::open(detail::HostParent(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     fsync(dfd);
     ::close(dfd);
   }
+}
+
+void AtomicFile::Commit() {
+  Finish();
+  Publish();
 }
 
 void AtomicFile::Abort() {
@@ -253,9 +454,27 @@ void AtomicFile::Abort() {
   }
   if (!temp_.empty()) {
     ::unlink(temp_.c_str());
+    detail::InvalidateDirectory(dir_);
     temp_.clear();
   }
+  UnregisterTemp(slot_);
+  slot_ = -1;
+  finished_ = false;
   buf_.clear();
+}
+
+void CommitTogether(const std::vector<AtomicFile*>& files) {
+  try {
+    for (AtomicFile* f : files) f->Finish();
+    for (AtomicFile* f : files) f->Commit();
+  } catch (...) {
+    for (AtomicFile* f : files) f->Abort();
+    throw;
+  }
+}
+
+void CommitTogether(std::initializer_list<AtomicFile*> files) {
+  CommitTogether(std::vector<AtomicFile*>(files));
 }
 
 }  // namespace plat

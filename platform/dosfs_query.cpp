@@ -30,25 +30,6 @@ std::string UpperCopy(std::string_view s) {
   return out;
 }
 
-// A character DOS allows in a file name (code page 437 bytes above 127 too).
-bool IsDosNameChar(unsigned char c) {
-  if (c >= 128) return true;
-  if (c <= ' ') return false;
-  return std::string_view("\"*+,./:;<=>?[\\]|").find(static_cast<char>(c)) == std::string_view::npos;
-}
-
-// "NAME.EXT" with 1-8 name characters and 0-3 extension characters.
-bool IsValid83(std::string_view name) {
-  size_t dot = name.find('.');
-  std::string_view base = name.substr(0, dot);
-  std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
-  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
-  if (dot != std::string_view::npos && ext.empty()) return false;
-  for (char c : base) if (!IsDosNameChar(static_cast<unsigned char>(c))) return false;
-  for (char c : ext) if (!IsDosNameChar(static_cast<unsigned char>(c))) return false;
-  return true;
-}
-
 // A name or pattern as the 11 characters of a DOS directory entry: base and
 // extension padded with spaces, "*" widened to "?" up to the end of its field.
 std::string To83Template(std::string_view s) {
@@ -82,6 +63,25 @@ bool MatchesDosPattern(const std::string& patternTemplate, std::string_view name
 }
 
 }  // namespace
+
+// A character DOS allows in a file name (code page 437 bytes above 127 too).
+static bool IsDosNameChar(unsigned char c) {
+  if (c >= 128) return true;
+  if (c <= ' ') return false;
+  return std::string_view("\"*+,./:;<=>?[\\]|").find(static_cast<char>(c)) == std::string_view::npos;
+}
+
+// "NAME.EXT" with 1-8 name characters and 0-3 extension characters.
+bool IsValidDosName(std::string_view name) {
+  size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  if (dot != std::string_view::npos && ext.empty()) return false;
+  for (char c : base) if (!IsDosNameChar(static_cast<unsigned char>(c))) return false;
+  for (char c : ext) if (!IsDosNameChar(static_cast<unsigned char>(c))) return false;
+  return true;
+}
 
 bool PathExists(std::string_view dosPath) {
   struct stat st {};
@@ -261,7 +261,7 @@ std::vector<DirEntry> FindFiles(std::string_view dosDir, std::string_view patter
   std::string tmpl = To83Template(UpperCopy(pattern));
   while (dirent* e = readdir(d)) {
     std::string_view n = e->d_name;
-    if (!IsValid83(n)) continue;  // hidden names (a leading ".") are never 8.3
+    if (!IsValidDosName(n)) continue;  // hidden names (a leading ".") are never 8.3
     std::string upper = UpperCopy(n);
     if (!MatchesDosPattern(tmpl, upper)) continue;
     // Relative to the open directory: no path walk per file.

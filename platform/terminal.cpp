@@ -41,6 +41,7 @@ struct RestoreState {
 };
 RestoreState g_restore;
 volatile sig_atomic_t g_resized = 0;
+void (*g_beforeWaitHook)() = nullptr;
 
 // Leaves the alternate screen with default colours, autowrap and a visible
 // cursor of the terminal's own shape.
@@ -204,8 +205,18 @@ class TerminalBackend : public Backend {
         if (!tooSmall_ || !g_restore.fullActive) return k;
         continue;  // the sysop cannot see the screen: keys go nowhere
       }
+      // SIGWINCH stays blocked from the test of the flag until the wait has
+      // begun: ppoll lets it in atomically, so a resize that comes between
+      // the two wakes the wait instead of waiting for the next key.
+      sigset_t winch, old;
+      sigemptyset(&winch);
+      sigaddset(&winch, SIGWINCH);
+      ::sigprocmask(SIG_BLOCK, &winch, &old);
       if (g_resized && g_restore.fullActive) Present(s);
-      Pump(-1);
+      if (g_beforeWaitHook) g_beforeWaitHook();
+      sigdelset(&old, SIGWINCH);
+      Pump(-1, &old);
+      ::sigprocmask(SIG_SETMASK, &old, nullptr);
       if (eof_ && keys_.empty()) return KeyAtEndOfInput(eofEscs_);
     }
   }
@@ -493,8 +504,9 @@ class TerminalBackend : public Backend {
   }
 
   // Reads what is there (timeoutMs 0), or waits for input (-1: until some
-  // comes or a signal wakes us), and decodes it into keys.
-  void Pump(int timeoutMs) {
+  // comes or a signal wakes us), and decodes it into keys. waitMask: the
+  // signal mask while waiting (nullptr: the current one).
+  void Pump(int timeoutMs, const sigset_t* waitMask = nullptr) {
     Decode(false);
     if (!keys_.empty()) return;
     const bool escPending = !pending_.empty();
@@ -509,7 +521,8 @@ class TerminalBackend : public Backend {
     }
     FlushOut();
     pollfd p{in_, POLLIN, 0};
-    int r = ::poll(&p, 1, wait);
+    timespec ts{wait / 1000, static_cast<long>(wait % 1000) * 1000000L};
+    int r = ::ppoll(&p, 1, wait < 0 ? nullptr : &ts, waitMask);
     if (r > 0) {
       char buf[256];
       ssize_t n = ::read(in_, buf, sizeof buf);
@@ -562,6 +575,8 @@ class TerminalBackend : public Backend {
 };
 
 }  // namespace
+
+void SetBeforeKeyWaitHook(void (*hook)()) { g_beforeWaitHook = hook; }
 
 std::unique_ptr<Backend> MakeTerminalBackend(int inFd, int outFd) {
   return std::make_unique<TerminalBackend>(inFd, outFd);

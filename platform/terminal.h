@@ -33,4 +33,8 @@ std::unique_ptr<Backend> MakePlainBackend(int inFd, int outFd);
 // The full-screen back end on a terminal (in and out may be the same fd).
 std::unique_ptr<Backend> MakeTerminalBackend(int inFd, int outFd);
 
+// Test seam: called by the terminal back end's key wait after it has tested
+// for a resize and before it waits, where a resize must not be missed.
+void SetBeforeKeyWaitHook(void (*hook)());
+
 }  // namespace plat

@@ -2,7 +2,7 @@
 # Makes sure the Debian packages the build needs are present.
 # As root it installs what is missing; otherwise it prints the one line to run.
 set -euo pipefail
-need_pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev)
+need_pkgs=(cmake ninja-build g++ clang python3 libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev)
 # The archivers DUV runs for descriptions (Info-ZIP, arj, 7-Zip, lhasa for
 # LZH): the tests use them and skip their cases, with a message, without them.
 tool_pkgs=(zip unzip arj p7zip-full lhasa)

@@ -2,7 +2,6 @@
 
 #include "common/settings.h"
 #include "common/textutil.h"
-#include "duv/state.h"
 #include "platform/dosfs.h"
 
 namespace {
@@ -54,9 +53,7 @@ bool ForEachFileCfgRecord(std::string_view fileCfgPath,
   return true;
 }
 
-std::string FileCfgPath() { return g_state.systemDir + "FILECFG.PRO"; }
 
-bool BuildAreaTable() { return BuildAreaTable(FileCfgPath()); }
 
 bool BuildAreaTable(std::string_view fileCfgPath) {
   g_areas.clear();
@@ -104,7 +101,6 @@ std::optional<FileCfgRecord> ReadFileCfgRecord(std::string_view fileCfgPath, int
   return DecodeFileCfgRecord(buf, static_cast<int16_t>(recordNumber));
 }
 
-std::vector<FileCfgRecord> ReadAllFileCfgRecords() { return ReadAllFileCfgRecords(FileCfgPath()); }
 
 std::vector<FileCfgRecord> ReadAllFileCfgRecords(std::string_view fileCfgPath) {
   std::vector<FileCfgRecord> records;

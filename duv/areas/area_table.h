@@ -40,9 +40,6 @@ struct FileCfgRecord {
 // Decodes one 266-byte record; missing bytes of a shorter buffer read as zero.
 FileCfgRecord DecodeFileCfgRecord(std::string_view bytes, int16_t recordNumber);
 
-// System directory + "FILECFG.PRO".
-std::string FileCfgPath();
-
 // Calls visit for every whole record of the file in order, empty slots
 // included, reading one record at a time; a trailing part shorter than a
 // record is ignored. False when the file cannot be opened. Throws
@@ -53,7 +50,6 @@ bool ForEachFileCfgRecord(std::string_view fileCfgPath,
 // Builds the table from every record with a name, in file order; a trailing
 // part shorter than a record is ignored. False when no area exists or the file
 // cannot be opened. Throws plat::IoError on a read error.
-bool BuildAreaTable();
 bool BuildAreaTable(std::string_view fileCfgPath);
 int AreaCount();
 const AreaRecord& AreaAt(int index);  // 0 <= index < AreaCount()
@@ -67,5 +63,4 @@ std::optional<FileCfgRecord> ReadFileCfgRecord(std::string_view fileCfgPath, int
 
 // Every whole record of the file in order, empty slots included (callers skip
 // them with IsEmpty); empty when the file cannot be opened.
-std::vector<FileCfgRecord> ReadAllFileCfgRecords();
 std::vector<FileCfgRecord> ReadAllFileCfgRecords(std::string_view fileCfgPath);

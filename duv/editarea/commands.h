@@ -45,6 +45,11 @@ void MoveToPageBottom(EditAreaState& s);  // End
 void MoveToFirstEntry(EditAreaState& s);  // CTRL-Home, CTRL-PgUp
 void MoveToLastEntry(EditAreaState& s);   // CTRL-End, CTRL-PgDn
 
+// ---- The description editor (desc_editor.cpp) ------------------------------------------
+// The editor screen on the current entry (TAB, E; ENTER after the viewer);
+// sets changed when the description was altered; the caller redraws.
+void EditDescription(EditAreaState& s);
+
 // ---- Tagging (tagging.cpp) ---------------------------------------------------------
 void ToggleTagAndMoveDown(EditAreaState& s);  // Space
 
@@ -84,3 +89,21 @@ void ForgetFileStatus(EditAreaState& s);
 void GetDescription(EditAreaState& s, FileEntry& e, int argument);     // CTRL-G
 void PutDescription(EditAreaState& s, FileEntry& e, int argument);     // CTRL-P
 void FormatDescription(EditAreaState& s, FileEntry& e, int argument);  // CTRL-F
+
+// ---- Entries and their files (entry_commands.cpp) -------------------------------------------
+// K: kills the tagged entries (or the current one) after the question: their
+// files are erased, then the entries removed. A file that cannot be erased
+// (read-only) keeps its entry, tagged, and shows an error. Entries that read
+// as missing in an area whose directory is missing or empty need a second Y.
+// Sets changed when answered Y; moves the cursor and page start onto what is
+// left. Also the kill after a punishment (KillAfterPunish).
+void KillEntries(EditAreaState& s);
+// Del: the same without touching any file.
+void DeleteEntries(EditAreaState& s);
+// A: appends an entry for every file of the area's directory that no entry
+// lists, in name order, up to the list's limit.
+void AdoptFiles(EditAreaState& s);
+void RenameEntry(EditAreaState& s);          // R: entry and file, never over another file
+void TouchEntries(EditAreaState& s);         // T: a new date for files and entries
+void EditDownloadCounter(EditAreaState& s);  // D
+void InsertTextLine(EditAreaState& s);       // Ins: an empty text entry at the cursor

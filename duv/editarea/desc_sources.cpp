@@ -58,7 +58,7 @@ std::optional<int> RunArchiver(EditAreaState& s, const ExpandedCommand& cmd, con
     s.pendingError = TempPathError();
     return std::nullopt;
   }
-  const int rc = RunCommand(cmd.line + " " + member, cmd.env);
+  const int rc = RunCommand(g_state.comspec, cmd.line + " " + member, cmd.env);
   plat::ChangeDir(g_state.startDir);
   return rc;
 }

@@ -18,14 +18,6 @@ namespace {
 constexpr int kPanelColumn = 35;  // the frame column between list and panel
 constexpr int kRowWidth = 34;     // columns 1 to 34 of an entry row
 
-// The date as six digits, groups in the order of DateFormat.
-std::string DateDigits(const FileEntry& e) {
-  switch (g_settings.DateFormat) {
-    case 1: return TwoDigits(e.month) + TwoDigits(e.day) + TwoDigits(e.year);
-    case 2: return TwoDigits(e.year) + TwoDigits(e.month) + TwoDigits(e.day);
-    default: return TwoDigits(e.day) + TwoDigits(e.month) + TwoDigits(e.year);
-  }
-}
 
 // Columns 17 to 34: the missing or text marker, or size and date.
 void DrawEntryDetails(const FileEntry& e, int row) {
@@ -110,6 +102,14 @@ void DrawCurrentPanel(const EditAreaState& s) {
 }
 
 }  // namespace
+
+std::string DateDigits(const FileEntry& e) {
+  switch (g_settings.DateFormat) {
+    case 1: return TwoDigits(e.month) + TwoDigits(e.day) + TwoDigits(e.year);
+    case 2: return TwoDigits(e.year) + TwoDigits(e.month) + TwoDigits(e.day);
+    default: return TwoDigits(e.day) + TwoDigits(e.month) + TwoDigits(e.year);
+  }
+}
 
 std::string StatusBarText(int bar) {
   switch (bar) {

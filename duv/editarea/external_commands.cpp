@@ -91,7 +91,7 @@ void RunFileCommand(EditAreaState& s, std::string_view raw, const FileEntry& e) 
   // With a pause the sysop reads what the program wrote: it and the prompt
   // go to the terminal's normal screen, not onto the cleared picture.
   if (cmd.pause) plat::LeaveFullScreen(true);
-  RunCommand(cmd.line, cmd.env);
+  RunCommand(g_state.comspec, cmd.line, cmd.env);
   SetCursorShape(kCursorOff);
   if (cmd.pause) {
     WaitForEnterToReturn();
@@ -125,7 +125,7 @@ void ForgetFileStatus(EditAreaState& s) {
 // changes stay.
 void OpenShell(EditAreaState& s) {
   try {
-    DosShell(g_state.startDir, s.areaPath);
+    DosShell(g_state.comspec, g_state.startDir, s.areaPath);
   } catch (const plat::IoError& e) {
     s.pendingError = IoErrorText("Cannot open a shell in", e, s.areaPath);
   }

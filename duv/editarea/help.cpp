@@ -3,8 +3,8 @@
 #include "common/settings.h"
 #include "common/textutil.h"
 #include "duv/editarea/commands.h"
-#include "duv/startup/title.h"
 #include "duv/ui/output.h"
+#include "duv/ui/pictures.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 

@@ -91,3 +91,25 @@ bool DescriptionContains(std::string_view text, const FileEntry& entry) {
     if (UpperCase(line).find(wanted) != std::string::npos) return true;
   return false;
 }
+
+void RemoveEntry(EntryList& list, int index) { DetachEntry(list, index); }
+
+std::unique_ptr<FileEntry> DetachEntry(EntryList& list, int index) {
+  if (index < 0 || index >= list.Count()) return nullptr;
+  auto at = list.entries.begin() + index;
+  std::unique_ptr<FileEntry> e = std::move(*at);
+  list.entries.erase(at);
+  if (e->IsTagged() && list.taggedCount > 0) --list.taggedCount;
+  return e;
+}
+
+void InsertEntry(EntryList& list, std::unique_ptr<FileEntry> entry, int index) {
+  if (!entry) return;
+  index = std::clamp(index, 0, list.Count());
+  if (entry->IsTagged()) ++list.taggedCount;
+  list.entries.insert(list.entries.begin() + index, std::move(entry));
+}
+
+void InsertEntry(EntryList& list, const FileEntry& entry, int index) {
+  InsertEntry(list, std::make_unique<FileEntry>(entry), index);
+}

@@ -95,3 +95,17 @@ bool DescriptionContains(std::string_view text, const FileEntry& entry);
 // The file name ("NAME.EXT") matches one of the IgnoreFile patterns in use,
 // tried in their order; case does not count.
 bool IsIgnoredFile(std::string_view fileName);
+
+// ---- List primitives ----------------------------------------------------------
+// Each keeps the tagged count in step with the entries it takes or adds, so a
+// caller never counts tags by hand.
+// Releases the entry at index with its lines; later entries move up. An index
+// outside the list does nothing.
+void RemoveEntry(EntryList& list, int index);
+// Takes the entry at index out of the list and hands it (with its lines) to
+// the caller; nullptr for an index outside the list.
+std::unique_ptr<FileEntry> DetachEntry(EntryList& list, int index);
+// Puts the entry at index (clamped to 0..count); entries from there on move
+// down. The caller makes sure the list has room (count below kMaxEntries).
+void InsertEntry(EntryList& list, std::unique_ptr<FileEntry> entry, int index);
+void InsertEntry(EntryList& list, const FileEntry& entry, int index);  // a copy

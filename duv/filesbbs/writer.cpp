@@ -110,7 +110,17 @@ std::string BackupFileName(std::string_view path) {
 }
 
 void BackupFilesBbs(std::string_view filesBbsPath) {
-  CopyFile(filesBbsPath, BackupFileName(filesBbsPath));
+  // Through a temporary like every other write: the backup is always a whole
+  // old or a whole new copy, also on a full disk or a killed save.
+  plat::File in;
+  if (!in.Open(filesBbsPath, plat::File::Mode::Read))
+    throw plat::IoError("open", std::string(filesBbsPath), plat::OpenErrorText(in.OpenError()));
+  plat::AtomicFile out;
+  out.Begin(BackupFileName(filesBbsPath));
+  std::string block(16384, '\0');
+  while (const size_t got = in.Read(block.data(), block.size())) out.Write({block.data(), got});
+  if (const std::optional<uint32_t> stamp = plat::GetFileDosTime(filesBbsPath)) out.SetDosTime(*stamp);
+  out.Commit();
 }
 
 void SaveFilesBbs(const EntryList& list, std::string_view path, uint8_t dateFormat,

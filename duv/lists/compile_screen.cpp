@@ -5,6 +5,7 @@
 #include "common/textutil.h"
 #include "duv/lists/list_internal.h"
 #include "duv/lists/lists.h"
+#include "duv/state.h"
 #include "duv/ui/output.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
@@ -97,6 +98,20 @@ void ShowCompileProgress(int areaNumber, std::string_view areaName) {
   plat::Flush();
 }
 
+void ShowCompileWarning(std::string_view text) {
+  if (PlainConsole()) {
+    plat::ActiveBackend().LineOut(text, 0x0C);
+    return;
+  }
+  plat::Screen& s = plat::Con().screen;
+  s.attr = 0x0C;
+  s.GotoXY(1, 9);
+  s.ClearToEol();
+  s.Write(CutString(text, 79));
+  s.attr = 0x0F;
+  plat::Flush();
+}
+
 void EndCompile() {
   plat::Screen& s = plat::Con().screen;
   s.GotoXY(1, 10);
@@ -117,7 +132,9 @@ plat::AtomicFile& CompileOutputs::Begin(std::string_view path) {
 }
 
 void CompileOutputs::CommitAll() {
-  for (auto& f : files_) f->Commit();
+  std::vector<plat::AtomicFile*> files;
+  for (auto& f : files_) files.push_back(f.get());
+  plat::CommitTogether(files);
 }
 
 int RunCompile(std::string_view colouredLabel, const std::function<void(CompileOutputs&)>& body) {

@@ -57,13 +57,21 @@ std::string FormatCount(int64_t n) {
   return n < 0 ? "-" + digits : digits;
 }
 
-std::string ExpandIncludeLine(std::string_view line, const IncludeValues& v) {
+std::string ExpandIncludeLine(std::string_view line, const IncludeValues& v,
+                              IncludeFieldFilter filter) {
   std::string out;
+  size_t shown = 0;  // characters before the filter: what the limit counts
+  auto emit = [&](std::string field) {
+    if (shown + field.size() > kMaxString) field.resize(kMaxString - shown);
+    shown += field.size();
+    out += filter ? filter(field) : field;
+  };
   size_t i = 0;
-  while (i < line.size()) {
+  while (i < line.size() && shown < kMaxString) {
     const char c = line[i];
     if (c != '~') {
       out += c;
+      ++shown;
       ++i;
       continue;
     }
@@ -74,33 +82,31 @@ std::string ExpandIncludeLine(std::string_view line, const IncludeValues& v) {
     const char sel = line[j];
     i = j + 1;
     switch (sel) {
-      case 'a': out += PadLeft(FormatCount(v.a), ' ', width); break;
-      case 'b': out += PadLeft(FormatCount(v.b), ' ', width); break;
-      case 'c': out += PadLeft(FormatCount(v.c), ' ', width); break;
-      case 'd': out += PadRight(v.d, ' ', width); break;
-      case 'e': out += PadLeft(std::to_string(v.e), ' ', width); break;
+      case 'a': emit(PadLeft(FormatCount(v.a), ' ', width)); break;
+      case 'b': emit(PadLeft(FormatCount(v.b), ' ', width)); break;
+      case 'c': emit(PadLeft(FormatCount(v.c), ' ', width)); break;
+      case 'd': emit(PadRight(v.d, ' ', width)); break;
+      case 'e': emit(PadLeft(std::to_string(v.e), ' ', width)); break;
       case 'f': {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%3.2f", v.f);
-        out += PadLeft(buf, ' ', width);
+        emit(PadLeft(buf, ' ', width));
         break;
       }
-      case '~': out += '~'; break;
+      case '~': out += '~'; ++shown; break;
       default: break;
     }
-    if (out.size() >= kMaxString) break;
   }
-  if (out.size() > kMaxString) out.resize(kMaxString);
   return out;
 }
 
 void WriteIncludeFile(plat::AtomicFile& out, std::string_view includeName,
-                      const IncludeValues& values) {
+                      const IncludeValues& values, IncludeFieldFilter filter) {
   if (includeName.empty()) return;
   const auto lines = plat::ReadDosTextFile(g_settings.DUVPath + std::string(includeName));
   if (!lines) return;
   for (const std::string& line : *lines) {
     if (line.empty()) continue;
-    out.WriteLine(ExpandIncludeLine(line, values));
+    out.WriteLine(ExpandIncludeLine(line, values, filter));
   }
 }

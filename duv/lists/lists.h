@@ -64,14 +64,27 @@ struct IncludeValues {
 // order joined by AllFilesDateSeparator; empty for an unknown date format.
 std::string ListDate(const ListDay& today, const Settings& settings);
 
+// Turns one expanded field (already padded or cut to its width) into the text
+// written; the HTML page escapes the values it puts into the sysop's markup.
+using IncludeFieldFilter = std::string (*)(std::string_view field);
+
 // One include-file line with its macros expanded ("~" + k "@" + selector is a
 // field k + 2 characters wide; "~~" is a tilde; unknown selectors vanish).
-std::string ExpandIncludeLine(std::string_view line, const IncludeValues& values);
+// The 255-character limit counts the fields before the filter.
+std::string ExpandIncludeLine(std::string_view line, const IncludeValues& values,
+                              IncludeFieldFilter filter = nullptr);
 
 // Copies DUVPath + includeName into out, skipping empty lines and expanding
 // macros. A missing or unreadable include file writes nothing.
 void WriteIncludeFile(plat::AtomicFile& out, std::string_view includeName,
-                      const IncludeValues& values);
+                      const IncludeValues& values, IncludeFieldFilter filter = nullptr);
+
+// One description line cut into the pieces the lists (and the board's own
+// file list) write on separate lines: a line longer than 45 characters breaks
+// after its last blank within the first 45 (the blank stays with the first
+// piece), or after 45 characters when there is none; the rest is broken again
+// the same way.
+std::vector<std::string_view> WrapListDescription(std::string_view desc);
 
 // Clears the screen and draws the compile banner (rows 1 to 8).
 void ShowCompileScreen();

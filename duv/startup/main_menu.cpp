@@ -5,14 +5,14 @@
 
 #include "common/settings.h"
 #include "common/textutil.h"
-#include "duv/areas/area_select.h"
+#include "duv/areaselect/area_select.h"
 #include "duv/editarea/edit_area.h"
 #include "duv/filesbbs/entries.h"
 #include "duv/lists/lists.h"
-#include "duv/startup/title.h"
 #include "duv/startup/update_filebase.h"
 #include "duv/state.h"
 #include "duv/ui/output.h"
+#include "duv/ui/pictures.h"
 #include "duv/ui/spawn.h"
 #include "platform/console.h"
 #include "platform/keys.h"
@@ -156,7 +156,7 @@ void MainMenu(int selected, bool startAtOnce) {
       else if (scan == kScanDown) selected = selected == 7 ? 0 : selected + 1;
       else if (scan == kScanAltX) break;
       else if (scan == kScanAltJ) {
-        DosShell(g_state.startDir, g_state.startDir);
+        DosShell(g_state.comspec, g_state.startDir, g_state.startDir);
         redraw = true;
       }
     } else if (ch == kKeyEnter) {

@@ -9,11 +9,12 @@
 #include "duv/config/config.h"
 #include "duv/lists/lists.h"
 #include "duv/startup/main_menu.h"
-#include "duv/startup/title.h"
 #include "duv/startup/update_filebase.h"
 #include "duv/state.h"
+#include "duv/ui/line_input.h"
 #include "duv/ui/log.h"
 #include "duv/ui/output.h"
+#include "duv/ui/pictures.h"
 #include "duv/ui/spawn.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
@@ -143,13 +144,12 @@ int RunDuv(const std::vector<std::string>& args) {
 
   {
     plat::File fileCfg;
-    if (!fileCfg.Open(g_state.systemDir + "FILECFG.PRO", plat::File::Mode::Read))
+    if (!fileCfg.Open(FileCfgPath(), plat::File::Mode::Read))
       return Fail({"", "Error : Can't read FILECFG.PRO !", ""});
   }
 
   g_state.startDir = plat::GetCurrentDir();
   g_state.programDir = ProgramDirectory();
-  InitSwapSpawn();
   g_state.comspec = plat::GetEnv("COMSPEC");
   if (g_state.comspec.empty()) g_state.comspec = "C:\\COMMAND.COM";
 
@@ -176,7 +176,7 @@ int RunDuv(const std::vector<std::string>& args) {
     return Fail({"Error : The main menu needs a terminal !", ""},
                 "Error : the main menu needs a terminal !");
 
-  g_state.pasteBuffer.clear();
+  PasteBuffer().clear();
   g_state.searchText.clear();
   g_state.clipboard.clear();
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "duv/state.h"
 #include "duv/ui/output.h"
 #include "platform/console.h"
 #include "platform/keys.h"
@@ -187,7 +186,10 @@ uint8_t CharacterKey(Field& f, int ch, int mode, std::string& paste) {
 
 }  // namespace
 
-std::string& PasteBuffer() { return g_state.pasteBuffer; }
+std::string& PasteBuffer() {
+  static std::string buffer;
+  return buffer;
+}
 
 void LineInput(int column, int row, std::string& text, int width, uint8_t textColor,
                uint8_t blockColor, uint8_t fillColor, int mode, uint8_t& exitCode,

@@ -26,7 +26,7 @@ constexpr uint8_t kInputTextColor = 0x1E;
 constexpr uint8_t kInputBlockColor = 0x70;
 constexpr uint8_t kInputFillColor = 0x13;
 
-// The paste buffer shared by every field of the program (g_state.pasteBuffer).
+// The paste buffer shared by every field of the program.
 std::string& PasteBuffer();
 
 // Edits text in a field of width columns (1-255) at column, row. The text is

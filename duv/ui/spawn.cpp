@@ -1,15 +1,12 @@
 #include "duv/ui/spawn.h"
 
 #include "common/settings.h"
-#include "duv/state.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
 #include "platform/env.h"
 #include "platform/process.h"
 
 namespace {
-
-SwapSpawnSetup g_swap;
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -56,13 +53,6 @@ std::string HostInterpreter(std::string_view interpreter) {
 
 }  // namespace
 
-void InitSwapSpawn() {
-  // Swap to the current directory, every swap kind, options 20 and 0.
-  g_swap = SwapSpawnSetup{true, std::string(1, '.'), 255, 20, 0};
-}
-
-const SwapSpawnSetup& SwapSpawnSettings() { return g_swap; }
-
 ChildCommand InterpreterCommand(std::string_view interpreter, std::string_view argText) {
   const std::string host = HostInterpreter(interpreter);
   size_t first = argText.find_first_not_of(' ');
@@ -87,13 +77,13 @@ int SpawnProgram(std::string_view interpreter, std::string_view argText, const p
   return plat::RunChild(cmd.program, cmd.args, env);
 }
 
-int RunCommand(std::string_view commandLine, const plat::ChildEnv& env) {
+int RunCommand(std::string_view interpreter, std::string_view commandLine, const plat::ChildEnv& env) {
   std::string arg = "/C ";
   arg.append(commandLine);
-  return SpawnProgram(g_state.comspec, arg, env);
+  return SpawnProgram(interpreter, arg, env);
 }
 
-void DosShell(std::string_view startDir, std::string_view areaPath) {
+void DosShell(std::string_view interpreter, std::string_view startDir, std::string_view areaPath) {
   const plat::ScreenImage saved = plat::SaveScreen();
   if (g_settings.ShellToFilePath && !plat::ChangeDir(areaPath))
     throw plat::IoError("change directory", std::string(areaPath), "path not found");
@@ -102,7 +92,7 @@ void DosShell(std::string_view startDir, std::string_view areaPath) {
   s.ClearScreen();
   s.Write("Type \"EXIT\" to return to DUV.");
   plat::SetCursor(plat::kCursorNormal);
-  SpawnProgram(g_state.comspec, "");
+  SpawnProgram(interpreter, "");
   plat::SetCursor(plat::kCursorHidden);
   if (g_settings.ShellToFilePath && !plat::ChangeDir(startDir))
     throw plat::IoError("change directory", std::string(startDir), "path not found");

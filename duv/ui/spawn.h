@@ -1,7 +1,7 @@
 // Running child programs: commands through the command interpreter and the
 // interactive shell. The child gets the real terminal; DUV waits for it.
 //
-// The interpreter is COMSPEC (g_state.comspec) when it names a program that
+// The interpreter is COMSPEC when it names a program that
 // can run here (a host path, a DOS path on a mapped drive, or a name found in
 // PATH). A DOS interpreter such as "C:\COMMAND.COM" (any .COM, .EXE or .BAT
 // name, or one that does not exist) stands for /bin/sh. The argument text
@@ -18,18 +18,6 @@
 
 #include "platform/process.h"
 
-// The swap-spawn setup of start-up. Nothing needs swapping on Linux; the
-// values are kept so that the start-up sequence stays as it is.
-struct SwapSpawnSetup {
-  bool initialized = false;
-  std::string swapDir;  // "."
-  int swapKinds = 0;    // 255: every kind
-  int option1 = 0;      // 20
-  int option2 = 0;      // 0: the default
-};
-void InitSwapSpawn();
-const SwapSpawnSetup& SwapSpawnSettings();
-
 // What SpawnProgram runs: a host program and its arguments.
 struct ChildCommand {
   std::string program;
@@ -42,12 +30,13 @@ ChildCommand InterpreterCommand(std::string_view interpreter, std::string_view a
 // DOS program ignored it.
 int SpawnProgram(std::string_view interpreter, std::string_view argText,
                  const plat::ChildEnv& env = {});
-// SpawnProgram(g_state.comspec, "/C " + commandLine); env is given to the
-// child on top of DUV's environment.
-int RunCommand(std::string_view commandLine, const plat::ChildEnv& env = {});
+// SpawnProgram(interpreter, "/C " + commandLine); env is given to the child on
+// top of DUV's environment.
+int RunCommand(std::string_view interpreter, std::string_view commandLine,
+               const plat::ChildEnv& env = {});
 // The interactive shell of ALT-J and the menus: the screen saved, "Type
 // "EXIT" to return to DUV." on a cleared screen, the shell, the screen put
 // back. With ShellToFilePath the shell starts in the area path and DUV goes
 // back to the start directory afterwards; a failing change of directory
 // throws plat::IoError.
-void DosShell(std::string_view startDir, std::string_view areaPath);
+void DosShell(std::string_view interpreter, std::string_view startDir, std::string_view areaPath);

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "common/settings.h"
-#include "duv/areas/area_select.h"
+#include "duv/areaselect/area_select.h"
 #include "duv/areas/area_table.h"
 #include "duv/state.h"
+#include "duv/ui/line_input.h"
 #include "duv/ui/output.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
@@ -55,7 +56,7 @@ class AreaSelectTest : public ScriptedScreenTest {
     g_settings.StatusHighColor = 0x2F;
     g_settings.BeepNormal = true;
     g_state.searchText.clear();
-    g_state.pasteBuffer.clear();
+    PasteBuffer().clear();
     dir = fs::temp_directory_path() /
           ("duv_areasel_" + std::to_string(::getpid()) + "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -11,6 +11,7 @@
 #include "duv/editarea/edit_state.h"
 #include "duv/editarea/help.h"
 #include "duv/filesbbs/entries.h"
+#include "duv/state.h"
 #include "tests/editarea/edit_area_fixture.h"
 #include "tests/support/screen_text.h"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,7 @@
 #include "duv/filesbbs/writer.h"
 #include "platform/dosfs.h"
 #include "tests/filesbbs/fb_util.h"
+#include "tests/support/kill_points.h"
 #include "tests/support/screen_text.h"
 
 namespace {
@@ -228,6 +230,85 @@ TEST_F(WriterTest, AppendCreatesAMissingFileWithoutBackup) {
   AppendEntries(target.listPath, target.dateFormat, one);
   EXPECT_EQ(ReadBytes(target.listPath), "NEW.ZIP      new\r\n");
   EXPECT_FALSE(fs::exists(dir.path() / "SUB/FILES.BAK"));
+}
+
+// Hidden names in a directory: temporaries left behind.
+int Hidden(const fs::path& dir) {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(dir)) n += e.path().filename().string()[0] == '.';
+  return n;
+}
+
+// A disk that fills up at any write of a save with BackupFILESBBS on: the old
+// backup or the new one, whole; the old FILES.BBS or the new one, whole.
+TEST_F(WriterTest, FullDiskDuringASaveKeepsTheBackupWhole) {
+  ScratchDir dir;
+  const std::string path = dir / "FILES.BBS";
+  const std::string old(100000, 'o');  // several blocks and buffers
+  const std::string oldBackup = "older backup\r\n";
+  EntryList list;
+  for (int i = 0; i < 3000; ++i)
+    list.entries.push_back(std::make_unique<FileEntry>(
+        MakeFile("F" + std::to_string(i), "ZIP", i, 1, 1, 1, 0, {"some description"})));
+  const std::string saved = FormatEntries(list, 0, list.Count() - 1, 0, L::FE);
+  g_settings.BackupFILESBBS = true;
+  static int failAt = 0, seen = 0;
+  for (failAt = 1;; ++failAt) {
+    SCOPED_TRACE("full at write " + std::to_string(failAt));
+    WriteBytes(path, old);
+    WriteBytes(dir / "FILES.BAK", oldBackup);
+    seen = 0;
+    plat::SetFsFaultHook([](plat::FsStep step) {
+      return step == plat::FsStep::Write && ++seen == failAt ? ENOSPC : 0;
+    });
+    bool threw = false;
+    try {
+      SaveFilesBbs(list, path, 0, L::FE);
+    } catch (const plat::IoError&) {
+      threw = true;
+    }
+    plat::SetFsFaultHook(nullptr);
+    const std::string backup = ReadBytes(dir / "FILES.BAK");
+    EXPECT_TRUE(backup == oldBackup || backup == old) << backup.size();
+    EXPECT_EQ(ReadBytes(path), threw ? old : saved);
+    EXPECT_EQ(Hidden(dir.path()), 0);
+    if (!threw) break;
+  }
+  EXPECT_GT(failAt, 2);
+}
+
+// A save killed at every step of its write path (SIGKILL, nothing can clean
+// up): each file is whole, old or new, and the next save leaves no temporary.
+TEST_F(WriterTest, SaveKilledAtEveryStep) {
+  ScratchDir dir;
+  const std::string path = dir / "FILES.BBS";
+  const std::string old(100000, 'o');
+  const std::string oldBackup = "older backup\r\n";
+  EntryList list;
+  for (int i = 0; i < 3000; ++i)
+    list.entries.push_back(std::make_unique<FileEntry>(
+        MakeFile("F" + std::to_string(i), "ZIP", i, 1, 1, 1, 0, {"some description"})));
+  const std::string saved = FormatEntries(list, 0, list.Count() - 1, 0, L::FE);
+  g_settings.BackupFILESBBS = true;
+  auto reset = [&] {
+    WriteBytes(path, old);
+    WriteBytes(dir / "FILES.BAK", oldBackup);
+  };
+  reset();
+  const int points = ForEachKillPoint([&] { SaveFilesBbs(list, path, 0, L::FE); }, [&](int n) {
+    SCOPED_TRACE("killed at step " + std::to_string(n));
+    const std::string now = ReadBytes(path);
+    const std::string backup = ReadBytes(dir / "FILES.BAK");
+    EXPECT_TRUE(now == old || now == saved) << now.size();
+    EXPECT_TRUE(backup == oldBackup || backup == old) << backup.size();
+    // A killed run's temporaries go with the next save of the same files.
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+    SaveFilesBbs(list, path, 0, L::FE);
+    EXPECT_EQ(Hidden(dir.path()), 0);
+    reset();
+  });
+  EXPECT_GT(points, 4);
 }
 
 }  // namespace

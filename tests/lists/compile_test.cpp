@@ -1,7 +1,11 @@
 // The five compilers on a small board built in a temporary directory (drive C:),
 // compared byte for byte with the files under tests/lists/golden/.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -19,6 +23,7 @@
 #include "duv/state.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "tests/support/kill_points.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_dir.h"
 #include "tools/pbgen/pbgen.h"
@@ -454,6 +459,105 @@ TEST_F(CompileTest, AllFilesLinesWithoutCountersOrDate) {
   };
   for (const std::string& line : lines)
     EXPECT_NE(list.find("\n" + line + "\r\n"), std::string::npos) << line << "\n" << list;
+}
+
+}  // namespace
+
+namespace {
+
+int HiddenIn(const fs::path& dir) {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(dir)) n += e.path().filename().string()[0] == '.';
+  return n;
+}
+
+// A run whose overview cannot be completed (the disk fills up at its fsync)
+// replaces neither file: the list and the overview are committed together.
+TEST_F(CompileTest, AllFilesReplacesListAndOverviewTogether) {
+  File("OUT/ALLFILES.TXT", "old list\r\n");
+  File("OUT/OVERVIEW.TXT", "old overview\r\n");
+  static int syncs = 0;
+  syncs = 0;
+  plat::SetFsFaultHook([](plat::FsStep step) {
+    return step == plat::FsStep::Sync && ++syncs == 2 ? ENOSPC : 0;
+  });
+  const int status = CompileAllFiles(g_settings.allfiles[0], g_settings, kToday);
+  plat::SetFsFaultHook(nullptr);
+  EXPECT_EQ(status, kListFailed);
+  EXPECT_EQ(ReadBytes(root_ / "OUT/ALLFILES.TXT"), "old list\r\n");
+  EXPECT_EQ(ReadBytes(root_ / "OUT/OVERVIEW.TXT"), "old overview\r\n");
+  EXPECT_EQ(HiddenIn(root_ / "OUT"), 0);
+}
+
+// A nightly compile killed at every step of its writes: each output whole,
+// old or new, and nothing left behind once the next run is through.
+TEST_F(CompileTest, AllFilesKilledAtEveryStep) {
+  ASSERT_EQ(CompileAllFiles(g_settings.allfiles[0], g_settings, kToday), kListOk);
+  const std::string newList = ReadBytes(root_ / "OUT/ALLFILES.TXT");
+  const std::string newOverview = ReadBytes(root_ / "OUT/OVERVIEW.TXT");
+  auto reset = [&] {
+    File("OUT/ALLFILES.TXT", "old list\r\n");
+    File("OUT/OVERVIEW.TXT", "old overview\r\n");
+  };
+  reset();
+  const int points = ForEachKillPoint(
+      [&] {
+        if (CompileAllFiles(g_settings.allfiles[0], g_settings, kToday) != kListOk) _exit(4);
+      },
+      [&](int n) {
+        SCOPED_TRACE("killed at step " + std::to_string(n));
+        const std::string list = ReadBytes(root_ / "OUT/ALLFILES.TXT");
+        const std::string over = ReadBytes(root_ / "OUT/OVERVIEW.TXT");
+        EXPECT_TRUE(list == "old list\r\n" || list == newList) << list.size();
+        EXPECT_TRUE(over == "old overview\r\n" || over == newOverview) << over.size();
+        for (const auto& e : fs::directory_iterator(root_ / "OUT"))
+          fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+        ASSERT_EQ(CompileAllFiles(g_settings.allfiles[0], g_settings, kToday), kListOk);
+        EXPECT_EQ(HiddenIn(root_ / "OUT"), 0);
+        reset();
+      });
+  EXPECT_GT(points, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// A FIFO or a device as an area's FILES.BBS: the nightly run neither hangs
+// nor reads without end; it says which file it could not read and goes on
+// with the other areas.
+TEST_F(CompileTest, NonRegularFilesBbsIsReportedAndTheRunGoesOn) {
+  plat::LeaveFullScreen(false);
+  auto pipe = std::make_unique<PipeBackend>();
+  PipeBackend* p = pipe.get();
+  plat::Con().backend = std::move(pipe);
+  fs::remove(root_ / "FILES/UTILS/FILES.BBS");
+  ASSERT_EQ(mkfifo((root_ / "FILES/UTILS/FILES.BBS").c_str(), 0644), 0);
+  pbgen::BoardSpec board;
+  board.areas[3] = Area("Utilities", "C:\\FILES\\UTILS\\FILES.BBS", "C:\\FILES\\UTILS\\", 10,
+                        {1, 0, 0, 0});
+  board.areas[4] = Area("Zeros", "/dev/zero", "C:\\CD", 0, {1, 0, 0, 0});
+  board.areas[7] = Area("Group two", "C:\\FILES\\GROUP2\\FILES.BBS", "C:\\FILES\\GROUP2", 5,
+                        {1, 0, 0, 0});
+  File("PB/FILECFG.PRO", pbgen::BuildFileCfg(board));
+  const std::function<int()> runs[] = {
+      [] { return CompileMissingList(g_settings); },
+      [] { return CompileOrphanList(g_settings); },
+      [] { return CompileAllFiles(g_settings.allfiles[0], g_settings, kToday); },
+      [] { return CompileNewFiles(g_settings.newfiles[0], g_settings, kToday); },
+  };
+  for (const auto& run : runs) {
+    p->lines.clear();
+    EXPECT_EQ(run(), kListOk);
+    const std::vector<std::string> errors = {
+        "Error : C:\\FILES\\UTILS\\FILES.BBS: not a regular file (area 3 read as empty)",
+        "Error : /dev/zero: not a regular file (area 4 read as empty)"};
+    for (const std::string& e : errors)
+      EXPECT_NE(std::find(p->lines.begin(), p->lines.end(), e), p->lines.end()) << e;
+    EXPECT_EQ(p->lines.back(), "7 : Group two");  // and on to the last area
+  }
+  EXPECT_NE(ReadBytes(root_ / "OUT/ALLFILES.TXT").find("NEW.ZIP"), std::string::npos);
+  EXPECT_NE(ReadBytes(root_ / "OUT/ORPHANS.TXT").find("DUVDOS10.ZIP"), std::string::npos);
 }
 
 }  // namespace

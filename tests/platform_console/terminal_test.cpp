@@ -327,6 +327,31 @@ TEST(TerminalBackend, SmallTerminalAsksToEnlargeUntilResized) {
   run.Wait();
 }
 
+// The resize lands in the gap between the key wait's test of the resize flag
+// and its wait: it must still be drawn at once, not after the next key.
+TEST(TerminalBackend, ResizeJustBeforeTheKeyWaitIsDrawnAtOnce) {
+  PtyRun run("C.UTF-8", 60, 20, [] {
+    plat::EnterFullScreen();
+    DrawHello();
+    plat::SetBeforeKeyWaitHook([] {
+      static bool done = false;
+      if (done) return;
+      done = true;
+      winsize ws{};
+      ws.ws_col = 100;
+      ws.ws_row = 30;
+      ioctl(STDIN_FILENO, TIOCSWINSZ, &ws);  // SIGWINCH to this process, now
+    });
+    plat::ReadKey();
+  });
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitFor("enlarge")) << run.out;
+  const size_t mark = run.out.find("enlarge");
+  EXPECT_TRUE(run.WaitFor("Hello", mark)) << run.out.substr(mark);
+  run.Send("x");
+  run.Wait();
+}
+
 TEST(TerminalBackend, SpeakerAndCursorShapes) {
   // The Linux console has its own cursor shapes and no alternate screen.
   struct Case {

@@ -255,12 +255,10 @@ TEST_F(Files, AtomicFailuresThrowAndLeaveTheOldFile) {
     EXPECT_EQ(std::string(e.what()), "Create q:\\FILES.BBS: drive not mapped (DUV_DRIVE_Q is not set)");
   }
 
-  // The target is a directory: the final rename fails.
+  // The target is a directory: refused before anything is written.
   std::string dir = MakeDir("AREA");
   Make("AREA/keep.txt");
-  af.Begin("X:\\AREA");
-  af.Write("data");
-  EXPECT_THROW(af.Commit(), plat::IoError);
+  EXPECT_THROW(af.Begin("X:\\AREA"), plat::IoError);
   EXPECT_FALSE(af.Active());
   EXPECT_TRUE(std::filesystem::is_directory(dir));
   EXPECT_EQ(HiddenCount(root_), 0);

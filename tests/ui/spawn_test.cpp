@@ -86,7 +86,7 @@ TEST(InterpreterCommand, DosInterpretersStandForShAndSlashCIsDashC) {
 
 TEST_F(SpawnTest, RunCommandRunsTheLineAndStaysInTheStartDirectory) {
   // The line reaches the shell as it stands: quoting and a cd of its own.
-  int rc = RunCommand("printf '%s' \"a  b\" > out.txt; cd /; exit 3");
+  int rc = RunCommand(g_state.comspec, "printf '%s' \"a  b\" > out.txt; cd /; exit 3");
   EXPECT_EQ(rc, 3);
   EXPECT_EQ(ReadText(start() / "out.txt"), "a  b");
   EXPECT_EQ(plat::GetCurrentDir(), g_state.startDir);
@@ -107,7 +107,7 @@ TEST_F(SpawnTest, DosShellStartsInTheAreaPathAndRestoresEverything) {
 
   for (bool toArea : {true, false}) {
     g_settings.ShellToFilePath = toArea;
-    DosShell(g_state.startDir, (root_ / "area").string() + "/");
+    DosShell(g_state.comspec, g_state.startDir, (root_ / "area").string() + "/");
     fs::path expected = toArea ? root_ / "area" : start();
     EXPECT_EQ(ReadText(root_ / "pwd.txt"), expected.string() + "\n") << toArea;
     EXPECT_EQ(plat::GetCurrentDir(), g_state.startDir);
@@ -125,7 +125,7 @@ TEST_F(SpawnTest, DosShellStartsInTheAreaPathAndRestoresEverything) {
 
 TEST_F(SpawnTest, DosShellFailsWhenTheAreaPathIsMissing) {
   g_settings.ShellToFilePath = true;
-  EXPECT_THROW(DosShell(g_state.startDir, (root_ / "missing").string()), plat::IoError);
+  EXPECT_THROW(DosShell(g_state.comspec, g_state.startDir, (root_ / "missing").string()), plat::IoError);
   EXPECT_EQ(sb->children, 0);
 }
 

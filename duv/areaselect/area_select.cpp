@@ -1,4 +1,4 @@
-#include "duv/areas/area_select.h"
+#include "duv/areaselect/area_select.h"
 
 #include <algorithm>
 #include <string>
@@ -120,7 +120,7 @@ struct AreaScreen {
   void Shell() const {
     const std::string before = plat::GetCurrentDir();
     try {
-      DosShell(g_state.startDir, AreaAt(current).filePath);
+      DosShell(g_state.comspec, g_state.startDir, AreaAt(current).filePath);
     } catch (const plat::IoError&) {
       if (plat::GetCurrentDir() != before) throw;
       ShowErrorLine("@X0FP@X07ath not found", kBeepError, "  ");

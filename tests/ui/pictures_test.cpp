@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "duv/startup/title.h"
+#include "duv/ui/pictures.h"
 #include "platform/console.h"
 #include "tests/support/scripted_backend.h"
 

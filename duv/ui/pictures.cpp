@@ -1,4 +1,4 @@
-#include "duv/startup/title.h"
+#include "duv/ui/pictures.h"
 
 #include <string>
 

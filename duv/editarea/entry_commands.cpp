@@ -1,0 +1,325 @@
+// Kill, delete, adopt, rename, touch, the download counter and inserting a
+// text line: the commands that change entries and files in place.
+#include <algorithm>
+#include <ctime>
+#include <unordered_set>
+#include <vector>
+
+#include "common/settings.h"
+#include "common/textutil.h"
+#include "duv/editarea/commands.h"
+#include "duv/editarea/entry_files.h"
+#include "duv/filesbbs/entries.h"
+#include "duv/ui/line_input.h"
+#include "duv/ui/output.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/dosfs.h"
+
+// ---- Helpers shared by the entry commands -------------------------------------
+
+bool IsFileEntry(const FileEntry& e) { return (e.flags & (kEntryMissing | kEntryText)) == 0; }
+
+void EnsureChecked(EditAreaState& s, FileEntry& e) {
+  if (e.NeedsStatusCheck()) CheckFileStatus(e, s.area, s.layout);
+}
+
+std::optional<std::string> EntryFilePath(const EditAreaState& s, const FileEntry& e) {
+  if (e.IsText()) return std::nullopt;
+  return plat::JoinEntryPath(s.areaPath, e.name, e.extension);
+}
+
+bool AreaLooksUnmounted(const EditAreaState& s) {
+  if (!plat::IsDirectory(s.areaPath)) return true;
+  std::unordered_set<std::string> names;
+  for (const plat::DirEntry& f : plat::FindFiles(s.areaPath)) names.insert(f.name);
+  bool anyFile = false;
+  for (const auto& e : s.list.entries) {
+    if (e->IsText()) continue;
+    anyFile = true;
+    const std::string file = UpperCase(e->extension.empty() ? e->name : e->FileName());
+    if (names.count(file)) return false;
+  }
+  return anyFile;
+}
+
+std::optional<std::string> AskLine(std::string_view label, int column, std::string initial,
+                                   int width, int mode) {
+  ClearMessageLine();
+  WriteColor(label);
+  if (LineInput(column, 25, initial, width, mode) == kExitEsc) return std::nullopt;
+  return initial;
+}
+
+void PageToCursor(EditAreaState& s) { s.pageStart = std::max(s.current, 0) / kPageRows * kPageRows; }
+
+namespace {
+
+// ---- Kill and delete ---------------------------------------------------------------
+
+constexpr std::string_view kUnmountedQuestion =
+    "@X0FT@X07he area's directory is missing or empty: is its drive mounted";
+
+// Entries that read as missing where the whole directory reads as gone need
+// a second Y: the files may only be out of reach.
+bool ConfirmMissingEntries(EditAreaState& s, bool tagged) {
+  bool anyMissing = false;
+  if (tagged) {
+    for (auto& e : s.list.entries) {
+      if (!e->IsTagged()) continue;
+      EnsureChecked(s, *e);
+      anyMissing = anyMissing || e->IsMissing();
+    }
+  } else {
+    EnsureChecked(s, s.Current());
+    anyMissing = s.Current().IsMissing();
+  }
+  if (!anyMissing || !AreaLooksUnmounted(s)) return true;
+  return AskYesNo(kUnmountedQuestion, false);
+}
+
+// Erases the entry's file when it is there; false (with the error shown)
+// when the file stays, so the entry must stay too.
+bool EraseEntryFile(EditAreaState& s, FileEntry& e) {
+  EnsureChecked(s, e);
+  if (!IsFileEntry(e)) return true;
+  std::optional<std::string> path = EntryFilePath(s, e);
+  if (path && plat::EraseFile(*path)) return true;
+  if (path && !plat::PathExists(*path)) return true;  // gone meanwhile
+  ClearMessageLine();
+  Beep(kBeepError);
+  WriteColor("@X04\xC4@X0C\xC4 @X0FE@X07rror trying to erase @X0B" + e.FileName() +
+             "@X0C \xC4@X04\xC4  ");
+  WaitForEnter();
+  return false;
+}
+
+// Removes the tagged entries (erasing their files first when kill is set);
+// an entry whose file cannot be erased stays, tagged.
+void RemoveTagged(EditAreaState& s, bool kill) {
+  for (int i = 0; i < s.Count();) {
+    FileEntry& e = s.list[i];
+    if (!e.IsTagged() || (kill && !EraseEntryFile(s, e))) {
+      ++i;
+      continue;
+    }
+    RemoveEntry(s.list, i);
+  }
+  if (s.current > s.Count() - 1) s.current = std::max(s.Count() - 1, 0);
+  PageToCursor(s);
+}
+
+void RemoveCurrent(EditAreaState& s, bool kill) {
+  if (kill && !EraseEntryFile(s, s.Current())) return;
+  const bool wasLast = s.current == s.Count() - 1;
+  RemoveEntry(s.list, s.current);
+  if (wasLast && s.current > 0) {
+    --s.current;
+    if (s.current < s.pageStart) s.pageStart = std::max(s.pageStart - kPageRows, 0);
+  }
+}
+
+void RemoveEntries(EditAreaState& s, bool kill, std::string_view taggedQuestion,
+                   std::string_view oneQuestion) {
+  const bool tagged = s.list.taggedCount > 0;
+  if (!tagged && s.Count() == 0) return;
+  if (!AskYesNo(tagged ? taggedQuestion : oneQuestion, false)) return;
+  if (!ConfirmMissingEntries(s, tagged)) return;
+  if (tagged) RemoveTagged(s, kill);
+  else RemoveCurrent(s, kill);
+  s.changed = true;
+}
+
+// ---- Touch ------------------------------------------------------------------------------
+
+struct DosDate {
+  int day = 0, month = 0, year = 0;
+};
+
+// "1.2.3", "01-02-03", "1/2/2003": three fields in the DateFormat order.
+std::optional<DosDate> ParseTouchDate(std::string_view text) {
+  int fields[3] = {0, 0, 0};
+  size_t pos = 0;
+  for (int& f : fields) {
+    size_t end = std::min(text.find_first_of(".-/", pos), std::min<size_t>(text.size(), 8));
+    if (pos < end) f = StrToInt(text.substr(pos, end - pos));
+    pos = end < text.size() ? end + 1 : text.size();
+  }
+  DosDate d;
+  switch (g_settings.DateFormat) {
+    case 1: d = {fields[1], fields[0], fields[2]}; break;
+    case 2: d = {fields[2], fields[1], fields[0]}; break;
+    default: d = {fields[0], fields[1], fields[2]}; break;
+  }
+  // Two digits as ever; a year written in full is taken as it is.
+  if (d.year >= 0 && d.year < 100) d.year = FullYear(d.year);
+  // A DOS date holds the years 1980 to 2107.
+  if (d.day < 1 || d.day > 31 || d.month < 1 || d.month > 12 || d.year < 1980 || d.year > 2107)
+    return std::nullopt;
+  return d;
+}
+
+std::string TodayText() {
+  const std::tm now = plat::LocalTimeNow();
+  const int d = now.tm_mday, m = now.tm_mon + 1, y = (now.tm_year + 1900) % 100;
+  switch (g_settings.DateFormat) {
+    case 1: return TwoDigits(m) + "." + TwoDigits(d) + "." + TwoDigits(y);
+    case 2: return TwoDigits(y) + "." + TwoDigits(m) + "." + TwoDigits(d);
+    default: return TwoDigits(d) + "." + TwoDigits(m) + "." + TwoDigits(y);
+  }
+}
+
+// The file's date and the entry's; an I/O error is kept for row 25 and the
+// entry keeps its date.
+void TouchEntry(EditAreaState& s, FileEntry& e, const DosDate& d) {
+  EnsureChecked(s, e);
+  if (!IsFileEntry(e)) return;
+  std::optional<std::string> path = EntryFilePath(s, e);
+  if (!path) return;
+  try {
+    SetFileDate(*path, d.day, d.month, d.year);
+  } catch (const plat::IoError& err) {
+    s.pendingError = IoErrorText("Cannot touch", err, *path);
+    return;
+  }
+  e.day = static_cast<uint8_t>(d.day);
+  e.month = static_cast<uint8_t>(d.month);
+  e.year = static_cast<uint8_t>(d.year % 100);
+}
+
+// ---- Adopt --------------------------------------------------------------------------------
+
+void AddAdopted(EditAreaState& s, const plat::DirEntry& file, const std::tm& today) {
+  const NameParts parts = SplitName(file.name, kMaxNameLength);
+  auto e = std::make_unique<FileEntry>();
+  e->name = parts.base;
+  e->extension = CutString(parts.ext, kMaxExtLength);
+  e->lines = {CutString(g_settings.EmptyDescription, kMaxLineLength)};
+  if (g_settings.TouchAdopted) {
+    const std::optional<std::string> path = plat::JoinEntryPath(s.areaPath, file.hostName, "");
+    try {
+      if (path) SetFileDate(*path, today.tm_mday, today.tm_mon + 1, today.tm_year + 1900);
+      e->day = static_cast<uint8_t>(today.tm_mday);
+      e->month = static_cast<uint8_t>(today.tm_mon + 1);
+      e->year = static_cast<uint8_t>((today.tm_year + 1900) % 100);
+    } catch (const plat::IoError& err) {
+      s.pendingError = IoErrorText("Cannot touch", err, path ? *path : file.name);
+    }
+  }
+  InsertEntry(s.list, std::move(e), s.Count());
+}
+
+}  // namespace
+
+// ---- The commands ---------------------------------------------------------------------------
+
+void KillEntries(EditAreaState& s) {
+  RemoveEntries(s, true,
+                "@X0FK@X07ill @X0CALL @X07tagged entries (FILES.BBS entries @X8CAND @X07files !) ",
+                "@X0FK@X07ill this entry (FILES.BBS entry @X8CAND @X07file !) ");
+}
+
+void DeleteEntries(EditAreaState& s) {
+  RemoveEntries(s, false,
+                "@X0FD@X07elete @X0CALL @X07tagged entries (FILES.BBS entries only, not the files) ",
+                "@X0FD@X07elete this entry (FILES.BBS entry only, not the file !) ");
+}
+
+void AdoptFiles(EditAreaState& s) {
+  ShowBusyLine(" Adopting files...");
+  plat::Delay(250);
+  if (s.Count() == 0) s.current = 0;
+  std::vector<plat::DirEntry> found = plat::FindFiles(s.areaPath);
+  std::sort(found.begin(), found.end(),
+            [](const plat::DirEntry& a, const plat::DirEntry& b) { return a.name < b.name; });
+  std::unordered_set<std::string> listed;
+  for (const auto& e : s.list.entries) listed.insert(e->name + "." + e->extension);
+  const std::tm today = plat::LocalTimeNow();
+  const int first = s.Count();
+  int left = 0;
+  for (const plat::DirEntry& f : found) {
+    if (IsIgnoredFile(f.name)) continue;
+    const NameParts parts = SplitName(f.name, kMaxNameLength);
+    if (!listed.insert(parts.base + "." + CutString(parts.ext, kMaxExtLength)).second) continue;
+    if (s.Count() >= kMaxEntries) {
+      ++left;
+      continue;
+    }
+    AddAdopted(s, f, today);
+  }
+  if (s.Count() > first) {
+    s.current = first;
+    PageToCursor(s);
+    s.changed = true;
+  }
+  if (left > 0)
+    s.pendingError = "@X0FT@X07he list is full at 5000 entries: @X0E" + std::to_string(left) +
+                     "@X07 files were not adopted@X0F!";
+}
+
+void RenameEntry(EditAreaState& s) {
+  FileEntry& e = s.Current();
+  const std::string old = e.FileName();
+  std::optional<std::string> typed = AskLine("@X0FN@X07ew filename @X0F: ", 16, old, 12, kInputAny);
+  if (!typed || typed->empty()) return;
+  std::string name = UpperCase(*typed);
+  if (name == old) return;
+  if (name.size() > 1 && name.back() == '.' && name.find('.') == name.size() - 1) name.pop_back();
+  if (!plat::IsValidDosName(name)) {
+    s.pendingError = "@X0FN@X07ot a DOS file name: up to 8 characters, a dot and 3, no path@X0F!";
+    return;
+  }
+  const NameParts parts = SplitName(name, kMaxNameLength);
+  EnsureChecked(s, e);
+  if (IsFileEntry(e)) {
+    std::optional<std::string> from = EntryFilePath(s, e);
+    std::optional<std::string> to = plat::JoinEntryPath(s.areaPath, parts.base, parts.ext);
+    if (!from || !to || !plat::RenamePath(*from, *to)) {
+      s.pendingError = "@X0FC@X07annot rename @X0B" + old + "@X07 to @X0B" + name +
+                       (to && plat::PathExists(*to) ? "@X07: that file exists@X0F!" : "@X0F!");
+      return;
+    }
+  }
+  e.name = parts.base;
+  e.extension = parts.ext;
+  e.flags &= ~(kEntryPresent | kEntryMissing);
+  CheckFileStatus(e, s.area, s.layout);
+  s.changed = true;
+}
+
+void TouchEntries(EditAreaState& s) {
+  std::optional<std::string> typed =
+      AskLine("@X0FN@X07ew file date @X0F: ", 17, TodayText(), 8, kInputAny);
+  if (!typed || typed->empty()) return;
+  std::optional<DosDate> date = ParseTouchDate(*typed);
+  if (!date) {
+    s.pendingError = "@X0FN@X07ot a valid date (1980 to 2107)@X0F!";
+    return;
+  }
+  s.changed = true;
+  if (s.list.taggedCount > 0) {
+    for (auto& e : s.list.entries)
+      if (e->IsTagged()) TouchEntry(s, *e, *date);
+  } else {
+    TouchEntry(s, s.Current(), *date);
+  }
+}
+
+void EditDownloadCounter(EditAreaState& s) {
+  FileEntry& e = s.Current();
+  std::optional<std::string> typed = AskLine("@X0FD@X07ownload counter @X0F: ", 20,
+                                             IntToStr(e.downloadCounter), 2, kInputDigits);
+  if (!typed) return;
+  const auto value = static_cast<uint8_t>(typed->empty() ? 0 : StrToInt(*typed));
+  if (value != e.downloadCounter) s.changed = true;
+  e.downloadCounter = value;
+}
+
+void InsertTextLine(EditAreaState& s) {
+  if (s.Count() >= kMaxEntries) return;
+  FileEntry text;
+  text.flags = kEntryText;
+  text.lines = {""};
+  s.current = std::clamp(s.current, 0, s.Count());
+  InsertEntry(s.list, text, s.current);
+}

@@ -1,0 +1,32 @@
+// Helpers of the commands that act on entries and their files (kill, delete,
+// adopt, rename, touch, copy, hurl, HurlWizard); not for other screens.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "duv/editarea/edit_state.h"
+
+struct FileEntry;
+
+// Neither missing nor a text entry (checked or not).
+bool IsFileEntry(const FileEntry& e);
+// CheckFileStatus when the entry has not been checked yet.
+void EnsureChecked(EditAreaState& s, FileEntry& e);
+// The entry's file in the area's directory; nullopt for a name that would
+// leave it (or a text entry).
+std::optional<std::string> EntryFilePath(const EditAreaState& s, const FileEntry& e);
+
+// The area's directory is missing, or holds none of the files its listing
+// names: a drive not mounted, a CD not in the drive. Every entry then reads as
+// missing, which is no reason to drop it.
+bool AreaLooksUnmounted(const EditAreaState& s);
+
+// Row 25: the label, then a text field at column with the initial text. The
+// answer, or nullopt on ESC.
+std::optional<std::string> AskLine(std::string_view label, int column, std::string initial,
+                                   int width, int mode);
+
+// The page shows the cursor's page (its index rounded down to a page).
+void PageToCursor(EditAreaState& s);

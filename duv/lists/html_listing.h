@@ -1,0 +1,45 @@
+// The HTML page of one area (CTRL-H of the edit-area screen): the entries in
+// memory as preformatted text with the columns of an AllFiles list, each
+// present file a link under the sysop's base URL, framed by the HTMLHead and
+// HTMLFoot include files.
+//
+// Everything taken from the area (file names, descriptions, text entries, the
+// area name, the configured markers) is HTML-escaped after it was padded and
+// wrapped, so no entity is ever split; the file part of a link is
+// percent-encoded. The include files and the base URL are the sysop's own
+// HTML and are written as they are.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct EntryList;
+struct FileCfgRecord;
+struct ListDay;
+enum class FilesBbsLayout : uint8_t;
+
+inline constexpr size_t kMaxHtmlFileName = 70;
+inline constexpr size_t kMaxHtmlBaseUrl = 70;
+
+// "&", "<" and ">" as entities (text between tags).
+std::string HtmlEscape(std::string_view text);
+// Every byte but letters, digits and "-._~" as %XX (a path part of a URL).
+std::string PercentEncode(std::string_view text);
+
+// The page name CTRL-H proposes by HTMLNaming: 0 startDir\AREAnnnn.HTM,
+// 1 startDir\AREAn.HTM, 2 the area's file path\FILES.HTM, else empty. The
+// directory and the name are joined with the separator of the directory's
+// own form ("/" for a host path, "\" for a DOS path); at most 70 characters.
+std::string ProposedHtmlFileName(const FileCfgRecord& area, std::string_view startDir);
+
+// Writes the page of the list (checking entries not checked yet) through a
+// temporary file that replaces fileName only when it is complete. False when
+// it cannot be created or written: then nothing of the new page is left.
+bool WriteHtmlListing(std::string_view fileName, EntryList& list, const FileCfgRecord& area,
+                      FilesBbsLayout layout, std::string_view baseUrl, const ListDay& today);
+
+// The command: asks for the file name and the base URL on row 25, writes the
+// page and shows "Can't write ..." when that fails. Nothing in the list
+// changes but the checked status of its entries.
+void CreateHtmlListing(EntryList& list, const FileCfgRecord& area, FilesBbsLayout layout);

@@ -1,0 +1,131 @@
+// The converter's run: the overwrite question, the messages, the exit codes
+// and the files it leaves.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "cfgmigr/cfgmigr.h"
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kIni = "DUVPath = C:\\DUV\\\r\nTempPath = C:\\DUV\\TEMP\\\r\n";
+const char* const kBanner = "\nCFGMIGR 1.2 - converts DUV.INI into DUV.CFG\n\n";
+const char* const kQuestion = "DUV.CFG already exists !\nOverwrite existing file (Y/N) ? ";
+
+class CfgmigrRun : public ::testing::Test {
+ protected:
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& name) {
+    std::ifstream in(dir / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  int Run(const std::string& input = "") {
+    std::istringstream in(input);
+    std::ostringstream out;
+    const int code = RunCfgmigr(dir.path().string() + "/", in, out);
+    console = out.str();
+    rest = in.rdbuf()->in_avail() > 0 ? in.str().substr(static_cast<std::size_t>(in.tellg())) : "";
+    return code;
+  }
+  std::size_t Files() const {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()));
+  }
+
+  TempDir dir{"cfgmigr-test"};
+  std::string console;
+  std::string rest;  // input the run did not read
+};
+
+TEST_F(CfgmigrRun, ConvertsWithoutAQuestionWhenThereIsNoCfg) {
+  Write("DUV.INI", kIni);
+  EXPECT_EQ(Run("n"), kCfgmigrOk);
+  EXPECT_EQ(console, std::string(kBanner) + "Reading DUV.INI...\nWriting DUV.CFG...\n\n");
+  EXPECT_EQ(rest, "n");  // nothing was asked, nothing read
+  EXPECT_NE(Read("DUV.CFG").find("TempPath = C:\\DUV\\TEMP\\\r\n"), std::string::npos);
+  EXPECT_EQ(Files(), 2u);
+}
+
+TEST_F(CfgmigrRun, OverwriteQuestion) {
+  struct Case {
+    const char* input;
+    bool overwrites;
+    const char* unread;
+  };
+  for (const Case& c : {Case{"Y", true, ""}, Case{"y\n", true, "\n"}, Case{"N", false, ""},
+                        Case{"n", false, ""}, Case{"x \r\n\x1bY", true, ""}, Case{"?!nY", false, "Y"},
+                        Case{"", false, ""}, Case{"abc", false, ""}}) {
+    SCOPED_TRACE(c.input);
+    Write("DUV.INI", kIni);
+    Write("DUV.CFG", "old");
+    EXPECT_EQ(Run(c.input), kCfgmigrOk);
+    if (c.overwrites) {
+      EXPECT_EQ(console, std::string(kBanner) + kQuestion + "\nReading DUV.INI...\nWriting DUV.CFG...\n\n");
+      EXPECT_NE(Read("DUV.CFG"), "old");
+    } else {
+      EXPECT_EQ(console, std::string(kBanner) + kQuestion + "\nConversion aborted.\n\n");
+      EXPECT_EQ(Read("DUV.CFG"), "old");
+    }
+    EXPECT_EQ(rest, c.unread);
+  }
+}
+
+TEST_F(CfgmigrRun, NamesAreFoundRegardlessOfCase) {
+  Write("duv.ini", kIni);
+  Write("Duv.Cfg", "old");
+  EXPECT_EQ(Run("y"), kCfgmigrOk);
+  EXPECT_NE(console.find(kQuestion), std::string::npos);
+  EXPECT_NE(Read("Duv.Cfg"), "old");  // replaced under its own name, no second file
+  EXPECT_EQ(Files(), 2u);
+}
+
+TEST_F(CfgmigrRun, UnusableIniFailsAndLeavesTheCfg) {
+  struct Case {
+    const char* name;
+    const char* ini;  // nullptr: no DUV.INI at all
+  };
+  for (const Case& c : {Case{"missing", nullptr}, Case{"no DUVPath", "TempPath = C:\\T\\\r\n"},
+                        Case{"a directory", ""}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir / "DUV.INI");
+    if (c.ini && *c.ini) Write("DUV.INI", c.ini);
+    if (c.ini && !*c.ini) fs::create_directory(dir / "DUV.INI");
+    Write("DUV.CFG", "old");
+    EXPECT_EQ(Run("Y"), kCfgmigrNoIni);
+    EXPECT_EQ(console, std::string(kBanner) + kQuestion + "\nReading DUV.INI...\nError reading DUV.INI !\n\n");
+    EXPECT_EQ(Read("DUV.CFG"), "old");
+  }
+}
+
+TEST_F(CfgmigrRun, FailedWriteKeepsTheOldCfg) {
+  Write("DUV.INI", kIni);
+  Write("DUV.CFG", "old");
+  ASSERT_EQ(chmod((dir / "DUV.CFG").c_str(), 0444), 0);
+  EXPECT_EQ(Run("Y"), kCfgmigrWriteFailed);
+  EXPECT_NE(console.find("Writing DUV.CFG...\nError writing DUV.CFG"), std::string::npos) << console;
+  EXPECT_EQ(Read("DUV.CFG"), "old");
+  EXPECT_EQ(Files(), 2u);  // no temporary left behind
+}
+
+TEST_F(CfgmigrRun, WarningsFollowTheWrite) {
+  std::string ini = "DUVPath = C:\\DUV\\\r\n";
+  for (int n = 1; n <= 10; ++n) ini += "FREQList" + std::to_string(n) + "_fn = F" + std::to_string(n) + "\r\n";
+  Write("DUV.INI", ini);
+  EXPECT_EQ(Run(), kCfgmigrOk);
+  const std::size_t written = console.find("Writing DUV.CFG...\n");
+  ASSERT_NE(written, std::string::npos);
+  EXPECT_NE(console.find("Warning : DUV.INI has no TempPath", written), std::string::npos);
+  EXPECT_NE(console.find("Warning : FREQList 10 gets the tag 1", written), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir / "DUV.CFG"));
+}
+
+}  // namespace

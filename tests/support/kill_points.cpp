@@ -1,0 +1,49 @@
+#include "tests/support/kill_points.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <exception>
+
+#include "platform/dosfs.h"
+
+namespace {
+
+int g_killAt = 0;
+int g_seen = 0;
+
+int KillHere(plat::FsStep) {
+  if (++g_seen == g_killAt) ::raise(SIGKILL);
+  return 0;
+}
+
+}  // namespace
+
+int ForEachKillPoint(const std::function<void()>& body, const std::function<void(int)>& check) {
+  for (int n = 1; n < 100000; ++n) {
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+      g_killAt = n;
+      g_seen = 0;
+      plat::SetFsFaultHook(&KillHere);
+      try {
+        body();
+      } catch (const std::exception&) {
+        _exit(2);
+      }
+      _exit(0);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
+      check(n);
+      continue;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    check(0);
+    return n - 1;
+  }
+  return -1;
+}

@@ -1,0 +1,11 @@
+// Kills at every moment of a write path: the body runs in a forked child that
+// SIGKILLs itself at the n-th step of the file layer (each write, fsync, link,
+// rename and temporary), for n = 1, 2, ... until a run gets through.
+#pragma once
+
+#include <functional>
+
+// check(n) runs in the test after the child killed at step n has died, and
+// once more (n = 0) after the run that was not killed. Returns the number of
+// kill points tried; -1 when a child ended any other way than expected.
+int ForEachKillPoint(const std::function<void()>& body, const std::function<void(int)>& check);
