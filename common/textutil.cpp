@@ -100,9 +100,10 @@ std::string FormatSize(int32_t n) {
   return PadLeft(s, ' ', std::max(4, static_cast<int>(s.size())));
 }
 
-std::string FormatThousands(int32_t n) {
-  std::string digits = std::to_string(static_cast<int64_t>(n) < 0 ? -static_cast<int64_t>(n)
-                                                                    : static_cast<int64_t>(n));
+std::string FormatThousands(int64_t n) {
+  // Through the unsigned magnitude: the most negative value has no positive twin.
+  const uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+  std::string digits = std::to_string(magnitude);
   char sep = g_settings.CommaChar;
   if (sep != 0)
     for (size_t pos = digits.size(); pos > 3;) {

@@ -35,8 +35,9 @@ int FullYear(int twoDigitYear);  // below 70: 20xx, else 19xx
 // "  1k", "1024k", "1.0M".
 std::string FormatSize(int32_t bytes);
 // Decimal with g_settings.CommaChar between groups of three digits (none when
-// CommaChar is character 0).
-std::string FormatThousands(int32_t n);
+// CommaChar is character 0); 64 bits, so that drive and board totals past
+// 2 GB show their true figure.
+std::string FormatThousands(int64_t n);
 
 // ---- Names and paths ---------------------------------------------------------
 struct NameParts {

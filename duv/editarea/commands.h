@@ -107,3 +107,11 @@ void RenameEntry(EditAreaState& s);          // R: entry and file, never over an
 void TouchEntries(EditAreaState& s);         // T: a new date for files and entries
 void EditDownloadCounter(EditAreaState& s);  // D
 void InsertTextLine(EditAreaState& s);       // Ins: an empty text entry at the cursor
+
+// ---- Views of the area and the board ----------------------------------------------------
+void SimulateProBoardList(EditAreaState& s);  // P (list_simulator.cpp)
+void ShowFreeSpace(EditAreaState& s);         // ALT-F (free_space.cpp)
+// ALT-T (layout_change.cpp): writes the FILES.BBS at once in the chosen
+// layout through the normal save; a failed write keeps the old layout.
+void ChangeFilesBbsLayout(EditAreaState& s);
+void CreateHtmlPage(EditAreaState& s);        // CTRL-H (html_command.cpp)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "common/settings.h"
 
 namespace {
@@ -67,7 +69,7 @@ TEST(TextUtil, TwoDigitsAndFullYear) {
 
 TEST(TextUtil, FormatSize) {
   struct Case {
-    int32_t n;
+    int64_t n;
     const char* text;
   } cases[] = {
       {0, "  0b"},          {7, "  7b"},          {999, "999b"},       {-5, " -5b"},
@@ -82,13 +84,15 @@ TEST(TextUtil, FormatThousandsUsesCommaChar) {
   Settings saved = g_settings;
   struct Case {
     char comma;
-    int32_t n;
+    int64_t n;
     const char* text;
   } cases[] = {
       {',', 1234567, "1,234,567"}, {',', 123, "123"},     {',', 1234, "1,234"},
       {',', 123456, "123,456"},    {',', 0, "0"},         {',', -1234, "-1,234"},
       {',', -123456, "-123,456"},  {'.', 1234567, "1.234.567"}, {0, 1234567, "1234567"},
       {',', -2147483647 - 1, "-2,147,483,648"},
+      {'.', 12345678901234, "12.345.678.901.234"},  // a multi-terabyte drive
+      {',', INT64_MIN, "-9,223,372,036,854,775,808"},
   };
   for (const Case& c : cases) {
     g_settings.CommaChar = c.comma;
