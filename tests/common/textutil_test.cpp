@@ -67,6 +67,21 @@ TEST(TextUtil, TwoDigitsAndFullYear) {
   EXPECT_EQ(FullYear(99), 1999);
 }
 
+TEST(TextUtil, JoinDatePutsThePartsInOrder) {
+  struct Case {
+    DateOrder order;
+    char sep;
+    const char* want;
+  } cases[] = {
+      {DateOrder::DayMonthYear, '.', "03.07.26"},
+      {DateOrder::MonthDayYear, '-', "07-03-26"},
+      {DateOrder::YearMonthDay, '/', "26/07/03"},
+      {DateOrder::YearMonthDay, '\0', "260703"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(JoinDate(3, 7, 26, c.order, c.sep), c.want) << c.want;
+  EXPECT_EQ(JoinDate(3, 7, 2026, DateOrder::DayMonthYear, '.'), "03.07.2026");  // the caller cuts
+}
+
 TEST(TextUtil, FormatSize) {
   struct Case {
     int64_t n;
@@ -140,6 +155,14 @@ TEST(TextUtil, FileNamePart) {
       {"/srv/bbs/LISTS/ALL.TXT", "ALL.TXT"},
   };
   for (const Case& c : cases) EXPECT_EQ(FileNamePart(c.path), c.name) << c.path;
+}
+
+TEST(TextUtil, WithSeparatorAddsABackslashOnlyWhereNoneEndsThePath) {
+  EXPECT_EQ(WithSeparator("C:\\PB"), "C:\\PB\\");
+  EXPECT_EQ(WithSeparator("C:\\PB\\"), "C:\\PB\\");
+  EXPECT_EQ(WithSeparator("/srv/pb/"), "/srv/pb/");
+  EXPECT_FALSE(EndsWithSeparator(""));
+  EXPECT_TRUE(EndsWithSeparator("C:/"));
 }
 
 TEST(TextUtil, WildcardMatch) {
