@@ -337,6 +337,29 @@ void IgnoreFiles(CfgText& t) {
   if (s.IgnoreFileCount) t.Empty();
 }
 
+// The commented definition of a list block: the fields every list has, then
+// the include files and NewDays (when newDays says what it means), then extra.
+void ListDefinition(CfgText& t, CfgBlock block, char action, std::string_view newDays,
+                    std::initializer_list<std::string_view> extra) {
+  const CfgBlockInfo& b = CfgBlockOf(block);
+  t.Comment({b.name,
+             " Tag      = the tag of the list (DUV " + std::string(1, action) + " <tag>, one character)",
+             " fn       = the file name of the list",
+             " Group    = only areas of this group (0 = all groups)",
+             " MinLevel = only areas of at least this level",
+             " MaxLevel = only areas of at most this level"});
+  if (!newDays.empty())
+    t.Comment({" LHead    = header of the list (*)", " LFoot    = footer of the list (*)",
+               " AHead    = header of each area (*)", " AFoot    = footer of each area (*)",
+               " NewDays  = " + std::string(newDays)});
+  t.Comment(extra);
+  t.Comment({kCfgEnd, ""});
+  if (!newDays.empty()) t.Comment({"(*) all include files should be found in the DUVPath"});
+  t.Comment({"You can have up to " + std::to_string(b.max) + " " + std::string(b.name) +
+             (block == CfgBlock::FreqList ? "s." : ".")});
+  t.Empty();
+}
+
 void Lists(CfgText& t) {
   const Settings& s = t.s();
   t.Section("Lists");
@@ -356,26 +379,11 @@ void Lists(CfgText& t) {
   t.Char(&S::AllFilesNewMarker);
 
   t.Subsection("AllFiles lists");
-  t.Comment({"AllFiles",
-             " Tag      = the tag of the list (DUV A <tag>, one character)",
-             " fn       = the file name of the list",
-             " Group    = only areas of this group (0 = all groups)",
-             " MinLevel = only areas of at least this level",
-             " MaxLevel = only areas of at most this level",
-             " LHead    = header of the list (*)",
-             " LFoot    = footer of the list (*)",
-             " AHead    = header of each area (*)",
-             " AFoot    = footer of each area (*)",
-             " NewDays  = files newer than this many days are marked (-1 = no marks)",
-             " Overview = file name of an area overview (optional)",
-             " OHead    = header of the overview (*)",
-             " OLine    = line of the overview for each area (*)",
-             " OFoot    = footer of the overview (*)",
-             "End",
-             "",
-             "(*) all include files should be found in the DUVPath",
-             "You can have up to 15 AllFiles."});
-  t.Empty();
+  ListDefinition(t, CfgBlock::AllFiles, 'A', "files newer than this many days are marked (-1 = no marks)",
+                 {" Overview = file name of an area overview (optional)",
+                  " OHead    = header of the overview (*)",
+                  " OLine    = line of the overview for each area (*)",
+                  " OFoot    = footer of the overview (*)"});
   for (int i = 0; i < s.AllFilesCount; ++i) {
     const AllFilesDef& a = s.allfiles[i];
     t.Open(CfgBlock::AllFiles);
@@ -391,22 +399,7 @@ void Lists(CfgText& t) {
   }
 
   t.Subsection("NewFiles lists");
-  t.Comment({"NewFiles",
-             " Tag      = the tag of the list (DUV N <tag>, one character)",
-             " fn       = the file name of the list",
-             " Group    = only areas of this group (0 = all groups)",
-             " MinLevel = only areas of at least this level",
-             " MaxLevel = only areas of at most this level",
-             " LHead    = header of the list (*)",
-             " LFoot    = footer of the list (*)",
-             " AHead    = header of each area (*)",
-             " AFoot    = footer of each area (*)",
-             " NewDays  = only files of at most this many days",
-             "End",
-             "",
-             "(*) all include files should be found in the DUVPath",
-             "You can have up to 15 NewFiles."});
-  t.Empty();
+  ListDefinition(t, CfgBlock::NewFiles, 'N', "only files of at most this many days", {});
   for (int i = 0; i < s.NewFilesCount; ++i) {
     t.Open(CfgBlock::NewFiles);
     ListFields(t, s.newfiles[i], i + 1);
@@ -419,16 +412,7 @@ void Lists(CfgText& t) {
              " 0 = Binkley and Xenia (filepath\\*.*)",
              " 1 = FrontDoor (filepath)"});
   t.Number(&S::FREQListFormat);
-  t.Comment({"FREQList",
-             " Tag      = the tag of the list (DUV F <tag>, one character)",
-             " fn       = the file name of the list",
-             " Group    = only areas of this group (0 = all groups)",
-             " MinLevel = only areas of at least this level",
-             " MaxLevel = only areas of at most this level",
-             "End",
-             "",
-             "You can have up to 10 FREQLists."});
-  t.Empty();
+  ListDefinition(t, CfgBlock::FreqList, 'F', {}, {});
   for (int i = 0; i < s.FreqListCount; ++i) {
     t.Open(CfgBlock::FreqList);
     ListFields(t, s.freqlists[i], i + 1);

@@ -31,12 +31,19 @@ std::string IntToStr(int32_t n);
 int16_t StrToInt(std::string_view s);
 std::string TwoDigits(int n);  // 7 -> "07", 12 -> "12"
 int FullYear(int twoDigitYear);  // below 70: 20xx, else 19xx
+// The orders of a date's parts. Each file and setting numbers them its own
+// way, so every caller turns its own code into one of these.
+enum class DateOrder { DayMonthYear, MonthDayYear, YearMonthDay };
+// The three parts as TwoDigits in that order, sep between them (none when sep
+// is character 0). The caller cuts the year to two digits where it wants them.
+std::string JoinDate(int day, int month, int year, DateOrder order, char sep);
 // Compact size with unit, at least 4 characters: "  0b", "999b", "0.9k",
 // "  1k", "1024k", "1.0M".
 std::string FormatSize(int32_t bytes);
 // Decimal with g_settings.CommaChar between groups of three digits (none when
-// CommaChar is character 0).
-std::string FormatThousands(int32_t n);
+// CommaChar is character 0); 64 bits, so that drive and board totals past
+// 2 GB show their true figure.
+std::string FormatThousands(int64_t n);
 
 // ---- Names and paths ---------------------------------------------------------
 struct NameParts {
@@ -46,6 +53,9 @@ struct NameParts {
 NameParts SplitName(std::string_view name, size_t baseMax = kMaxString);
 // The text after the last "\", "/" or ":"; empty when the path ends in one.
 std::string FileNamePart(std::string_view path);
+// A directory name ends in "\" or "/".
+bool EndsWithSeparator(std::string_view path);
+std::string WithSeparator(std::string_view path);  // "\" added unless one ends it
 // DOS wildcard test ("*", "*.", "?"), case-sensitive: callers upper-case both
 // sides where case must not matter. An empty name never matches.
 bool WildcardMatch(std::string_view pattern, std::string_view name);

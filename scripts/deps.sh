@@ -4,8 +4,9 @@
 set -euo pipefail
 need_pkgs=(cmake ninja-build g++ clang python3 libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev)
 # The archivers DUV runs for descriptions (Info-ZIP, arj, 7-Zip, lhasa for
-# LZH): the tests use them and skip their cases, with a message, without them.
-tool_pkgs=(zip unzip arj p7zip-full lhasa)
+# LZH), and the headless browser that opens the HTML page: the tests use them
+# and skip their cases, with a message, without them.
+tool_pkgs=(zip unzip arj p7zip-full lhasa chromium-headless-shell)
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()
 for p in "${need_pkgs[@]}"; do

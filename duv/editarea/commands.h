@@ -126,3 +126,11 @@ void RunHurlWizard(EditAreaState& s);
 // One entry through the rules: true when it was hurled (work mark set); stop
 // is set on ESC or on a rule whose path names no area.
 bool HurlWizardEntry(EditAreaState& s, FileEntry& e, FilesBbsAppender& appender, bool& stop);
+
+// ---- Views of the area and the board ----------------------------------------------------
+void SimulateProBoardList(EditAreaState& s);  // P (list_simulator.cpp)
+void ShowFreeSpace(EditAreaState& s);         // ALT-F (free_space.cpp)
+// ALT-T (layout_change.cpp): writes the FILES.BBS at once in the chosen
+// layout through the normal save; a failed write keeps the old layout.
+void ChangeFilesBbsLayout(EditAreaState& s);
+void CreateHtmlPage(EditAreaState& s);        // CTRL-H (html_command.cpp)

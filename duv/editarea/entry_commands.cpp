@@ -86,10 +86,7 @@ bool EraseEntryFile(EditAreaState& s, FileEntry& e) {
   std::optional<std::string> path = EntryFilePath(s, e);
   if (path && plat::EraseFile(*path)) return true;
   if (path && !plat::PathExists(*path)) return true;  // gone meanwhile
-  ClearMessageLine();
-  Beep(kBeepError);
-  WriteColor("@X04\xC4@X0C\xC4 @X0FE@X07rror trying to erase @X0B" + e.FileName() +
-             "@X0C \xC4@X04\xC4  ");
+  ShowErrorLine("@X0FE@X07rror trying to erase @X0B" + e.FileName() + "@X0C", kBeepError, "  ");
   WaitForEnter();
   return false;
 }
@@ -162,11 +159,11 @@ std::optional<DosDate> ParseTouchDate(std::string_view text) {
 std::string TodayText() {
   const std::tm now = plat::LocalTimeNow();
   const int d = now.tm_mday, m = now.tm_mon + 1, y = (now.tm_year + 1900) % 100;
-  switch (g_settings.DateFormat) {
-    case 1: return TwoDigits(m) + "." + TwoDigits(d) + "." + TwoDigits(y);
-    case 2: return TwoDigits(y) + "." + TwoDigits(m) + "." + TwoDigits(d);
-    default: return TwoDigits(d) + "." + TwoDigits(m) + "." + TwoDigits(y);
-  }
+  // DateFormat: 1 month first, 2 year first, any other day first.
+  const DateOrder order = g_settings.DateFormat == 1   ? DateOrder::MonthDayYear
+                          : g_settings.DateFormat == 2 ? DateOrder::YearMonthDay
+                                                       : DateOrder::DayMonthYear;
+  return JoinDate(d, m, y, order, '.');
 }
 
 // The file's date and the entry's; an I/O error is kept for row 25 and the

@@ -155,12 +155,12 @@ const KeyRow kKeyTable[] = {
          {"", "", true, true, RunCtrlFKey}, A::Full, 10),
 
     // Views of the area and the board.
-    Plain(Ch('P'), kEntryCommand, nullptr /* SimulateProBoardList */, A::Full),
-    Plain(Scan(AltScanCode('F')), {}, nullptr /* ShowFreeSpace */, A::Full),
-    Plain(Scan(AltScanCode('T')), NotMarking, nullptr /* ChangeFilesBbsLayout */,
+    Plain(Ch('P'), kEntryCommand, SimulateProBoardList, A::Full),
+    Plain(Scan(AltScanCode('F')), {}, ShowFreeSpace, A::Full),
+    Plain(Scan(AltScanCode('T')), NotMarking, ChangeFilesBbsLayout,
           A::Header | A::Page),
     Plain(Scan(AltScanCode('J')), {}, OpenShell, A::Full | A::ForgetStatus),
-    Plain(Ch(CtrlKey('H')), {}, nullptr /* CreateHtmlListing */, A::Full),
+    Plain(Ch(CtrlKey('H')), {}, CreateHtmlPage, A::Full),
     Plain(Scan(FKey(1)), {}, ShowHelp, A::Full),
     Plain(Ch('?'), {}, ShowHelp, A::Full),
 };

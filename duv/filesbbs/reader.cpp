@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <functional>
 #include <limits>
+#include <memory>
+#include <optional>
 
 #include "common/settings.h"
 #include "common/textutil.h"
@@ -36,6 +40,63 @@ class LineReader {
 
  private:
   std::string_view rest_;
+};
+
+// The same lines read from an open file a block at a time: memory stays one
+// block and one line, however long the file or its lines.
+class FileLineReader {
+ public:
+  explicit FileLineReader(plat::File& f) : f_(f), buf_(kBlock, '\0') {}
+
+  bool Next(std::string_view& line) {
+    line_.clear();
+    size_t length = 0;  // of the whole line, of which line_ keeps the start
+    char last = 0;
+    bool any = false;
+    for (;;) {
+      if (pos_ == stop_) {
+        if (ended_ || !Fill()) break;
+      }
+      const char* start = buf_.data() + pos_;
+      const size_t avail = stop_ - pos_;
+      const void* nl = std::memchr(start, '\n', avail);
+      const size_t n = nl ? static_cast<size_t>(static_cast<const char*>(nl) - start) : avail;
+      if (n > 0) {
+        if (line_.size() < kMaxInputLine) line_.append(start, std::min(n, kMaxInputLine - line_.size()));
+        length += n;
+        last = start[n - 1];
+        any = true;
+      }
+      pos_ += n;
+      if (nl) {
+        ++pos_;
+        any = true;
+        break;
+      }
+    }
+    if (!any) return false;
+    const size_t without = length > 0 && last == '\r' ? length - 1 : length;
+    line = std::string_view(line_).substr(0, std::min(without, kMaxInputLine));
+    return true;
+  }
+
+ private:
+  // The next block; a Ctrl-Z in it ends the file there.
+  bool Fill() {
+    const size_t got = f_.Read(buf_.data(), buf_.size());
+    pos_ = 0;
+    const void* z = std::memchr(buf_.data(), '\x1A', got);
+    stop_ = z ? static_cast<size_t>(static_cast<const char*>(z) - buf_.data()) : got;
+    ended_ = z != nullptr || got == 0;
+    return stop_ > 0;
+  }
+
+  static constexpr size_t kBlock = 64 * 1024;
+  plat::File& f_;
+  std::string buf_;
+  size_t pos_ = 0, stop_ = 0;
+  bool ended_ = false;
+  std::string line_;
 };
 
 std::string_view TrimRight(std::string_view s) {
@@ -159,11 +220,15 @@ class FilterTriggers {
 
 enum class State { None, File, Continuation, Text };
 
+// Where finished entries go: into a list, or one by one to a visitor.
+using EntrySink = std::function<void(std::unique_ptr<FileEntry>)>;
+
 class Parser {
  public:
-  Parser(EntryList& list, uint8_t dateFormat, FilesBbsLayout layout, int maxEntries)
-      : list_(list), dateFormat_(dateFormat), layout_(layout),
-        maxEntries_(std::max(0, maxEntries)) {
+  // Entries beyond maxEntries are counted in *dropped and not built.
+  Parser(EntrySink sink, uint8_t dateFormat, FilesBbsLayout layout, int maxEntries, int* dropped)
+      : sink_(std::move(sink)), dateFormat_(dateFormat), layout_(layout),
+        maxEntries_(std::max(0, maxEntries)), dropped_(dropped) {
     for (auto& w : work_) w.reserve(kMaxInputLine);
   }
 
@@ -202,10 +267,11 @@ class Parser {
   void Finish() {
     if (state_ == State::None) return;
     state_ = State::None;
-    if (list_.Count() >= maxEntries_) {
-      ++list_.droppedEntries;
+    if (kept_ >= maxEntries_) {
+      if (dropped_) ++*dropped_;
       return;
     }
+    ++kept_;
     auto e = std::make_unique<FileEntry>(std::move(current_));
     e->lines.reserve(static_cast<size_t>(used_));
     for (int i = 0; i < used_; ++i) {
@@ -217,7 +283,7 @@ class Parser {
       std::string filtered = FilterDescription(line, g_settings.FilterHighASCII);
       e->lines.emplace_back(filtered.data(), std::min(filtered.size(), kMaxLineLength));
     }
-    list_.entries.push_back(std::move(e));
+    sink_(std::move(e));
   }
 
  private:
@@ -315,10 +381,12 @@ class Parser {
     }
   }
 
-  EntryList& list_;
+  EntrySink sink_;
   uint8_t dateFormat_;
   FilesBbsLayout layout_;
   int maxEntries_;
+  int* dropped_;
+  int kept_ = 0;
   State state_ = State::None;
   FileEntry current_;
   std::array<std::string, kMaxEntryLines> work_;  // the lines of the open entry
@@ -332,33 +400,69 @@ FilesBbsLayout LayoutFromNumber(int n) {
   return n >= 0 && n <= 4 ? static_cast<FilesBbsLayout>(n) : FilesBbsLayout::FE;
 }
 
-FilesBbsLayout DetectLayoutOfText(std::string_view bytes) {
-  LineReader reader(bytes);
-  std::string_view line;
-  while (reader.Next(line)) {
-    if (line.empty() || line[0] == ' ' || line[0] == '+' || line[0] == ';' || line[0] == '|') {
-      continue;
-    }
-    size_t pos = kFieldColumn;
-    const std::string_view w1 = TakeWord(line, pos);
-    const std::string_view w2 = TakeWord(line, pos);
-    if (w1.empty() || BeginsBracketOrLetter(w1)) return FilesBbsLayout::FE;
-    if (IsNumberWord(w1)) {
-      if (BeginsBracketOrLetter(w2)) return FilesBbsLayout::FSE;
-      return IsDateWord(w2) ? FilesBbsLayout::FSDE : FilesBbsLayout::FSE;
-    }
-    if (IsDateWord(w1)) {
-      if (BeginsBracketOrLetter(w2)) return FilesBbsLayout::FDE;
-      return IsNumberWord(w2) ? FilesBbsLayout::FDSE : FilesBbsLayout::FDE;
-    }
-    return FilesBbsLayout::FE;
+namespace {
+
+// The layout decided by the first file line; nullopt for a line that does not
+// decide it (empty, or beginning with a blank, "+", ";" or "|").
+std::optional<FilesBbsLayout> LayoutOfLine(std::string_view line) {
+  if (line.empty() || line[0] == ' ' || line[0] == '+' || line[0] == ';' || line[0] == '|')
+    return std::nullopt;
+  size_t pos = kFieldColumn;
+  const std::string_view w1 = TakeWord(line, pos);
+  const std::string_view w2 = TakeWord(line, pos);
+  if (w1.empty() || BeginsBracketOrLetter(w1)) return FilesBbsLayout::FE;
+  if (IsNumberWord(w1)) {
+    if (BeginsBracketOrLetter(w2)) return FilesBbsLayout::FSE;
+    return IsDateWord(w2) ? FilesBbsLayout::FSDE : FilesBbsLayout::FSE;
+  }
+  if (IsDateWord(w1)) {
+    if (BeginsBracketOrLetter(w2)) return FilesBbsLayout::FDE;
+    return IsNumberWord(w2) ? FilesBbsLayout::FDSE : FilesBbsLayout::FDE;
   }
   return FilesBbsLayout::FE;
 }
 
+FilesBbsLayout DetectLayoutOfOpenFile(plat::File& f) {
+  FileLineReader reader(f);
+  std::string_view line;
+  while (reader.Next(line))
+    if (const auto layout = LayoutOfLine(line)) return *layout;
+  return FilesBbsLayout::FE;
+}
+
+void ParseOpenFile(plat::File& f, const EntrySink& sink, uint8_t dateFormat,
+                   FilesBbsLayout layout, int maxEntries, int* dropped) {
+  Parser parser(sink, dateFormat, layout, maxEntries, dropped);
+  FileLineReader reader(f);
+  std::string_view line;
+  while (reader.Next(line)) parser.Line(line);
+  parser.Finish();
+}
+
+EntrySink IntoList(EntryList& list) {
+  return [&list](std::unique_ptr<FileEntry> e) { list.entries.push_back(std::move(e)); };
+}
+
+void ClearList(EntryList& list) {
+  list.entries.clear();
+  list.taggedCount = 0;
+  list.droppedEntries = 0;
+}
+
+}  // namespace
+
+FilesBbsLayout DetectLayoutOfText(std::string_view bytes) {
+  LineReader reader(bytes);
+  std::string_view line;
+  while (reader.Next(line))
+    if (const auto layout = LayoutOfLine(line)) return *layout;
+  return FilesBbsLayout::FE;
+}
+
 FilesBbsLayout DetectLayoutOfFile(std::string_view filesBbsPath) {
-  std::optional<std::string> bytes = plat::ReadWholeFile(filesBbsPath);
-  return bytes ? DetectLayoutOfText(*bytes) : FilesBbsLayout::FE;
+  plat::File f;
+  return f.Open(filesBbsPath, plat::File::Mode::Read) ? DetectLayoutOfOpenFile(f)
+                                                      : FilesBbsLayout::FE;
 }
 
 FilesBbsLayout DetectLayout(const FileCfgRecord& area) {
@@ -367,10 +471,8 @@ FilesBbsLayout DetectLayout(const FileCfgRecord& area) {
 
 void ParseFilesBbs(EntryList& list, std::string_view bytes, uint8_t dateFormat,
                    FilesBbsLayout layout, int maxEntries) {
-  list.entries.clear();
-  list.taggedCount = 0;
-  list.droppedEntries = 0;
-  Parser parser(list, dateFormat, layout, maxEntries);
+  ClearList(list);
+  Parser parser(IntoList(list), dateFormat, layout, maxEntries, &list.droppedEntries);
   LineReader reader(bytes);
   std::string_view line;
   while (reader.Next(line)) parser.Line(line);
@@ -379,17 +481,37 @@ void ParseFilesBbs(EntryList& list, std::string_view bytes, uint8_t dateFormat,
 
 bool ReadFilesBbs(EntryList& list, std::string_view filesBbsPath, uint8_t dateFormat,
                   FilesBbsLayout layout, int maxEntries) {
-  std::optional<std::string> bytes = plat::ReadWholeFile(filesBbsPath);
-  ParseFilesBbs(list, bytes ? std::string_view(*bytes) : std::string_view{}, dateFormat,
-                layout, maxEntries);
+  ClearList(list);
+  plat::File f;
+  if (f.Open(filesBbsPath, plat::File::Mode::Read))
+    ParseOpenFile(f, IntoList(list), dateFormat, layout, maxEntries, &list.droppedEntries);
   return true;
+}
+
+bool FilesBbsStream::Open(std::string_view filesBbsPath, uint8_t dateFormat) {
+  dateFormat_ = dateFormat;
+  layout_ = FilesBbsLayout::FE;
+  if (!file_.Open(filesBbsPath, plat::File::Mode::Read)) return false;
+  layout_ = DetectLayoutOfOpenFile(file_);
+  return true;
+}
+
+void FilesBbsStream::ForEach(const std::function<void(FileEntry&)>& visit) {
+  if (!file_.IsOpen()) return;
+  file_.Seek(0);
+  ParseOpenFile(
+      file_, [&visit](std::unique_ptr<FileEntry> e) { visit(*e); }, dateFormat_, layout_,
+      kNoEntryLimit, nullptr);
 }
 
 bool LoadFilesBbs(EntryList& list, const FileCfgRecord& area, FilesBbsLayout& layout,
                   int maxEntries) {
-  const std::optional<std::string> bytes = plat::ReadWholeFile(area.listPath);
-  const std::string_view text = bytes ? std::string_view(*bytes) : std::string_view{};
-  layout = DetectLayoutOfText(text);
-  ParseFilesBbs(list, text, area.dateFormat, layout, maxEntries);
-  return bytes.has_value();
+  ClearList(list);
+  layout = FilesBbsLayout::FE;
+  plat::File f;
+  if (!f.Open(area.listPath, plat::File::Mode::Read)) return false;
+  layout = DetectLayoutOfOpenFile(f);
+  f.Seek(0);
+  ParseOpenFile(f, IntoList(list), area.dateFormat, layout, maxEntries, &list.droppedEntries);
+  return true;
 }

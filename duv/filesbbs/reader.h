@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "duv/filesbbs/entries.h"
+#include "platform/dosfs.h"
 
 struct FileCfgRecord;
 
@@ -37,6 +39,26 @@ bool ReadFilesBbs(EntryList& list, std::string_view filesBbsPath, uint8_t dateFo
 // The same on the bytes of a FILES.BBS already in memory.
 void ParseFilesBbs(EntryList& list, std::string_view bytes, uint8_t dateFormat,
                    FilesBbsLayout layout, int maxEntries = kMaxEntries);
+// A FILES.BBS read entry by entry, in memory that does not grow with the
+// file: for the list compilers, which see every entry once.
+class FilesBbsStream {
+ public:
+  // Opens the file (never blocking; only a regular file) and detects its
+  // layout. False when it cannot be opened; OpenError() then says why
+  // (ENOENT: there is no such file).
+  bool Open(std::string_view filesBbsPath, uint8_t dateFormat);
+  int OpenError() const { return file_.OpenError(); }
+  FilesBbsLayout Layout() const { return layout_; }
+  // Calls visit for each entry in file order. Throws plat::IoError when the
+  // file cannot be read.
+  void ForEach(const std::function<void(FileEntry&)>& visit);
+
+ private:
+  plat::File file_;
+  uint8_t dateFormat_ = 0;
+  FilesBbsLayout layout_ = FilesBbsLayout::FE;
+};
+
 // DetectLayout and ReadFilesBbs on one read of the area's FILES.BBS: layout
 // gets the detected layout. False when the file could not be read (missing or
 // unreadable); the list is then empty and the layout FE.

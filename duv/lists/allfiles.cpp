@@ -115,16 +115,13 @@ int CompileAllFiles(const AllFilesDef& def, const Settings& s, const ListDay& to
       if (!SelectedByDefinition(area, def)) return;
       const std::string areaName = ListAreaName(area);
       ShowCompileProgress(area.recordNumber, areaName);
-      FilesBbsLayout layout;
-      EntryList entries = LoadAreaEntries(area, layout);
-      CheckAreaEntries(entries, area, layout);
+      AreaEntries entries(area);
       WriteIncludeFile(list, def.AHead, AreaHeadValues(area));
       Counts counts;
-      for (auto& ref : entries.entries) {
-        FileEntry& e = *ref;
+      entries.ForEach([&](const FileEntry& e) {
         if (e.IsText()) {
           for (const std::string& text : e.lines) list.WriteLine(text);
-          continue;
+          return;
         }
         ++counts.files;
         std::string line = NameColumn(e);
@@ -139,7 +136,7 @@ int CompileAllFiles(const AllFilesDef& def, const Settings& s, const ListDay& to
         line += CounterColumn(e, s);
         counts.downloads += e.downloadCounter;
         WriteDescription(list, line, e, s);
-      }
+      });
       WriteIncludeFile(list, def.AFoot, counts.Values());
       if (over) WriteIncludeFile(*over, def.OLine, counts.Values(areaName, area.recordNumber));
       total.Add(counts);
@@ -158,14 +155,10 @@ int CompileNewFiles(const NewFilesDef& def, const Settings& s, const ListDay& to
     ForEachBoardArea([&](const FileCfgRecord& area) {
       if (!SelectedByDefinition(area, def)) return;
       ShowCompileProgress(area.recordNumber, ListAreaName(area));
-      FilesBbsLayout layout;
-      EntryList entries = LoadAreaEntries(area, layout);
-      CheckAreaEntries(entries, area, layout);
       Counts counts;
-      for (auto& ref : entries.entries) {
-        FileEntry& e = *ref;
-        if (e.IsText() || e.IsMissing() || (e.flags & kEntryPresent) == 0) continue;
-        if (!IsNewFile(e.day, e.month, e.year, today, def.NewDays)) continue;
+      AreaEntries(area).ForEach([&](const FileEntry& e) {
+        if (e.IsText() || e.IsMissing() || (e.flags & kEntryPresent) == 0) return;
+        if (!IsNewFile(e.day, e.month, e.year, today, def.NewDays)) return;
         if (counts.files == 0) WriteIncludeFile(list, def.AHead, AreaHeadValues(area));
         ++counts.files;
         counts.bytes += e.size;
@@ -173,7 +166,7 @@ int CompileNewFiles(const NewFilesDef& def, const Settings& s, const ListDay& to
         WriteDescription(list, NameColumn(e) + EntryDate(e, s) + "  " + FormatSize(e.size) + ' ' +
                                    CounterColumn(e, s),
                          e, s);
-      }
+      });
       if (counts.files > 0) WriteIncludeFile(list, def.AFoot, counts.Values());
       total.Add(counts);
     });

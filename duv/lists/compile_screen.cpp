@@ -98,6 +98,20 @@ void ShowCompileProgress(int areaNumber, std::string_view areaName) {
   plat::Flush();
 }
 
+void ShowCompileWarning(std::string_view text) {
+  if (PlainConsole()) {
+    plat::ActiveBackend().LineOut(text, 0x0C);
+    return;
+  }
+  plat::Screen& s = plat::Con().screen;
+  s.attr = 0x0C;
+  s.GotoXY(1, 9);
+  s.ClearToEol();
+  s.Write(CutString(text, 79));
+  s.attr = 0x0F;
+  plat::Flush();
+}
+
 void EndCompile() {
   plat::Screen& s = plat::Con().screen;
   s.GotoXY(1, 10);

@@ -46,16 +46,7 @@ std::string ListDate(const ListDay& today, const Settings& settings) {
   return ListDateParts(today.day, today.month, today.year % 100, settings);
 }
 
-std::string FormatCount(int64_t n) {
-  if (n >= INT32_MIN && n <= INT32_MAX) return FormatThousands(static_cast<int32_t>(n));
-  // Board totals can pass 2 GB; group them the same way instead of wrapping.
-  std::string digits = std::to_string(n < 0 ? -n : n);
-  if (g_settings.CommaChar != 0) {
-    for (int pos = static_cast<int>(digits.size()) - 3; pos > 0; pos -= 3)
-      digits.insert(static_cast<size_t>(pos), 1, g_settings.CommaChar);
-  }
-  return n < 0 ? "-" + digits : digits;
-}
+std::string FormatCount(int64_t n) { return FormatThousands(n); }
 
 std::string ExpandIncludeLine(std::string_view line, const IncludeValues& v,
                               IncludeFieldFilter filter) {

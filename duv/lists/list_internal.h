@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "duv/filesbbs/entries.h"
 #include "duv/filesbbs/reader.h"
 #include "duv/lists/lists.h"
+#include "platform/dosfs.h"
 
 namespace plat {
 class AtomicFile;
@@ -75,14 +77,46 @@ int ReportCompileError(const plat::IoError& e);
 // removed, no high-ASCII translation.
 std::string ListAreaName(const FileCfgRecord& area);
 
-// The area's FILES.BBS in its own layout, every entry of it (no 5,000 cut).
-EntryList LoadAreaEntries(const FileCfgRecord& area, FilesBbsLayout& layout);
+// The area's directory for the status checks of its entries, scanned once,
+// at the first entry that needs it. Areas whose FILES.BBS carries size and
+// date are not scanned at all.
+class AreaDirectory {
+ public:
+  explicit AreaDirectory(const FileCfgRecord& area);
+  // The result CheckFileStatus gives, for an entry not checked yet.
+  void Check(FileEntry& e, FilesBbsLayout layout);
 
-// Brings every entry not checked yet in line with the area's directory, with
-// the result CheckFileStatus gives, from one scan of the directory instead of
-// a path lookup per entry. Areas whose FILES.BBS carries size and date are
-// not scanned at all.
+ private:
+  void Load();
+  const FileCfgRecord& area_;
+  bool loaded_ = false;
+  std::vector<plat::DirEntry> found_;
+  std::unordered_map<std::string, const plat::DirEntry*> files_;
+};
+
+// Brings every entry not checked yet in line with the area's directory.
 void CheckAreaEntries(EntryList& list, const FileCfgRecord& area, FilesBbsLayout layout);
+
+// The entries of an area's FILES.BBS for a compile, streamed in file order and
+// each checked against the directory: memory does not grow with the listing.
+// A missing FILES.BBS is an empty area; one that exists but cannot be read is
+// empty too, with "Error : ..." shown and logged, and the compile goes on.
+class AreaEntries {
+ public:
+  explicit AreaEntries(const FileCfgRecord& area);
+  // Throws plat::IoError on a read error.
+  void ForEach(const std::function<void(FileEntry&)>& visit);
+  // The same without the status check (for names only).
+  void ForEachAsListed(const std::function<void(FileEntry&)>& visit);
+
+ private:
+  FilesBbsStream stream_;
+  AreaDirectory dir_;
+};
+
+// A line about one area that did not go as it should: below the progress
+// line, or one plain line.
+void ShowCompileWarning(std::string_view text);
 
 // A date as the lists write it: AllFilesDateFormat order, the separator
 // between the parts; empty for an unknown format.

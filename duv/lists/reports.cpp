@@ -107,14 +107,11 @@ int CompileMissingList(const Settings& s) {
     ForEachBoardArea([&](const FileCfgRecord& area) {
       if (area.IsEmpty() || (!s.MissingListScanCD && area.IsCDROM())) return;
       ShowCompileProgress(area.recordNumber, ListAreaName(area));
-      FilesBbsLayout layout;
-      EntryList list = LoadAreaEntries(area, layout);
-      CheckAreaEntries(list, area, layout);
+      AreaEntries entries(area);
       report.StartArea(area);
-      for (auto& ref : list.entries) {
-        FileEntry& e = *ref;
+      entries.ForEach([&](const FileEntry& e) {
         if (!e.IsText() && e.IsMissing()) report.Line(e.name, e.extension);
-      }
+      });
     });
     report.Finish(" missing files.", " End of missing files report.");
   });
@@ -130,29 +127,35 @@ int CompileOrphanList(const Settings& s) {
     ForEachBoardArea([&](const FileCfgRecord& area) {
       if (area.IsEmpty() || (!s.OrphanListScanCD && area.IsCDROM())) return;
       ShowCompileProgress(area.recordNumber, ListAreaName(area));
-      FilesBbsLayout layout;
-      // Only the names are needed; a set keeps the lookup of every directory
-      // entry cheap in areas with thousands of files.
-      std::unordered_set<std::string> listed;
-      {
-        EntryList list = LoadAreaEntries(area, layout);
-        listed.reserve(list.entries.size());
-        for (const auto& ref : list.entries) listed.insert(ref->name + '.' + ref->extension);
-      }
-      report.StartArea(area);
-      // One backslash before the search pattern, as on DOS: "C:\" and "C:" both
+      // By name: a Linux directory has no stable order of its own. One
+      // backslash before the search pattern, as on DOS: "C:\\" and "C:" both
       // search the root of C:, never its current directory.
-      const std::string dir = WithoutTrailingBackslash(area.filePath) + '\\';
-      // By name: a Linux directory has no stable order of its own.
-      std::vector<plat::DirEntry> files = plat::FindFiles(dir, "*.*");
+      std::vector<plat::DirEntry> files =
+          plat::FindFiles(WithoutTrailingBackslash(area.filePath) + '\\', "*.*");
       std::sort(files.begin(), files.end(),
                 [](const plat::DirEntry& x, const plat::DirEntry& y) { return x.name < y.name; });
+      // NAME.EXT of each file that may be an orphan; the listing is streamed
+      // past them, so memory follows the directory, not the FILES.BBS.
+      std::vector<std::pair<std::string, std::string>> candidates;  // base, ext
+      std::unordered_set<std::string> keys, listed;
       for (const plat::DirEntry& found : files) {
         if (IsIgnoredFile(found.name)) continue;
         const NameParts parts = SplitName(UpperCase(found.name), kMaxNameLength);
-        const std::string ext = CutString(parts.ext, kMaxExtLength);
-        if (listed.count(parts.base + '.' + ext) == 0) report.Line(parts.base, ext);
+        candidates.emplace_back(parts.base, CutString(parts.ext, kMaxExtLength));
+        keys.insert(candidates.back().first + '.' + candidates.back().second);
       }
+      AreaEntries entries(area);
+      if (!keys.empty()) {
+        // Text entries have empty names and never keep a file from being an orphan.
+        entries.ForEachAsListed([&](const FileEntry& e) {
+          if (e.IsText()) return;
+          std::string key = e.name + '.' + e.extension;
+          if (keys.count(key)) listed.insert(std::move(key));
+        });
+      }
+      report.StartArea(area);
+      for (const auto& [base, ext] : candidates)
+        if (listed.count(base + '.' + ext) == 0) report.Line(base, ext);
     });
     report.Finish(" orphan files.", " End of orphan report.");
   });

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "common/settings.h"
 
 namespace {
@@ -65,9 +67,24 @@ TEST(TextUtil, TwoDigitsAndFullYear) {
   EXPECT_EQ(FullYear(99), 1999);
 }
 
+TEST(TextUtil, JoinDatePutsThePartsInOrder) {
+  struct Case {
+    DateOrder order;
+    char sep;
+    const char* want;
+  } cases[] = {
+      {DateOrder::DayMonthYear, '.', "03.07.26"},
+      {DateOrder::MonthDayYear, '-', "07-03-26"},
+      {DateOrder::YearMonthDay, '/', "26/07/03"},
+      {DateOrder::YearMonthDay, '\0', "260703"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(JoinDate(3, 7, 26, c.order, c.sep), c.want) << c.want;
+  EXPECT_EQ(JoinDate(3, 7, 2026, DateOrder::DayMonthYear, '.'), "03.07.2026");  // the caller cuts
+}
+
 TEST(TextUtil, FormatSize) {
   struct Case {
-    int32_t n;
+    int64_t n;
     const char* text;
   } cases[] = {
       {0, "  0b"},          {7, "  7b"},          {999, "999b"},       {-5, " -5b"},
@@ -82,13 +99,15 @@ TEST(TextUtil, FormatThousandsUsesCommaChar) {
   Settings saved = g_settings;
   struct Case {
     char comma;
-    int32_t n;
+    int64_t n;
     const char* text;
   } cases[] = {
       {',', 1234567, "1,234,567"}, {',', 123, "123"},     {',', 1234, "1,234"},
       {',', 123456, "123,456"},    {',', 0, "0"},         {',', -1234, "-1,234"},
       {',', -123456, "-123,456"},  {'.', 1234567, "1.234.567"}, {0, 1234567, "1234567"},
       {',', -2147483647 - 1, "-2,147,483,648"},
+      {'.', 12345678901234, "12.345.678.901.234"},  // a multi-terabyte drive
+      {',', INT64_MIN, "-9,223,372,036,854,775,808"},
   };
   for (const Case& c : cases) {
     g_settings.CommaChar = c.comma;
@@ -136,6 +155,14 @@ TEST(TextUtil, FileNamePart) {
       {"/srv/bbs/LISTS/ALL.TXT", "ALL.TXT"},
   };
   for (const Case& c : cases) EXPECT_EQ(FileNamePart(c.path), c.name) << c.path;
+}
+
+TEST(TextUtil, WithSeparatorAddsABackslashOnlyWhereNoneEndsThePath) {
+  EXPECT_EQ(WithSeparator("C:\\PB"), "C:\\PB\\");
+  EXPECT_EQ(WithSeparator("C:\\PB\\"), "C:\\PB\\");
+  EXPECT_EQ(WithSeparator("/srv/pb/"), "/srv/pb/");
+  EXPECT_FALSE(EndsWithSeparator(""));
+  EXPECT_TRUE(EndsWithSeparator("C:/"));
 }
 
 TEST(TextUtil, WildcardMatch) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -256,6 +257,72 @@ TEST_F(ReaderTest, KeepsFiveThousandEntriesAndCountsTheRest) {
   EXPECT_EQ(all.Count(), kMaxEntries + 3);
   EXPECT_EQ(all.droppedEntries, 0);
   EXPECT_EQ(all[all.Count() - 1].name, "F5001");
+}
+
+// The file is read a block at a time; what it gives must be what the same
+// bytes give in memory, wherever lines, CRs and the end mark fall.
+TEST_F(ReaderTest, FileReadersGiveWhatTheBytesGive) {
+  std::vector<std::pair<std::string, std::string>> inputs;
+  for (const Fragment& f : Fragments()) inputs.emplace_back(f.what, f.bytes);
+  const std::string block(64 * 1024 - 20, 'x');  // lines that cross the reader's blocks
+  const std::string longLine = "LONG.ZIP     " + std::string(300, 'd');
+  inputs.insert(inputs.end(), {
+      {"a CR kept as character 255", "A.ZIP        " + std::string(241, 'a') + "\r\r\nB.ZIP b\r\n"},
+      {"CR after a cut line", longLine + "\r\n" + longLine + "\r"},
+      {"no last line end", "A.ZIP a\r\n+more"},
+      {"end mark inside a line", "A.ZIP a\r\nB.ZIP b\x1A after\r\nC.ZIP c\r\n"},
+      {"end mark at a line start", "A.ZIP a\r\n\x1A" "B.ZIP b\r\n"},
+      {"empty lines only", "\r\n\n\r\n"},
+      {"lines across blocks", " " + block + "\r\nA.ZIP a\r\n" + block + "\r\n" + longLine + "\n"},
+      {"end mark in the second block", block + block + "\x1A" "A.ZIP a\r\n"},
+      {"empty", ""},
+  });
+  ScratchDir dir;
+  for (const auto& [what, bytes] : inputs) {
+    SCOPED_TRACE(what);
+    WriteBytes(dir.path() / "FILES.BBS", bytes);
+    FileCfgRecord area;
+    area.listPath = dir / "FILES.BBS";
+    area.dateFormat = 2;
+    const L layout = DetectLayoutOfText(bytes);
+    EntryList expected;
+    ParseFilesBbs(expected, bytes, area.dateFormat, layout);
+
+    EntryList loaded;
+    L loadedLayout = L::FDSE;
+    EXPECT_TRUE(LoadFilesBbs(loaded, area, loadedLayout));
+    EXPECT_EQ(loadedLayout, layout);
+    EXPECT_EQ(Show(loaded), Show(expected));
+    EXPECT_EQ(DetectLayout(area), layout);
+
+    FilesBbsStream stream;
+    ASSERT_TRUE(stream.Open(area.listPath, area.dateFormat));
+    EXPECT_EQ(stream.Layout(), layout);
+    EntryList streamed;
+    stream.ForEach([&](FileEntry& e) { streamed.entries.push_back(std::make_unique<FileEntry>(e)); });
+    EXPECT_EQ(Show(streamed), Show(expected));
+  }
+}
+
+// A FIFO or a device named as FILES.BBS opens at once and reads as no file:
+// the edit area and the compilers never wait for a writer that never comes.
+TEST_F(ReaderTest, NonRegularFilesBbsIsRefusedAtOnce) {
+  ScratchDir dir;
+  const std::string fifo = dir / "FILES.BBS";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    FileCfgRecord area;
+    area.listPath = path;
+    EntryList list;
+    L layout = L::FSE;
+    EXPECT_FALSE(LoadFilesBbs(list, area, layout));
+    EXPECT_TRUE(list.Empty());
+    EXPECT_EQ(layout, L::FE);
+    FilesBbsStream stream;
+    EXPECT_FALSE(stream.Open(path, 0));
+    EXPECT_EQ(stream.OpenError(), plat::kNotRegularFile);
+  }
 }
 
 }  // namespace

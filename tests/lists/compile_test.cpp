@@ -1,8 +1,10 @@
 // The five compilers on a small board built in a temporary directory (drive C:),
 // compared byte for byte with the files under tests/lists/golden/.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -515,6 +517,47 @@ TEST_F(CompileTest, AllFilesKilledAtEveryStep) {
         reset();
       });
   EXPECT_GT(points, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// A FIFO or a device as an area's FILES.BBS: the nightly run neither hangs
+// nor reads without end; it says which file it could not read and goes on
+// with the other areas.
+TEST_F(CompileTest, NonRegularFilesBbsIsReportedAndTheRunGoesOn) {
+  plat::LeaveFullScreen(false);
+  auto pipe = std::make_unique<PipeBackend>();
+  PipeBackend* p = pipe.get();
+  plat::Con().backend = std::move(pipe);
+  fs::remove(root_ / "FILES/UTILS/FILES.BBS");
+  ASSERT_EQ(mkfifo((root_ / "FILES/UTILS/FILES.BBS").c_str(), 0644), 0);
+  pbgen::BoardSpec board;
+  board.areas[3] = Area("Utilities", "C:\\FILES\\UTILS\\FILES.BBS", "C:\\FILES\\UTILS\\", 10,
+                        {1, 0, 0, 0});
+  board.areas[4] = Area("Zeros", "/dev/zero", "C:\\CD", 0, {1, 0, 0, 0});
+  board.areas[7] = Area("Group two", "C:\\FILES\\GROUP2\\FILES.BBS", "C:\\FILES\\GROUP2", 5,
+                        {1, 0, 0, 0});
+  File("PB/FILECFG.PRO", pbgen::BuildFileCfg(board));
+  const std::function<int()> runs[] = {
+      [] { return CompileMissingList(g_settings); },
+      [] { return CompileOrphanList(g_settings); },
+      [] { return CompileAllFiles(g_settings.allfiles[0], g_settings, kToday); },
+      [] { return CompileNewFiles(g_settings.newfiles[0], g_settings, kToday); },
+  };
+  for (const auto& run : runs) {
+    p->lines.clear();
+    EXPECT_EQ(run(), kListOk);
+    const std::vector<std::string> errors = {
+        "Error : C:\\FILES\\UTILS\\FILES.BBS: not a regular file (area 3 read as empty)",
+        "Error : /dev/zero: not a regular file (area 4 read as empty)"};
+    for (const std::string& e : errors)
+      EXPECT_NE(std::find(p->lines.begin(), p->lines.end(), e), p->lines.end()) << e;
+    EXPECT_EQ(p->lines.back(), "7 : Group two");  // and on to the last area
+  }
+  EXPECT_NE(ReadBytes(root_ / "OUT/ALLFILES.TXT").find("NEW.ZIP"), std::string::npos);
+  EXPECT_NE(ReadBytes(root_ / "OUT/ORPHANS.TXT").find("DUVDOS10.ZIP"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,5 @@
+// CTRL-H: the HTML page of the area as it is in memory, unsaved changes included.
+#include "duv/editarea/commands.h"
+#include "duv/lists/html_listing.h"
+
+void CreateHtmlPage(EditAreaState& s) { CreateHtmlListing(s.list, s.area, s.layout); }

@@ -1,0 +1,14 @@
+// The duvuop program: one logon on the file host, or the queue listed.
+//   duvuop --user-record FILE [--levels FILE] [--node N] [--dir DIR]
+//          [--screens DIR] [--log FILE] [--time-file FILE] [--carrier-lost-after K]
+//   duvuop --list [--dir DIR]
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace uop {
+// Exit code: 0, or 1 after a configuration error or a bad command line.
+int RunDuvuop(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+}  // namespace uop

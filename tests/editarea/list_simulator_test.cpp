@@ -1,0 +1,146 @@
+// P: the board's own file list, driven by keys from the edit-area screen.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/settings.h"
+#include "duv/config/config.h"
+#include "platform/dosfs.h"
+#include "tests/editarea/edit_area_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Board colours: letter, name, size, date, counter, description, text, missing.
+constexpr uint8_t kLetter = 0x0E, kName = 0x0D, kSize = 0x0B, kDate = 0x0A, kCounter = 0x0C,
+                  kDesc = 0x02, kText = 0x0F, kMissing = 0x03;
+
+class ListSimulatorTest : public EditAreaTest {
+ protected:
+  void SetUp() override {
+    EditAreaTest::SetUp();
+    ProListColors = {kLetter, kName, kSize, kDate, kCounter, kDesc, kText, kMissing, 0};
+    g_settings.DateFormat = 0;
+  }
+  // A present file of the size, dated 5 April 2024 (local noon).
+  void Present(const std::string& name, uintmax_t size = 10) {
+    const std::string path = FileDir() + "/" + name;
+    std::ofstream(path, std::ios::binary).close();
+    fs::resize_file(path, size);
+    ASSERT_TRUE(plat::SetFileDosTime(path, (44u << 25) | (4u << 21) | (5u << 16) | (12u << 11)));
+  }
+  static std::string Line(const std::string& name, const std::string& rest) {
+    return name + std::string(13 - name.size(), ' ') + rest;
+  }
+  std::string Row(int row) const { return ScreenRow(row); }
+};
+
+const std::string kMore = "\xC4\xC4 More (Y/n) ? \xC4\xC4";
+const std::string kEnd = "\xC4\xC4 End of list \xC4\xC4   Hit \xDD" "ENTER\xDE to continue";
+
+TEST_F(ListSimulatorTest, FileLinesInTheBoardColours) {
+  MakeArea({Line("A.ZIP", "[07] First line of a description that is longer than forty-five"),
+            "             +second", Line("GONE.ZIP", "[123] Not here"), " A text entry line",
+            Line("B.ZIP", "")});
+  Present("A.ZIP", 2048);
+  Present("B.ZIP", 5);
+  ASSERT_FALSE(Run("P"));
+  EXPECT_EQ(Row(1), "A A.ZIP        05/04/24   2k [07] First line of a description that is longer");
+  EXPECT_EQ(Row(2), std::string(34, ' ') + "than forty-five");
+  EXPECT_EQ(Row(3), std::string(34, ' ') + "second");
+  // A missing file takes no letter; a text line keeps one leading space.
+  EXPECT_EQ(Row(4), "  GONE.ZIP      MISSING      [23] Not here");
+  EXPECT_EQ(Row(5), " A text entry line");
+  EXPECT_EQ(Row(6), "B B.ZIP        05/04/24   5b [00]");
+  EXPECT_EQ(Row(24), kEnd);
+  EXPECT_EQ(ScreenRow(25), " DUV ProBoard File list simulator");
+  EXPECT_EQ(AttrAt(1, 25), 0x70);
+  EXPECT_EQ(AttrAt(78, 25), 0x70);
+
+  const std::pair<int, uint8_t> colours[] = {{1, kLetter}, {3, kName}, {16, kDate}, {25, kSize},
+                                             {30, kCounter}, {35, kDesc}};
+  for (auto [col, attr] : colours) EXPECT_EQ(AttrAt(col, 1), attr) << "column " << col;
+  EXPECT_EQ(AttrAt(3, 4), kName);
+  EXPECT_EQ(AttrAt(17, 4), kMissing);
+  EXPECT_EQ(AttrAt(2, 5), kText);
+}
+
+TEST_F(ListSimulatorTest, MoreQuestionAfterTwentyThreeLinesAndLettersCycle) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 30; ++i) {
+    lines.push_back(Line("F" + std::to_string(i) + ".ZIP", ""));
+  }
+  MakeArea(lines);
+  for (int i = 1; i <= 30; ++i) Present("F" + std::to_string(i) + ".ZIP");
+
+  ASSERT_FALSE(Run("P"));
+  EXPECT_EQ(Row(23).substr(0, 8), "W F23.ZI");
+  EXPECT_EQ(Row(24), kMore);
+
+  // Y goes on with a fresh screen: X, then the 25th file is A again.
+  ASSERT_FALSE(Run("P Y"));
+  EXPECT_EQ(Row(1).substr(0, 7), "X F24.Z");
+  EXPECT_EQ(Row(2).substr(0, 7), "A F25.Z");
+  EXPECT_EQ(Row(7).substr(0, 7), "F F30.Z");
+  EXPECT_EQ(Row(24), kEnd);
+
+  // N stops at once; ENTER after the end notice returns to the area.
+  ASSERT_FALSE(Run("P N"));
+  EXPECT_EQ(Row(24), kEnd);
+  EXPECT_EQ(Row(1).substr(0, 7), "A F1.ZI");
+  ASSERT_FALSE(Run("P N ENTER"));
+  EXPECT_EQ(RowName(3), "F1");
+}
+
+TEST_F(ListSimulatorTest, HiddenCountersMoveTheDescriptionToColumn30) {
+  ProListColors[8] = 1;
+  MakeArea({Line("A.ZIP", "[07] one"), "             +two"});
+  Present("A.ZIP");
+  ASSERT_FALSE(Run("P"));
+  EXPECT_EQ(Row(1), "A A.ZIP        05/04/24  10b one");
+  EXPECT_EQ(Row(2), std::string(29, ' ') + "two");
+}
+
+TEST_F(ListSimulatorTest, StartsAtTheCurrentEntry) {
+  MakeArea({Line("A.ZIP", "first"), Line("B.ZIP", "second"), Line("C.ZIP", "last")});
+  for (const char* n : {"A.ZIP", "B.ZIP", "C.ZIP"}) Present(n);
+  ASSERT_FALSE(Run("CTRL-END P"));
+  EXPECT_EQ(Row(1), "A C.ZIP        05/04/24  10b [00] last");
+  EXPECT_EQ(Row(2), "");
+  EXPECT_EQ(Row(24), kEnd);
+}
+
+TEST_F(ListSimulatorTest, ControlBytesOfADescriptionAreGlyphs) {
+  g_settings.FilterANSI = false;
+  MakeArea({Line("A.ZIP", "x\x1b[2J\x1b[31mred\x08\x08z")});
+  Present("A.ZIP");
+  ASSERT_FALSE(Run("P"));
+  EXPECT_EQ(Row(1), "A A.ZIP        05/04/24  10b [00] x\x1b[2J\x1b[31mred\x08\x08z");
+  EXPECT_EQ(Row(2), "");
+  EXPECT_TRUE(sb->tones.empty());
+}
+
+TEST_F(ListSimulatorTest, AFullWidthLineTakesOneRow) {
+  // A five-character size and a full 45-character piece fill all 80 columns:
+  // the line end adds no blank row, and the page still holds 23 rows.
+  std::vector<std::string> lines = {Line("WIDE.ZIP", "[01] " + std::string(45, 'w'))};
+  for (int i = 1; i <= 23; ++i) lines.push_back(Line("F" + std::to_string(i) + ".ZIP", ""));
+  MakeArea(lines);
+  Present("WIDE.ZIP", 1040000);
+  for (int i = 1; i <= 23; ++i) Present("F" + std::to_string(i) + ".ZIP");
+  ASSERT_FALSE(Run("P"));
+  EXPECT_EQ(Row(1), "A WIDE.ZIP     05/04/24 1016k [01] " + std::string(45, 'w'));
+  EXPECT_EQ(Row(2).substr(0, 7), "B F1.ZI");
+  EXPECT_EQ(Row(23).substr(0, 8), "W F22.ZI");
+  EXPECT_EQ(Row(24), kMore);
+}
+
+TEST_F(ListSimulatorTest, NothingOnAnEmptyArea) {
+  MakeArea({});
+  ASSERT_FALSE(Run("P"));
+  EXPECT_EQ(ScreenText(1, 3, 16), " Empty FILES.BBS");
+}
+
+}  // namespace
