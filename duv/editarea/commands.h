@@ -134,3 +134,9 @@ void ShowFreeSpace(EditAreaState& s);         // ALT-F (free_space.cpp)
 // layout through the normal save; a failed write keeps the old layout.
 void ChangeFilesBbsLayout(EditAreaState& s);
 void CreateHtmlPage(EditAreaState& s);        // CTRL-H (html_command.cpp)
+
+// ---- Reward and punish (reward.cpp) -----------------------------------------------------
+// U: finds the uploader of the current file in the upload log and queues a
+// reward or punishment for that user in DUV.UOP; with KillAfterPunish the
+// punish branch ends with KillEntries.
+void RewardUploader(EditAreaState& s);

@@ -109,7 +109,7 @@ const KeyRow kKeyTable[] = {
     Plain(Ch('D'), kEntryCommand | NotText, EditDownloadCounter, A::Status | A::Page),
     Plain(Ch('R'), kEntryCommand | NotText, RenameEntry, A::Status | A::Page),
     Plain(Ch('T'), kEntryCommand, TouchEntries, A::Status | A::Page),
-    Plain(Ch('U'), kEntryCommand | NotText, nullptr /* RewardUploader */, A::Status | A::Page),
+    Plain(Ch('U'), kEntryCommand | NotText, RewardUploader, A::Status | A::Page),
     Plain(Scan(plat::kScanDel), NotMarking, DeleteEntries, A::Status | A::Page),
     Plain(Scan(plat::kScanIns), BelowMax | NotMarking, InsertTextLine,
           A::Page | A::SetsChanged | A::PageToCurrent),
