@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/settings.h"
+#include "platform/ascii.h"
 #include "platform/dosfs.h"
 
 std::string CutString(std::string_view s, size_t max) {
@@ -15,8 +16,7 @@ std::string CutString(std::string_view s, size_t max) {
 
 std::string UpperCase(std::string_view s) {
   std::string out = CutString(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : out) c = plat::AsciiUpper(c);
   return out;
 }
 
@@ -79,6 +79,18 @@ std::string TwoDigits(int n) {
   return s.size() == 1 ? "0" + s : s;
 }
 
+std::string JoinDate(int day, int month, int year, DateOrder order, char sep) {
+  int parts[3] = {day, month, year};
+  if (order == DateOrder::MonthDayYear) parts[0] = month, parts[1] = day;
+  if (order == DateOrder::YearMonthDay) parts[0] = year, parts[2] = day;
+  std::string out;
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0 && sep != 0) out += sep;
+    out += TwoDigits(parts[i]);
+  }
+  return out;
+}
+
 int FullYear(int twoDigitYear) { return twoDigitYear < 70 ? 2000 + twoDigitYear : 1900 + twoDigitYear; }
 
 std::string FormatSize(int32_t n) {
@@ -98,6 +110,24 @@ std::string FormatSize(int32_t n) {
         std::to_string(static_cast<int64_t>(10.0 * m) % 10) + "M";
   }
   return PadLeft(s, ' ', std::max(4, static_cast<int>(s.size())));
+}
+
+TypedDate ReadTypedDate(std::string_view text, int dateFormat) {
+  constexpr size_t kLast = 8;  // the answer field is 8 characters wide
+  const size_t end = std::min(text.size(), kLast);
+  int fields[3] = {0, 0, 0};
+  size_t pos = 0;
+  for (int& field : fields) {
+    const size_t start = pos;
+    while (pos < end && text[pos] != '.' && text[pos] != '-' && text[pos] != '/') ++pos;
+    field = StrToInt(text.substr(start, pos - start));
+    if (pos < end) ++pos;  // the separator
+  }
+  switch (dateFormat) {
+    case 1: return {fields[1], fields[0], fields[2]};
+    case 2: return {fields[2], fields[1], fields[0]};
+    default: return {fields[0], fields[1], fields[2]};
+  }
 }
 
 std::string FormatThousands(int64_t n) {
@@ -131,6 +161,16 @@ NameParts SplitName(std::string_view name, size_t baseMax) {
 std::string FileNamePart(std::string_view path) {
   size_t p = path.find_last_of("\\/:");
   return CutString(p == std::string_view::npos ? path : path.substr(p + 1));
+}
+
+bool EndsWithSeparator(std::string_view path) {
+  return !path.empty() && (path.back() == '\\' || path.back() == '/');
+}
+
+std::string WithSeparator(std::string_view path) {
+  std::string out(path);
+  if (!EndsWithSeparator(out)) out += '\\';
+  return out;
 }
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
@@ -191,8 +231,6 @@ void CopyFile(std::string_view source, std::string_view target) {
     throw plat::IoError("set date", std::string(target), "cannot set the file date");
 }
 
-static char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 void MoveFile(std::string_view source, std::string_view target, bool replace) {
   // One rename where the file system allows it, else the verified copy: the
   // drive letters say nothing about where the directories really live.
@@ -233,13 +271,12 @@ void SetFileDate(std::string_view fileName, int day, int month, int year) {
 }
 
 bool IsCDROMDrive(char letter) {
-  char up = UpperChar(letter);
+  char up = plat::AsciiUpper(letter);
   return up >= 'A' && up <= 'Z' && plat::IsCDROMDrive(up);
 }
 
 // ---- Description filter -------------------------------------------------------
 
-static bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 static bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
 std::string FilterDescription(std::string_view t, bool translateHigh) {
@@ -272,7 +309,7 @@ std::string FilterDescription(std::string_view t, bool translateHigh, const Sett
       if (i + 1 == n) break;
       if (t[i + 1] == '[') {
         i += 2;
-        while (i < n && !IsLetter(t[i])) ++i;
+        while (i < n && !plat::IsAsciiLetter(t[i])) ++i;
       } else {
         out += '[';
         ++i;
@@ -280,7 +317,7 @@ std::string FilterDescription(std::string_view t, bool translateHigh, const Sett
     } else if (c == '|' && s.FilterPipe) {
       if (i + 1 == n) {
         out += '|';
-      } else if (IsLetter(t[i + 1])) {
+      } else if (plat::IsAsciiLetter(t[i + 1])) {
         ++i;
       } else {
         out.append(t.substr(i, 2));

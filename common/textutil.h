@@ -31,6 +31,20 @@ std::string IntToStr(int32_t n);
 int16_t StrToInt(std::string_view s);
 std::string TwoDigits(int n);  // 7 -> "07", 12 -> "12"
 int FullYear(int twoDigitYear);  // below 70: 20xx, else 19xx
+// The three numbers of a typed date: each field ends at ".", "-" or "/", and
+// none reaches past the 8th character; each is read with StrToInt. They come
+// back as day, month and year in the order of dateFormat (0 day.month.year,
+// 1 month.day.year, 2 year.month.day), the year as typed.
+struct TypedDate {
+  int day = 0, month = 0, year = 0;
+};
+TypedDate ReadTypedDate(std::string_view text, int dateFormat);
+// The orders of a date's parts. Each file and setting numbers them its own
+// way, so every caller turns its own code into one of these.
+enum class DateOrder { DayMonthYear, MonthDayYear, YearMonthDay };
+// The three parts as TwoDigits in that order, sep between them (none when sep
+// is character 0). The caller cuts the year to two digits where it wants them.
+std::string JoinDate(int day, int month, int year, DateOrder order, char sep);
 // Compact size with unit, at least 4 characters: "  0b", "999b", "0.9k",
 // "  1k", "1024k", "1.0M".
 std::string FormatSize(int32_t bytes);
@@ -47,6 +61,9 @@ struct NameParts {
 NameParts SplitName(std::string_view name, size_t baseMax = kMaxString);
 // The text after the last "\", "/" or ":"; empty when the path ends in one.
 std::string FileNamePart(std::string_view path);
+// A directory name ends in "\" or "/".
+bool EndsWithSeparator(std::string_view path);
+std::string WithSeparator(std::string_view path);  // "\" added unless one ends it
 // DOS wildcard test ("*", "*.", "?"), case-sensitive: callers upper-case both
 // sides where case must not matter. An empty name never matches.
 bool WildcardMatch(std::string_view pattern, std::string_view name);

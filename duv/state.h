@@ -14,7 +14,6 @@ struct ProgramState {
 
   // Working values shared between screens; emptied before the dispatch.
   int areaIndex = 0;                      // shared by main menu, area selection, edit area
-  std::string currentAreaPath;            // file path of the area being edited
   std::string searchText;                 // area selection and locate/find
   std::vector<std::string> clipboard;     // description clipboard of the edit-area screen
 };

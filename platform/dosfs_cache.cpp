@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/dosfs_internal.h"
 
 namespace plat::detail {
@@ -50,13 +51,6 @@ std::unordered_map<DirKey, Listing, DirKeyHash>& Cache() {
   return cache;
 }
 
-std::string FoldCase(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
 
 bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -73,7 +67,7 @@ bool ReadListing(const std::string& hostDir, const struct stat& st, Listing& out
   while (dirent* e = readdir(d)) {
     std::string_view n = e->d_name;
     if (n == "." || n == "..") continue;
-    out.names[FoldCase(n)].emplace_back(n);
+    out.names[AsciiUpperCopy(n)].emplace_back(n);
   }
   closedir(d);
   for (auto& [key, list] : out.names) std::sort(list.begin(), list.end());
@@ -82,7 +76,7 @@ bool ReadListing(const std::string& hostDir, const struct stat& st, Listing& out
 
 // Exact spelling if listed, else the first case-insensitive match.
 std::string Pick(const Listing& l, std::string_view name) {
-  auto it = l.names.find(FoldCase(name));
+  auto it = l.names.find(AsciiUpperCopy(name));
   if (it == l.names.end()) return {};
   const auto& list = it->second;
   if (std::binary_search(list.begin(), list.end(), name, std::less<>())) return std::string(name);
@@ -123,9 +117,13 @@ void InvalidateParentOf(const std::string& hostPath) {
   InvalidateDirectory(HostParent(hostPath));
 }
 
+std::string WithoutTrailingSlashes(std::string hostPath) {
+  while (hostPath.size() > 1 && hostPath.back() == '/') hostPath.pop_back();
+  return hostPath;
+}
+
 std::string HostParent(const std::string& hostPath) {
-  std::string p = hostPath;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  const std::string p = WithoutTrailingSlashes(hostPath);
   auto slash = p.rfind('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";

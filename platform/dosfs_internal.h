@@ -19,6 +19,8 @@ void InvalidateParentOf(const std::string& hostPath);
 
 // Parent directory of a host path ("/a/b" -> "/a", "/a" -> "/").
 std::string HostParent(const std::string& hostPath);
+// The host path without the slashes that end it ("/a/b//" -> "/a/b"); "/" stays.
+std::string WithoutTrailingSlashes(std::string hostPath);
 // rename(2) that never replaces an existing name, not even in a race:
 // RENAME_NOREPLACE, else a hard link and an unlink. 0, or -1 with errno.
 int RenameNoReplace(const char* from, const char* to);

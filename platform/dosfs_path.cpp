@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/dosfs.h"
 #include "platform/dosfs_internal.h"
 #include "platform/env.h"
@@ -14,10 +15,6 @@ namespace plat {
 namespace {
 
 bool IsSep(char c) { return c == '\\' || c == '/'; }
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // DOS drops the dots that end a name: "README." is the file README.
 std::string StripTrailingDots(std::string_view part) {
@@ -84,7 +81,7 @@ DosPath ParseDosPath(std::string_view path) {
     out.host = true;
     out.absolute = true;
   } else if (path.size() >= 2 && path[1] == ':' && IsAsciiLetter(path[0])) {
-    out.drive = Upper(path[0]);
+    out.drive = AsciiUpper(path[0]);
     path.remove_prefix(2);
   }
   if (!path.empty() && IsSep(path[0])) out.absolute = true;
@@ -103,12 +100,10 @@ DosPath ParseDosPath(std::string_view path) {
 }
 
 std::string DriveRoot(char drive) {
-  drive = Upper(drive);
+  drive = AsciiUpper(drive);
   if (drive < 'A' || drive > 'Z') return {};
   const char name[] = {'D', 'U', 'V', '_', 'D', 'R', 'I', 'V', 'E', '_', drive, 0};
-  std::string root = GetEnv(name);
-  while (root.size() > 1 && root.back() == '/') root.pop_back();
-  return root;
+  return detail::WithoutTrailingSlashes(GetEnv(name));
 }
 
 std::string ResolvePath(std::string_view dosPath) {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/ascii.h"
 #include "platform/dosfs.h"
 #include "platform/dosfs_internal.h"
 #include "platform/env.h"
@@ -22,13 +23,6 @@ bool StatDos(std::string_view dosPath, struct stat& st) {
   return !host.empty() && stat(host.c_str(), &st) == 0;
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string UpperCopy(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = Upper(c);
-  return out;
-}
 
 // A name or pattern as the 11 characters of a DOS directory entry: base and
 // extension padded with spaces, "*" widened to "?" up to the end of its field.
@@ -176,9 +170,9 @@ int64_t FreeSpace(std::string_view dosPathOrDrive) {
 }
 
 bool IsCDROMDrive(char drive) {
-  drive = Upper(drive);
+  drive = AsciiUpper(drive);
   if (drive < 'A' || drive > 'Z') return false;
-  if (UpperCopy(GetEnv("DUV_CDROM_DRIVES")).find(drive) != std::string::npos) return true;
+  if (AsciiUpperCopy(GetEnv("DUV_CDROM_DRIVES")).find(drive) != std::string::npos) return true;
   std::string root = DriveRoot(drive);
   if (root.empty()) return false;
   struct statfs fs {};
@@ -258,11 +252,11 @@ std::vector<DirEntry> FindFiles(std::string_view dosDir, std::string_view patter
   if (host.empty()) return out;
   DIR* d = opendir(host.c_str());
   if (!d) return out;
-  std::string tmpl = To83Template(UpperCopy(pattern));
+  std::string tmpl = To83Template(AsciiUpperCopy(pattern));
   while (dirent* e = readdir(d)) {
     std::string_view n = e->d_name;
     if (!IsValidDosName(n)) continue;  // hidden names (a leading ".") are never 8.3
-    std::string upper = UpperCopy(n);
+    std::string upper = AsciiUpperCopy(n);
     if (!MatchesDosPattern(tmpl, upper)) continue;
     // Relative to the open directory: no path walk per file.
     struct stat st {};

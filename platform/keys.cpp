@@ -2,6 +2,7 @@
 // the decoder knows the xterm, VT220, rxvt and Linux console forms, plus the
 // modern modifyOtherKeys and CSI u encodings, and maps them all to what the
 // BIOS keyboard would have delivered.
+#include "platform/ascii.h"
 #include "platform/keys.h"
 
 #include <array>
@@ -115,7 +116,7 @@ std::optional<Key> CharKey(char32_t cp, int mods) {
       if (c == ' ' || c == '@' || c == '2') return std::nullopt;  // NUL has no key here
       return ch(c);
     }
-    if ((mods & kModShift) && c >= 'a' && c <= 'z') return ch(c - 'a' + 'A');
+    if (mods & kModShift) return ch(AsciiUpper(c));
     return ch(c);
   }
   // Typed characters outside code page 437 have no key; the PC's control
@@ -306,7 +307,7 @@ DecodeResult DecodeCsi(std::string_view bytes, size_t at, bool timedOut, int ext
     }
     case 'a': case 'b': case 'c': case 'd': {
       // rxvt shifted arrows.
-      Named n = LetterKey(static_cast<uint8_t>(final - 'a' + 'A'), fn);
+      Named n = LetterKey(static_cast<uint8_t>(AsciiUpper(final)), fn);
       return FromNamed(n, fn, mods | kModShift, used);
     }
     default:
@@ -335,7 +336,7 @@ DecodeResult DecodeSs3(std::string_view bytes, size_t at, bool timedOut, int ext
   if (n != Named::None) return FromNamed(n, fn, mods, used);
   if (f >= 'a' && f <= 'd') {
     // rxvt CTRL-arrows.
-    n = LetterKey(static_cast<uint8_t>(f - 'a' + 'A'), fn);
+    n = LetterKey(AsciiUpper(f), fn);
     return FromNamed(n, fn, mods | kModCtrl, used);
   }
   // Application keypad.

@@ -1,3 +1,4 @@
+#include "platform/ascii.h"
 #include "platform/untrusted_file.h"
 
 #include <dirent.h>
@@ -13,15 +14,6 @@
 namespace plat {
 
 namespace {
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
-    if (up(a[i]) != up(b[i])) return false;
-  }
-  return true;
-}
 
 // An open directory: its descriptor and the names in it that match.
 class OpenDir {
@@ -50,7 +42,7 @@ class OpenDir {
     }
     while (dirent* e = ::readdir(d)) {
       std::string_view n = e->d_name;
-      if (!SameNoCase(n, name)) continue;
+      if (!EqualsNoCase(n, name)) continue;
       if (n == name) out.insert(out.begin(), std::string(n));
       else out.emplace_back(n);
     }

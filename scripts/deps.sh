@@ -6,7 +6,9 @@ need_pkgs=(cmake ninja-build g++ clang python3 libclang-rt-14-dev libgtest-dev l
 # The archivers DUV runs for descriptions (Info-ZIP, arj, 7-Zip, lhasa for
 # LZH), and the headless browser that opens the HTML page: the tests use them
 # and skip their cases, with a message, without them.
-tool_pkgs=(zip unzip arj p7zip-full lhasa chromium-headless-shell)
+# mandoc lints the manual pages and dpkg-dev lets cpack work out the package's
+# dependencies; the install tests skip without them.
+tool_pkgs=(zip unzip arj p7zip-full lhasa chromium-headless-shell mandoc dpkg-dev)
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()
 for p in "${need_pkgs[@]}"; do

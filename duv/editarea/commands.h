@@ -52,6 +52,17 @@ void EditDescription(EditAreaState& s);
 
 // ---- Tagging (tagging.cpp) ---------------------------------------------------------
 void ToggleTagAndMoveDown(EditAreaState& s);  // Space
+void InvertTags(EditAreaState& s);            // *
+void TagAll(EditAreaState& s);                // CTRL-A
+void UntagAll(EditAreaState& s);              // CTRL-U, F5
+void SelectEntries(EditAreaState& s);         // S: the Select dialog
+// L and F: from the entry after the cursor to the last, the first whose
+// NAME.EXT matches the wildcard (L), or holds the text in its name or its
+// description (F); the shared search text is the starting answer and keeps
+// the new one. No match beeps.
+void LocateEntry(EditAreaState& s);
+void FindText(EditAreaState& s);
+void ShowTaggedInfo(EditAreaState& s);        // I: the tagged-entries report
 
 // ---- The description clipboard (clipboard.cpp) -----------------------------------------
 void CopyDescription(EditAreaState& s);   // CTRL-C
@@ -115,3 +126,9 @@ void ShowFreeSpace(EditAreaState& s);         // ALT-F (free_space.cpp)
 // layout through the normal save; a failed write keeps the old layout.
 void ChangeFilesBbsLayout(EditAreaState& s);
 void CreateHtmlPage(EditAreaState& s);        // CTRL-H (html_command.cpp)
+
+// ---- Reward and punish (reward.cpp) -----------------------------------------------------
+// U: finds the uploader of the current file in the upload log and queues a
+// reward or punishment for that user in DUV.UOP; with KillAfterPunish the
+// punish branch ends with KillEntries.
+void RewardUploader(EditAreaState& s);

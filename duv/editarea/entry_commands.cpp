@@ -86,10 +86,7 @@ bool EraseEntryFile(EditAreaState& s, FileEntry& e) {
   std::optional<std::string> path = EntryFilePath(s, e);
   if (path && plat::EraseFile(*path)) return true;
   if (path && !plat::PathExists(*path)) return true;  // gone meanwhile
-  ClearMessageLine();
-  Beep(kBeepError);
-  WriteColor("@X04\xC4@X0C\xC4 @X0FE@X07rror trying to erase @X0B" + e.FileName() +
-             "@X0C \xC4@X04\xC4  ");
+  ShowErrorLine("@X0FE@X07rror trying to erase @X0B" + e.FileName() + "@X0C", kBeepError, "  ");
   WaitForEnter();
   return false;
 }
@@ -138,19 +135,8 @@ struct DosDate {
 
 // "1.2.3", "01-02-03", "1/2/2003": three fields in the DateFormat order.
 std::optional<DosDate> ParseTouchDate(std::string_view text) {
-  int fields[3] = {0, 0, 0};
-  size_t pos = 0;
-  for (int& f : fields) {
-    size_t end = std::min(text.find_first_of(".-/", pos), std::min<size_t>(text.size(), 8));
-    if (pos < end) f = StrToInt(text.substr(pos, end - pos));
-    pos = end < text.size() ? end + 1 : text.size();
-  }
-  DosDate d;
-  switch (g_settings.DateFormat) {
-    case 1: d = {fields[1], fields[0], fields[2]}; break;
-    case 2: d = {fields[2], fields[1], fields[0]}; break;
-    default: d = {fields[0], fields[1], fields[2]}; break;
-  }
+  const TypedDate typed = ReadTypedDate(text, g_settings.DateFormat);
+  DosDate d{typed.day, typed.month, typed.year};
   // Two digits as ever; a year written in full is taken as it is.
   if (d.year >= 0 && d.year < 100) d.year = FullYear(d.year);
   // A DOS date holds the years 1980 to 2107.
@@ -162,11 +148,11 @@ std::optional<DosDate> ParseTouchDate(std::string_view text) {
 std::string TodayText() {
   const std::tm now = plat::LocalTimeNow();
   const int d = now.tm_mday, m = now.tm_mon + 1, y = (now.tm_year + 1900) % 100;
-  switch (g_settings.DateFormat) {
-    case 1: return TwoDigits(m) + "." + TwoDigits(d) + "." + TwoDigits(y);
-    case 2: return TwoDigits(y) + "." + TwoDigits(m) + "." + TwoDigits(d);
-    default: return TwoDigits(d) + "." + TwoDigits(m) + "." + TwoDigits(y);
-  }
+  // DateFormat: 1 month first, 2 year first, any other day first.
+  const DateOrder order = g_settings.DateFormat == 1   ? DateOrder::MonthDayYear
+                          : g_settings.DateFormat == 2 ? DateOrder::YearMonthDay
+                                                       : DateOrder::DayMonthYear;
+  return JoinDate(d, m, y, order, '.');
 }
 
 // The file's date and the entry's; an I/O error is kept for row 25 and the

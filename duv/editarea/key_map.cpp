@@ -109,7 +109,7 @@ const KeyRow kKeyTable[] = {
     Plain(Ch('D'), kEntryCommand | NotText, EditDownloadCounter, A::Status | A::Page),
     Plain(Ch('R'), kEntryCommand | NotText, RenameEntry, A::Status | A::Page),
     Plain(Ch('T'), kEntryCommand, TouchEntries, A::Status | A::Page),
-    Plain(Ch('U'), kEntryCommand | NotText, nullptr /* RewardUploader */, A::Status | A::Page),
+    Plain(Ch('U'), kEntryCommand | NotText, RewardUploader, A::Status | A::Page),
     Plain(Scan(plat::kScanDel), NotMarking, DeleteEntries, A::Status | A::Page),
     Plain(Scan(plat::kScanIns), BelowMax | NotMarking, InsertTextLine,
           A::Page | A::SetsChanged | A::PageToCurrent),
@@ -126,14 +126,14 @@ const KeyRow kKeyTable[] = {
 
     // Tagging, selecting, finding.
     Plain(Ch(' '), kEntryCommand, ToggleTagAndMoveDown),
-    Plain(Ch('*'), NotMarking, nullptr /* InvertTags */, A::Page),
-    Plain(Ch(CtrlKey('A')), NotMarking, nullptr /* TagAll */, A::Page),
-    Plain(Ch(CtrlKey('U')), NotMarking, nullptr /* UntagAll */, A::Page),
-    Plain(Scan(FKey(5)), NotMarking, nullptr /* UntagAll */, A::Page),
-    Plain(Ch('S'), NotMarking, nullptr /* SelectEntries */, A::Full),
-    Plain(Ch('L'), kEntryCommand, nullptr /* LocateEntry */, A::Full),
-    Plain(Ch('F'), kEntryCommand, nullptr /* FindText */, A::Status | A::Page),
-    Plain(Ch('I'), Tagged | NotMarking, nullptr /* ShowTaggedInfo */, A::Full),
+    Plain(Ch('*'), NotMarking, InvertTags, A::Page),
+    Plain(Ch(CtrlKey('A')), NotMarking, TagAll, A::Page),
+    Plain(Ch(CtrlKey('U')), NotMarking, UntagAll, A::Page),
+    Plain(Scan(FKey(5)), NotMarking, UntagAll, A::Page),
+    Plain(Ch('S'), NotMarking, SelectEntries, A::Full),
+    Plain(Ch('L'), kEntryCommand, LocateEntry, A::Full),
+    Plain(Ch('F'), kEntryCommand, FindText, A::Status | A::Page),
+    Plain(Ch('I'), Tagged | NotMarking, ShowTaggedInfo, A::Full),
 
     // Sorting.
     Plain(Ch('O'), kEntryCommand, AskSortAreaOrRange, A::Status | A::Page),

@@ -23,15 +23,6 @@
 
 namespace {
 
-bool EndsWithSeparator(std::string_view s) {
-  return !s.empty() && (s.back() == '\\' || s.back() == '/');
-}
-
-std::string WithSeparator(std::string s) {
-  if (!EndsWithSeparator(s)) s += '\\';
-  return s;
-}
-
 void WriteUsage() {
   static const char* const kUsage[] = {
       "",

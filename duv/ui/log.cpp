@@ -1,32 +1,18 @@
 #include "duv/ui/log.h"
 
-#include <cstdio>
-
 #include "common/settings.h"
+#include "common/textutil.h"
 #include "platform/dosfs.h"
 #include "platform/clock.h"
 
-namespace {
-
-std::string TwoDigits(int n) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02d", ((n % 100) + 100) % 100);
-  return buf;
-}
-
-}  // namespace
-
 std::string FormatLogLine(std::string_view message, const std::tm& when) {
   std::string line;
-  const std::string day = TwoDigits(when.tm_mday);
-  const std::string month = TwoDigits(when.tm_mon + 1);
-  const std::string year = TwoDigits(when.tm_year + 1900);
+  // DateFormat: 0 day first, 1 month first, 2 year first; no date above 2.
+  constexpr DateOrder kOrders[] = {DateOrder::DayMonthYear, DateOrder::MonthDayYear,
+                                   DateOrder::YearMonthDay};
   if (g_settings.DateFormat <= 2) {
-    switch (g_settings.DateFormat) {
-      case 0: line = day + "." + month + "." + year; break;
-      case 1: line = month + "." + day + "." + year; break;
-      default: line = year + "." + month + "." + day; break;
-    }
+    line = JoinDate(when.tm_mday, when.tm_mon + 1, (when.tm_year + 1900) % 100,
+                    kOrders[g_settings.DateFormat], '.');
     line += ' ';
     line += TwoDigits(when.tm_hour) + ":" + TwoDigits(when.tm_min) + ":" + TwoDigits(when.tm_sec);
     line += ' ';

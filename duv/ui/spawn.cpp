@@ -1,21 +1,13 @@
 #include "duv/ui/spawn.h"
 
 #include "common/settings.h"
+#include "platform/ascii.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
 #include "platform/env.h"
 #include "platform/process.h"
 
 namespace {
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
-    if (up(a[i]) != up(b[i])) return false;
-  }
-  return true;
-}
 
 // A program that names a DOS interpreter cannot run here.
 bool IsDosProgramName(std::string_view name) {
@@ -24,7 +16,8 @@ bool IsDosProgramName(std::string_view name) {
   size_t dot = base.rfind('.');
   if (dot == std::string_view::npos) return false;
   std::string_view ext = base.substr(dot);
-  return EqualsNoCase(ext, ".COM") || EqualsNoCase(ext, ".EXE") || EqualsNoCase(ext, ".BAT");
+  return plat::EqualsNoCase(ext, ".COM") || plat::EqualsNoCase(ext, ".EXE") ||
+         plat::EqualsNoCase(ext, ".BAT");
 }
 
 std::string FindInPath(std::string_view name) {

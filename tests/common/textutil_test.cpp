@@ -67,6 +67,21 @@ TEST(TextUtil, TwoDigitsAndFullYear) {
   EXPECT_EQ(FullYear(99), 1999);
 }
 
+TEST(TextUtil, JoinDatePutsThePartsInOrder) {
+  struct Case {
+    DateOrder order;
+    char sep;
+    const char* want;
+  } cases[] = {
+      {DateOrder::DayMonthYear, '.', "03.07.26"},
+      {DateOrder::MonthDayYear, '-', "07-03-26"},
+      {DateOrder::YearMonthDay, '/', "26/07/03"},
+      {DateOrder::YearMonthDay, '\0', "260703"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(JoinDate(3, 7, 26, c.order, c.sep), c.want) << c.want;
+  EXPECT_EQ(JoinDate(3, 7, 2026, DateOrder::DayMonthYear, '.'), "03.07.2026");  // the caller cuts
+}
+
 TEST(TextUtil, FormatSize) {
   struct Case {
     int64_t n;
@@ -99,6 +114,27 @@ TEST(TextUtil, FormatThousandsUsesCommaChar) {
     EXPECT_EQ(FormatThousands(c.n), c.text) << c.n;
   }
   g_settings = saved;
+}
+
+TEST(TextUtil, ReadTypedDateFieldsAndOrder) {
+  struct Case {
+    const char* text;
+    int format;
+    TypedDate date;
+  } cases[] = {
+      {"1.2.3", 0, {1, 2, 3}},       {"24-12/98", 0, {24, 12, 98}},
+      {"12.24.98", 1, {24, 12, 98}}, {"98/12/24", 2, {24, 12, 98}},
+      {"1.1.2024", 0, {1, 1, 2024}}, {"x.5.99", 0, {0, 5, 99}},  // not a number: 0
+      {"123456789", 0, {0, 0, 0}},   // one field of 8, too big for StrToInt; nothing after
+      {"31.12", 0, {31, 12, 0}},     {"", 0, {0, 0, 0}},
+      {"1.2.34567", 0, {1, 2, 3456}},  // never past the 8th character
+  };
+  for (const Case& c : cases) {
+    const TypedDate d = ReadTypedDate(c.text, c.format);
+    EXPECT_EQ(d.day, c.date.day) << c.text;
+    EXPECT_EQ(d.month, c.date.month) << c.text;
+    EXPECT_EQ(d.year, c.date.year) << c.text;
+  }
 }
 
 TEST(TextUtil, SplitName) {
@@ -140,6 +176,14 @@ TEST(TextUtil, FileNamePart) {
       {"/srv/bbs/LISTS/ALL.TXT", "ALL.TXT"},
   };
   for (const Case& c : cases) EXPECT_EQ(FileNamePart(c.path), c.name) << c.path;
+}
+
+TEST(TextUtil, WithSeparatorAddsABackslashOnlyWhereNoneEndsThePath) {
+  EXPECT_EQ(WithSeparator("C:\\PB"), "C:\\PB\\");
+  EXPECT_EQ(WithSeparator("C:\\PB\\"), "C:\\PB\\");
+  EXPECT_EQ(WithSeparator("/srv/pb/"), "/srv/pb/");
+  EXPECT_FALSE(EndsWithSeparator(""));
+  EXPECT_TRUE(EndsWithSeparator("C:/"));
 }
 
 TEST(TextUtil, WildcardMatch) {

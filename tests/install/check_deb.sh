@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build tree and checks what it holds: the
+# programs, their manual pages, the sample board exactly as examples/board
+# describes it (plus the generated ProBoard files) and the nightly-job
+# examples; nothing else. And its relations: the C++ run time is a
+# dependency, the archivers and the browser only suggestions.
+# Exit 77 (skipped) without cpack or dpkg-deb.
+set -uo pipefail
+build=$1 src=$2
+for tool in cpack dpkg-deb dpkg-shlibdeps; do
+  command -v $tool >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+(cd "$build" && cpack -G DEB -B "$work" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }
+debs=("$work"/duv_*.deb)
+[ -f "${debs[0]}" ] || { echo "no duv_*.deb built"; ls "$work"; exit 1; }
+deb=${debs[0]}
+
+status=0
+fail() { echo "$*"; status=1; }
+
+dpkg-deb -c "$deb" >"$work/listing"
+# Files only (directories follow from them), without the leading "./".
+# (Names may hold blanks: everything after the fifth field is the name.)
+grep -v '^d' "$work/listing" | sed -E 's/^([^ ]+ +){5}//; s|^\./||' | sort >"$work/got"
+{
+  for p in duv cfgmigr duvuop; do
+    echo "usr/bin/$p"
+    echo "usr/share/man/man1/$p.1.gz"
+  done
+  for f in duv.crontab duv-lists.service duv-lists.timer; do echo "usr/share/doc/duv/examples/$f"; done
+  (cd "$src/examples/board" && find . -type f | sed 's|^\./|usr/share/doc/duv/sample-board/|')
+  echo usr/share/doc/duv/sample-board/PB/FILECFG.PRO
+  echo usr/share/doc/duv/sample-board/PB/CONFIG.PRO
+} | sort -u >"$work/want"
+if ! diff -u "$work/want" "$work/got"; then
+  fail "the package's files differ from the expected list (- expected, + in the package)"
+fi
+# The directories the sample DUV.CFG writes into come along, empty.
+for d in sample-board/LISTS/ sample-board/DUV/TEMP/; do
+  grep -q "^d.* \./usr/share/doc/duv/$d\$" "$work/listing" || fail "no directory $d"
+done
+# Every file belongs to root and is readable; the programs are executable.
+awk '$2 != "root/root" {print "not owned by root: " $6; bad=1} END {exit bad}' "$work/listing" || status=1
+for p in duv cfgmigr duvuop; do
+  grep -q "^-rwxr-xr-x .* \./usr/bin/$p\$" "$work/listing" || fail "usr/bin/$p is not mode 755"
+done
+# The manual pages are gzip files that hold the page.
+dpkg-deb -x "$deb" "$work/root"
+for p in duv cfgmigr duvuop; do
+  gzip -dc "$work/root/usr/share/man/man1/$p.1.gz" | cmp -s - "$src/man/$p.1" || fail "$p.1.gz is not man/$p.1"
+done
+
+depends=$(dpkg-deb -f "$deb" Depends)
+suggests=$(dpkg-deb -f "$deb" Suggests)
+[ "$(dpkg-deb -f "$deb" Package)" = duv ] || fail "package name is not duv"
+case "$depends" in *libstdc++6*) ;; *) fail "Depends lacks the C++ run time: $depends" ;; esac
+for s in zip unzip arj p7zip-full lhasa chromium; do
+  case " ${depends//,/ } " in *" $s "*) fail "$s is a dependency: $depends" ;; esac
+  case " ${suggests//,/ } " in *" $s "*) ;; *) fail "$s is not suggested: $suggests" ;; esac
+done
+[ $status -eq 0 ] && echo "$(basename "$deb"): $(wc -l <"$work/got") files, Depends: $depends"
+exit $status
