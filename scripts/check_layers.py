@@ -11,7 +11,8 @@ Layers, lowest first (a file may include its own layer and those below):
   screens                    duv/lists, duv/editarea, duv/areaselect
   duv/startup
   duv/main.cpp
-The other programs and the tools use common/ and platform/ only, never duv/.
+The other programs and the tools use common/ and the file part of platform/
+only: never duv/, never the terminal.
 Only platform/ includes headers of the operating system (unistd.h, sys/...).
 No product code includes tests/. Tests, benchmarks and fuzz targets may
 include anything.
@@ -40,7 +41,7 @@ LAYERS = [
 ]
 # Programs and tools beside duv: their own folder plus these layers.
 SIDE_PROGRAMS = ["cfgmigr/", "duvuop/", "tools/"]
-SIDE_ALLOWED = {"platform files", "platform console", "common"}
+SIDE_ALLOWED = {"platform files", "common"}
 PRODUCT_ROOTS = ["platform/", "common/", "duv/"] + SIDE_PROGRAMS
 PROJECT_FOLDERS = {"platform", "common", "duv", "cfgmigr", "duvuop", "tools", "tests", "bench", "fuzz"}
 SOURCE_EXT = (".cpp", ".h", ".hpp", ".cc", ".inc")
@@ -137,7 +138,7 @@ def forbidden(rel, own, side, target, console_stems):
             return None
         if dest is not None and dest[0] in SIDE_ALLOWED:
             return None
-        return f"{side} uses platform/ and common/ only"
+        return f"{side} uses common/ and the file part of platform/ only"
     if dest is None:
         return f"{target} is in no layer below {own[0]}"
     if dest[1] > own[1]:

@@ -116,6 +116,23 @@ class PtySession {
     Settle();
   }
 
+  // Sends, then reads until the text shows up in what follows (a child program
+  // ran and the full screen came back), at most ten seconds.
+  void SendAndWaitFor(const std::string& bytes, const std::string& text) {
+    const size_t from = out_.size();
+    Send(bytes);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (out_.find(text, from) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buf[4096];
+      ssize_t n = read(fd_, buf, sizeof buf);
+      if (n <= 0) return;
+      out_.append(buf, static_cast<size_t>(n));
+    }
+    Settle();
+  }
+
   // Waits for the program to end; its exit code, -1 when it did not end.
   int Wait() {
     for (int i = 0; i < 100; ++i) {
@@ -190,6 +207,88 @@ TEST(EditSession, TagCutPasteSaveAndLeave) {
   EXPECT_EQ(DescriptionWords(after, "UNIVBE51.ZIP"), cut);
   EXPECT_EQ(ReadFile(filesBbs).find("UniVBE 5.1"), std::string::npos);
   EXPECT_TRUE(fs::exists(board / "FILES" / "UTILS" / "FILES.BAK"));
+}
+
+}  // namespace
+
+namespace {
+
+// CTRL-G on a tagged ZIP runs the real unzip from the sample board's DUV.CFG
+// and fills the entry's description from its FILE_ID.DIZ; F2 saves it.
+TEST(EditSession, GetDescriptionFromATaggedZipAndSave) {
+  if (access("/usr/bin/unzip", X_OK) != 0) GTEST_SKIP() << "unzip is not installed";
+  fs::path source = fs::path(DUV_BINARY_DIR) / "sample-board";
+  ASSERT_TRUE(fs::exists(source / "PB" / "FILECFG.PRO")) << "sample board not built";
+  const TempDir temp("duv-pty");
+  const fs::path& board = temp.path();
+  fs::copy(source, board, fs::copy_options::recursive);
+  fs::path filesBbs = board / "FILES" / "UTILS" / "FILES.BBS";
+  ASSERT_NE(DescriptionWords(Lines(ReadFile(filesBbs)), "PB220D.ZIP").find("ProBoard220BBSsoftware"),
+            std::string::npos);
+  {
+    PtySession s;
+    ASSERT_TRUE(s.Start(board));
+    s.Send("e");                     // Edit areas
+    s.Send("\r");                    // Utilities & Tools
+    s.Send("\x1b[B\x1b[B\x1b[B");    // comment block -> PB220D.ZIP
+    s.Send(" ");                     // tag it
+    s.SendAndWaitFor("\x07", "\x1b[?1049h");  // CTRL-G: unzip runs, the full screen returns
+    s.Send("\x1bOQ");                // F2
+    s.Send("\x1b");
+    s.Send("\x1b");
+    s.Send("x");
+    const int rc = s.Wait();
+    EXPECT_EQ(rc, 0) << s.Output().substr(s.Output().size() > 3000 ? s.Output().size() - 3000 : 0);
+    EXPECT_TRUE(s.TerminalRestored());
+  }
+  const std::string words = DescriptionWords(Lines(ReadFile(filesBbs)), "PB220D.ZIP");
+  EXPECT_NE(words.find("ProBoardv22ProfessionalBBSSystemDemo2lineversion"), std::string::npos) << words;
+  EXPECT_EQ(words.find("ProBoard220BBSsoftware"), std::string::npos) << words;
+  EXPECT_TRUE(fs::is_empty(board / "DUV" / "TEMP")) << "FILE_ID.DIZ is removed after reading";
+}
+
+}  // namespace
+
+namespace {
+
+// E opens the description editor on LIST95.EXE; typing past column 45 wraps
+// the last word onto a second line, which F2 writes as a continuation line.
+TEST(EditSession, EditorWrapsATypedDescriptionAndSaves) {
+  fs::path source = fs::path(DUV_BINARY_DIR) / "sample-board";
+  ASSERT_TRUE(fs::exists(source / "PB" / "FILECFG.PRO")) << "sample board not built";
+  const TempDir temp("duv-pty");
+  const fs::path& board = temp.path();
+  fs::copy(source, board, fs::copy_options::recursive);
+  fs::path filesBbs = board / "FILES" / "UTILS" / "FILES.BBS";
+  {
+    PtySession s;
+    ASSERT_TRUE(s.Start(board));
+    s.Send("e");                                 // Edit areas
+    s.Send("\r");                                // Utilities & Tools
+    s.Send("\x1b[B\x1b[B\x1b[B\x1b[B");          // comment block -> LIST95.EXE
+    s.Send("e");                                 // the description editor
+    s.Send("\x1b[F");                            // End of the line
+    s.Send(" and pager for DOS, with search and hex view");
+    s.Send("\x1b");                              // ESC: done
+    s.Send("\x1bOQ");                            // F2: save
+    s.Send("\x1b");
+    s.Send("\x1b");
+    s.Send("x");
+    EXPECT_EQ(s.Wait(), 0);
+    EXPECT_TRUE(s.TerminalRestored());
+  }
+  const std::vector<std::string> lines = Lines(ReadFile(filesBbs));
+  size_t at = 0;
+  while (at < lines.size() && lines[at].rfind("LIST95.EXE", 0) != 0) ++at;
+  ASSERT_LT(at + 1, lines.size());
+  EXPECT_EQ(lines[at], "LIST95.EXE   [07] LIST text file viewer and pager for DOS, with");
+  const std::string& next = lines[at + 1];
+  // A continuation: blanks, the ExtendedDescChar, the carried words.
+  ASSERT_NE(next.find('+'), std::string::npos) << next;
+  const std::string carried = next.substr(next.find('+') + 1);
+  EXPECT_EQ(carried.substr(carried.find_first_not_of(' ')), "search and hex view") << next;
+  EXPECT_EQ(next.find_first_not_of(' '), next.find('+')) << next;
+  EXPECT_EQ(lines[at + 2].rfind("PKZ204G.EXE", 0), 0u);
 }
 
 }  // namespace
