@@ -112,6 +112,24 @@ std::string FormatSize(int32_t n) {
   return PadLeft(s, ' ', std::max(4, static_cast<int>(s.size())));
 }
 
+TypedDate ReadTypedDate(std::string_view text, int dateFormat) {
+  constexpr size_t kLast = 8;  // the answer field is 8 characters wide
+  const size_t end = std::min(text.size(), kLast);
+  int fields[3] = {0, 0, 0};
+  size_t pos = 0;
+  for (int& field : fields) {
+    const size_t start = pos;
+    while (pos < end && text[pos] != '.' && text[pos] != '-' && text[pos] != '/') ++pos;
+    field = StrToInt(text.substr(start, pos - start));
+    if (pos < end) ++pos;  // the separator
+  }
+  switch (dateFormat) {
+    case 1: return {fields[1], fields[0], fields[2]};
+    case 2: return {fields[2], fields[1], fields[0]};
+    default: return {fields[0], fields[1], fields[2]};
+  }
+}
+
 std::string FormatThousands(int64_t n) {
   // Through the unsigned magnitude: the most negative value has no positive twin.
   const uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);

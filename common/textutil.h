@@ -31,6 +31,14 @@ std::string IntToStr(int32_t n);
 int16_t StrToInt(std::string_view s);
 std::string TwoDigits(int n);  // 7 -> "07", 12 -> "12"
 int FullYear(int twoDigitYear);  // below 70: 20xx, else 19xx
+// The three numbers of a typed date: each field ends at ".", "-" or "/", and
+// none reaches past the 8th character; each is read with StrToInt. They come
+// back as day, month and year in the order of dateFormat (0 day.month.year,
+// 1 month.day.year, 2 year.month.day), the year as typed.
+struct TypedDate {
+  int day = 0, month = 0, year = 0;
+};
+TypedDate ReadTypedDate(std::string_view text, int dateFormat);
 // The orders of a date's parts. Each file and setting numbers them its own
 // way, so every caller turns its own code into one of these.
 enum class DateOrder { DayMonthYear, MonthDayYear, YearMonthDay };

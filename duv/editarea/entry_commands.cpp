@@ -135,19 +135,8 @@ struct DosDate {
 
 // "1.2.3", "01-02-03", "1/2/2003": three fields in the DateFormat order.
 std::optional<DosDate> ParseTouchDate(std::string_view text) {
-  int fields[3] = {0, 0, 0};
-  size_t pos = 0;
-  for (int& f : fields) {
-    size_t end = std::min(text.find_first_of(".-/", pos), std::min<size_t>(text.size(), 8));
-    if (pos < end) f = StrToInt(text.substr(pos, end - pos));
-    pos = end < text.size() ? end + 1 : text.size();
-  }
-  DosDate d;
-  switch (g_settings.DateFormat) {
-    case 1: d = {fields[1], fields[0], fields[2]}; break;
-    case 2: d = {fields[2], fields[1], fields[0]}; break;
-    default: d = {fields[0], fields[1], fields[2]}; break;
-  }
+  const TypedDate typed = ReadTypedDate(text, g_settings.DateFormat);
+  DosDate d{typed.day, typed.month, typed.year};
   // Two digits as ever; a year written in full is taken as it is.
   if (d.year >= 0 && d.year < 100) d.year = FullYear(d.year);
   // A DOS date holds the years 1980 to 2107.

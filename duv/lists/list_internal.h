@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "duv/areas/area_table.h"
+#include "duv/filesbbs/area_directory.h"
 #include "duv/filesbbs/entries.h"
 #include "duv/filesbbs/reader.h"
 #include "duv/lists/lists.h"
@@ -76,26 +77,6 @@ int ReportCompileError(const plat::IoError& e);
 // The area name as lists and the progress line show it: colour codes
 // removed, no high-ASCII translation.
 std::string ListAreaName(const FileCfgRecord& area);
-
-// The area's directory for the status checks of its entries, scanned once,
-// at the first entry that needs it. Areas whose FILES.BBS carries size and
-// date are not scanned at all.
-class AreaDirectory {
- public:
-  explicit AreaDirectory(const FileCfgRecord& area);
-  // The result CheckFileStatus gives, for an entry not checked yet.
-  void Check(FileEntry& e, FilesBbsLayout layout);
-
- private:
-  void Load();
-  const FileCfgRecord& area_;
-  bool loaded_ = false;
-  std::vector<plat::DirEntry> found_;
-  std::unordered_map<std::string, const plat::DirEntry*> files_;
-};
-
-// Brings every entry not checked yet in line with the area's directory.
-void CheckAreaEntries(EntryList& list, const FileCfgRecord& area, FilesBbsLayout layout);
 
 // The entries of an area's FILES.BBS for a compile, streamed in file order and
 // each checked against the directory: memory does not grow with the listing.

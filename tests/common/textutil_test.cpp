@@ -116,6 +116,27 @@ TEST(TextUtil, FormatThousandsUsesCommaChar) {
   g_settings = saved;
 }
 
+TEST(TextUtil, ReadTypedDateFieldsAndOrder) {
+  struct Case {
+    const char* text;
+    int format;
+    TypedDate date;
+  } cases[] = {
+      {"1.2.3", 0, {1, 2, 3}},       {"24-12/98", 0, {24, 12, 98}},
+      {"12.24.98", 1, {24, 12, 98}}, {"98/12/24", 2, {24, 12, 98}},
+      {"1.1.2024", 0, {1, 1, 2024}}, {"x.5.99", 0, {0, 5, 99}},  // not a number: 0
+      {"123456789", 0, {0, 0, 0}},   // one field of 8, too big for StrToInt; nothing after
+      {"31.12", 0, {31, 12, 0}},     {"", 0, {0, 0, 0}},
+      {"1.2.34567", 0, {1, 2, 3456}},  // never past the 8th character
+  };
+  for (const Case& c : cases) {
+    const TypedDate d = ReadTypedDate(c.text, c.format);
+    EXPECT_EQ(d.day, c.date.day) << c.text;
+    EXPECT_EQ(d.month, c.date.month) << c.text;
+    EXPECT_EQ(d.year, c.date.year) << c.text;
+  }
+}
+
 TEST(TextUtil, SplitName) {
   struct Case {
     const char* name;

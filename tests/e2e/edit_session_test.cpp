@@ -248,3 +248,47 @@ TEST(EditSession, GetDescriptionFromATaggedZipAndSave) {
 }
 
 }  // namespace
+
+namespace {
+
+// E opens the description editor on LIST95.EXE; typing past column 45 wraps
+// the last word onto a second line, which F2 writes as a continuation line.
+TEST(EditSession, EditorWrapsATypedDescriptionAndSaves) {
+  fs::path source = fs::path(DUV_BINARY_DIR) / "sample-board";
+  ASSERT_TRUE(fs::exists(source / "PB" / "FILECFG.PRO")) << "sample board not built";
+  const TempDir temp("duv-pty");
+  const fs::path& board = temp.path();
+  fs::copy(source, board, fs::copy_options::recursive);
+  fs::path filesBbs = board / "FILES" / "UTILS" / "FILES.BBS";
+  {
+    PtySession s;
+    ASSERT_TRUE(s.Start(board));
+    s.Send("e");                                 // Edit areas
+    s.Send("\r");                                // Utilities & Tools
+    s.Send("\x1b[B\x1b[B\x1b[B\x1b[B");          // comment block -> LIST95.EXE
+    s.Send("e");                                 // the description editor
+    s.Send("\x1b[F");                            // End of the line
+    s.Send(" and pager for DOS, with search and hex view");
+    s.Send("\x1b");                              // ESC: done
+    s.Send("\x1bOQ");                            // F2: save
+    s.Send("\x1b");
+    s.Send("\x1b");
+    s.Send("x");
+    EXPECT_EQ(s.Wait(), 0);
+    EXPECT_TRUE(s.TerminalRestored());
+  }
+  const std::vector<std::string> lines = Lines(ReadFile(filesBbs));
+  size_t at = 0;
+  while (at < lines.size() && lines[at].rfind("LIST95.EXE", 0) != 0) ++at;
+  ASSERT_LT(at + 1, lines.size());
+  EXPECT_EQ(lines[at], "LIST95.EXE   [07] LIST text file viewer and pager for DOS, with");
+  const std::string& next = lines[at + 1];
+  // A continuation: blanks, the ExtendedDescChar, the carried words.
+  ASSERT_NE(next.find('+'), std::string::npos) << next;
+  const std::string carried = next.substr(next.find('+') + 1);
+  EXPECT_EQ(carried.substr(carried.find_first_not_of(' ')), "search and hex view") << next;
+  EXPECT_EQ(next.find_first_not_of(' '), next.find('+')) << next;
+  EXPECT_EQ(lines[at + 2].rfind("PKZ204G.EXE", 0), 0u);
+}
+
+}  // namespace
