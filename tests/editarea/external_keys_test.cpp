@@ -79,6 +79,16 @@ TEST_F(ExternalKeysTest, ViewNeedsAFileAndUsesTheViewerOfTheExtension) {
   EXPECT_EQ(Read(dir / "log"), "txt ALPHA\n");
 }
 
+TEST_F(ExternalKeysTest, EnterViewsAFileThenEditsAndATextEntryIsOnlyEdited) {
+  MakeArea({";comment", Line("ALPHA.TXT", "First"), Line("GONE.TXT", "Missing")});
+  Write(fs::path(FileDir()) / "ALPHA.TXT", "x");
+  g_settings.DefaultViewerCmd = "echo view ~f >> log";
+  Run("ENTER 'Q7' ESC DOWN ENTER 'Z8' ESC DOWN ENTER 'W9' ESC F2");
+  EXPECT_EQ(Read(dir / "log"), "view ALPHA\n");
+  const std::string saved = FilesBbs();
+  for (const char* typed : {"Q7", "Z8", "W9"}) EXPECT_NE(saved.find(typed), std::string::npos) << saved;
+}
+
 TEST_F(ExternalKeysTest, GetOnTaggedEntriesSkipsTheMissingOneAndMarksTheAreaChanged) {
   if (!ToolInstalled("zip") || !ToolInstalled("unzip")) GTEST_SKIP() << "Info-ZIP is not installed";
   MakeArea({Line("ONE.ZIP", "Old one"), Line("GONE.ZIP", "Old gone"), Line("TWO.ZIP", "Old two")});
