@@ -108,10 +108,19 @@ bool SameFile(std::string_view a, std::string_view b);
 // as they were.
 void MoveFileSafely(std::string_view source, std::string_view target, bool replace);
 
+// Copies a file as MoveFileSafely does across file systems: a temporary beside
+// the target renamed into place, so a full disk leaves an old target whole.
+// The copy gets the source's date. Throws IoError.
+void CopyFileSafely(std::string_view source, std::string_view target, bool replace);
+
+// A plain file that may be written: not read-only (DOS's attribute: no write
+// permission at all) and writable for this process.
+bool CanWriteFile(std::string_view dosPath);
+
 // Writes bytes into an existing file from offset from (its size when from is
 // negative or beyond it: a plain append), cutting what was after them. Only
 // bytes at the end change; on failure the old contents and length are put
-// back. Synced before it returns. Throws IoError.
+// back. Synced before it returns. A read-only file is refused. Throws IoError.
 void AppendBytes(std::string_view dosPath, int64_t from, std::string_view bytes);
 
 // ---- Directory search ------------------------------------------------------------

@@ -214,6 +214,45 @@ void MoveFileSafely(std::string_view source, std::string_view target, bool repla
   SyncDirectory(detail::HostParent(src));
 }
 
+void CopyFileSafely(std::string_view source, std::string_view target, bool replace) {
+  const std::string src = ResolvePath(source), dst = ResolvePath(target);
+  if (src.empty()) Fail("Copy", source, "drive not mapped");
+  if (dst.empty()) Fail("Copy", target, "drive not mapped");
+  struct stat s {}, d {};
+  if (stat(src.c_str(), &s) != 0) Fail("Copy", source, detail::ErrnoText(errno));
+  if (!S_ISREG(s.st_mode)) Fail("Copy", source, "not a file");
+  const bool targetExists = stat(dst.c_str(), &d) == 0;
+  if (targetExists && d.st_dev == s.st_dev && d.st_ino == s.st_ino)
+    Fail("Copy", target, "source and target are the same file");
+  if (targetExists && !replace) Fail("Copy", target, "the file exists");
+  if (targetExists && !S_ISREG(d.st_mode)) Fail("Copy", target, "not a file");
+  int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) Fail("Open", source, detail::ErrnoText(errno));
+  std::string temp;
+  try {
+    temp = CopyToTemporary(in, s, dst, source, target);
+  } catch (...) {
+    ::close(in);
+    throw;
+  }
+  ::close(in);
+  int rc = replace ? rename(temp.c_str(), dst.c_str()) : detail::RenameNoReplace(temp.c_str(), dst.c_str());
+  if (rc != 0) {
+    int err = errno;
+    ::unlink(temp.c_str());
+    Fail("Rename", target, detail::ErrnoText(err));
+  }
+  detail::InvalidateParentOf(dst);
+  SyncDirectory(detail::HostParent(dst));
+}
+
+bool CanWriteFile(std::string_view dosPath) {
+  const std::string host = ResolvePath(dosPath);
+  struct stat st {};
+  return !host.empty() && stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         !IsReadOnlyFile(host, st);
+}
+
 void AppendBytes(std::string_view dosPath, int64_t from, std::string_view bytes) {
   const std::string host = ResolvePath(dosPath);
   if (host.empty()) Fail("Append", dosPath, "drive not mapped");
@@ -224,6 +263,10 @@ void AppendBytes(std::string_view dosPath, int64_t from, std::string_view bytes)
     int err = S_ISREG(st.st_mode) ? errno : EISDIR;
     ::close(fd);
     Fail("Append", dosPath, detail::ErrnoText(err));
+  }
+  if (IsReadOnlyFile(host, st)) {
+    ::close(fd);
+    Fail("Append", dosPath, "the file is read-only");
   }
   const int64_t oldSize = st.st_size;
   if (from < 0 || from > oldSize) from = oldSize;

@@ -84,6 +84,19 @@ int AreaIndexOfRecord(int recordNumber) {
   return -1;
 }
 
+int FindAreaByPath(std::string_view path) {
+  for (size_t i = 0; i < g_areas.size(); ++i)
+    if (g_areas[i].filePath == path) return static_cast<int>(i);
+  auto loose = [](std::string_view p) {
+    if (!p.empty() && p.back() == '\\') p.remove_suffix(1);
+    return UpperCase(p);
+  };
+  const std::string wanted = loose(path);
+  for (size_t i = 0; i < g_areas.size(); ++i)
+    if (loose(g_areas[i].filePath) == wanted) return static_cast<int>(i);
+  return -1;
+}
+
 void ReleaseAreaTable() {
   g_areas.clear();
   g_areas.shrink_to_fit();

@@ -55,6 +55,10 @@ int AreaCount();
 const AreaRecord& AreaAt(int index);  // 0 <= index < AreaCount()
 // Index of the area with that record number, -1 when it is not in the table.
 int AreaIndexOfRecord(int recordNumber);
+// Index of the first area whose file path is this one, -1 when none: the same
+// text first; else the same ignoring case and one trailing backslash on either
+// side (FILECFG.PRO paths come with and without it).
+int FindAreaByPath(std::string_view path);
 void ReleaseAreaTable();
 
 // Re-reads the full record number n (1-based); nullopt when the file cannot

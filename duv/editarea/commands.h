@@ -119,6 +119,25 @@ void TouchEntries(EditAreaState& s);         // T: a new date for files and entr
 void EditDownloadCounter(EditAreaState& s);  // D
 void InsertTextLine(EditAreaState& s);       // Ins: an empty text entry at the cursor
 
+// ---- Copy, hurl and move (copy_hurl.cpp) -------------------------------------------------------
+// C and H: the tagged entries (or the current one) with their files to an area
+// (the entries appended to its FILES.BBS in its own layout) or a directory.
+// Refused when the target listing is the one being edited; a file is never
+// copied onto itself. An entry leaves the list (hurl) only when its file moved
+// and its line was appended; otherwise it stays, tagged, with an error.
+void CopyEntries(EditAreaState& s);
+void HurlEntries(EditAreaState& s);
+// M: gathers the tagged entries, in list order, in front of the cursor entry.
+void MoveTaggedEntries(EditAreaState& s);
+
+// ---- HurlWizard (hurl_wizard.cpp) ----------------------------------------------------------------
+class FilesBbsAppender;
+// W: every tagged entry (or the current one) through the rules.
+void RunHurlWizard(EditAreaState& s);
+// One entry through the rules: true when it was hurled (work mark set); stop
+// is set on ESC or on a rule whose path names no area.
+bool HurlWizardEntry(EditAreaState& s, FileEntry& e, FilesBbsAppender& appender, bool& stop);
+
 // ---- Views of the area and the board ----------------------------------------------------
 void SimulateProBoardList(EditAreaState& s);  // P (list_simulator.cpp)
 void ShowFreeSpace(EditAreaState& s);         // ALT-F (free_space.cpp)

@@ -139,24 +139,62 @@ void SaveFilesBbs(const EntryList& list, std::string_view path, uint8_t dateForm
   CommitText(path, {}, FormatEntries(list, 0, list.Count() - 1, dateFormat, layout));
 }
 
-void AppendEntries(std::string_view path, uint8_t dateFormat,
-                   std::span<const FileEntry* const> entries) {
-  const bool existed = FileExists(path);
-  if (!existed && !CreateFileWithPath(path)) {
+FilesBbsAppender::Target& FilesBbsAppender::Scan(std::string_view path, bool backUp) {
+  const bool existed = plat::PathExists(path);
+  if (existed && !FileExists(path))
+    throw plat::IoError("open", std::string(path), "cannot read the file");
+  if (!existed && !CreateFileWithPath(path))
     throw plat::IoError("create", std::string(path), "cannot create the file or its directory");
-  }
-  if (existed && g_settings.BackupFILESBBS) BackupFilesBbs(path);
+  if (!plat::CanWriteFile(path)) throw plat::IoError("open", std::string(path), "the file is read-only");
+  if (existed && backUp && g_settings.BackupFILESBBS) BackupFilesBbs(path);
   std::optional<std::string> old = plat::ReadWholeFile(path);
   if (!old) throw plat::IoError("read", std::string(path), "cannot open the file");
-  const FilesBbsLayout layout = DetectLayoutOfText(*old);
+  Target t;
+  t.path = std::string(path);
+  t.layout = DetectLayoutOfText(*old);
   // New lines must be seen by every reader: not hidden behind an end-of-file
   // mark, not glued to a last line that lacks its line end.
   const size_t eof = old->find('\x1A');
-  if (eof != std::string::npos) old->resize(eof);
-  if (!old->empty() && old->back() != '\n') *old += kEol;
-  std::string text;
-  for (const FileEntry* e : entries) {
-    if (e) text += FormatEntry(*e, dateFormat, layout);
-  }
-  CommitText(path, *old, text);
+  t.writeAt = static_cast<int64_t>(eof == std::string::npos ? old->size() : eof);
+  t.needsLineEnd = t.writeAt > 0 && (*old)[static_cast<size_t>(t.writeAt) - 1] != '\n';
+  t.knownSize = static_cast<int64_t>(old->size());
+  for (Target& known : targets_)
+    if (known.path == t.path) return known = t;
+  return targets_.emplace_back(std::move(t));
+}
+
+void FilesBbsAppender::Prepare(std::string_view path) {
+  for (const Target& t : targets_)
+    if (t.path == path) return;
+  Scan(path, true);
+}
+
+FilesBbsLayout FilesBbsAppender::LayoutOf(std::string_view path) {
+  Prepare(path);
+  for (const Target& t : targets_)
+    if (t.path == path) return t.layout;
+  return FilesBbsLayout::FE;
+}
+
+void FilesBbsAppender::Append(std::string_view path, uint8_t dateFormat,
+                              std::span<const FileEntry* const> entries) {
+  Prepare(path);
+  Target* t = nullptr;
+  for (Target& known : targets_)
+    if (known.path == path) t = &known;
+  // Changed by someone else since the last step: read it again (no second backup).
+  if (plat::FileSize(path).value_or(-1) != t->knownSize) t = &Scan(path, false);
+  std::string text = t->needsLineEnd ? std::string(kEol) : std::string();
+  for (const FileEntry* e : entries)
+    if (e) text += FormatEntry(*e, dateFormat, t->layout);
+  plat::AppendBytes(path, t->writeAt, text);
+  t->writeAt += static_cast<int64_t>(text.size());
+  t->knownSize = t->writeAt;
+  t->needsLineEnd = false;
+}
+
+void AppendEntries(std::string_view path, uint8_t dateFormat,
+                   std::span<const FileEntry* const> entries) {
+  FilesBbsAppender appender;
+  appender.Append(path, dateFormat, entries);
 }

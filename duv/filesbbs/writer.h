@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "duv/filesbbs/entries.h"
 #include "duv/filesbbs/reader.h"
@@ -32,10 +33,34 @@ void BackupFilesBbs(std::string_view filesBbsPath);
 void SaveFilesBbs(const EntryList& list, std::string_view filesBbsPath, uint8_t dateFormat,
                   FilesBbsLayout layout);
 
-// Adds entries to the end of another area's FILES.BBS in that file's own
-// layout (DetectLayout), creating the file and its directories when missing
-// and backing it up first when BackupFILESBBS is on and it existed. Throws
-// plat::IoError; the file is then as it was.
+// Adds entries to the end of other areas' FILES.BBS files during one command,
+// each in that file's own layout (DetectLayout). The first use of a file in
+// the command creates it (and its directories) when missing, backs it up when
+// BackupFILESBBS is on and it existed, and reads it once for its layout and
+// for where new lines go (before an end-of-file mark, after a line end).
+// Every append then only adds bytes at the end, synced; a failed one puts the
+// old length back. Throws plat::IoError; the file is then as it was.
+class FilesBbsAppender {
+ public:
+  // Makes sure the file can take entries before anything else is done.
+  void Prepare(std::string_view filesBbsPath);
+  void Append(std::string_view filesBbsPath, uint8_t dateFormat,
+              std::span<const FileEntry* const> entries);
+  FilesBbsLayout LayoutOf(std::string_view filesBbsPath);  // after Prepare
+
+ private:
+  struct Target {
+    std::string path;
+    FilesBbsLayout layout = FilesBbsLayout::FE;
+    int64_t writeAt = 0;    // where the next lines go
+    int64_t knownSize = 0;  // the file's size as left by the last step
+    bool needsLineEnd = false;
+  };
+  Target& Scan(std::string_view filesBbsPath, bool backUp);
+  std::vector<Target> targets_;
+};
+
+// One append with its own FilesBbsAppender.
 void AppendEntries(std::string_view filesBbsPath, uint8_t dateFormat,
                    std::span<const FileEntry* const> entries);
 

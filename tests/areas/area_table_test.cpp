@@ -78,6 +78,27 @@ TEST_F(AreaTable, EmptySlotsKeepTheirRecordNumbers) {
   EXPECT_EQ(AreaCount(), 0);
 }
 
+TEST_F(AreaTable, FindAreaByPathExactFirstThenIgnoringCaseAndOneBackslash) {
+  pbgen::BoardSpec b;
+  b.areas[1] = Area("Loose", "C:\\Files\\Utils\\");
+  b.areas[2] = Area("Exact", "C:\\FILES\\UTILS");
+  b.areas[3] = Area("Other", "C:\\FILES\\GAMES\\");
+  Write(pbgen::BuildFileCfg(b));
+  ASSERT_TRUE(BuildAreaTable(path_));
+  struct Case {
+    const char* path;
+    int index;
+  } cases[] = {
+      {"C:\\FILES\\UTILS", 1},      // the exact spelling wins over an earlier loose one
+      {"C:\\Files\\Utils\\", 0},
+      {"C:\\files\\utils\\", 0},  // no exact one: the first loose match
+      {"C:\\FILES\\GAMES", 2},
+      {"C:\\FILES\\GAMES\\\\", -1},  // one backslash only
+      {"C:\\FILES", -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindAreaByPath(c.path), c.index) << c.path;
+}
+
 TEST_F(AreaTable, FilesWithoutAreas) {
   struct Case {
     const char* what;

@@ -1,0 +1,143 @@
+// W: hurls files to other areas by the HurlWizard rules of DUV.CFG. For each
+// file the first fitting rule is offered; the sysop hurls, tries the next
+// rule, skips the file or stops.
+#include <string>
+
+#include "common/settings.h"
+#include "common/textutil.h"
+#include "duv/areas/area_table.h"
+#include "duv/editarea/commands.h"
+#include "duv/editarea/entry_files.h"
+#include "duv/editarea/transfer.h"
+#include "duv/filesbbs/entries.h"
+#include "duv/ui/frame_window.h"
+#include "duv/ui/output.h"
+#include "platform/console.h"
+#include "platform/dosfs.h"
+
+namespace {
+
+constexpr int kTitleRow = 7, kFrameBottom = 17;
+
+bool RuleFits(const HurlWizardDef& rule, const FileEntry& e) {
+  if (!WildcardMatch(rule.WildCard, e.name + "." + e.extension)) return false;
+  // Two zero bytes (no fnRange given) or a blank first character: any letter.
+  const bool open = (rule.fnRange[0] == '\0' && rule.fnRange[1] == '\0') || rule.fnRange[0] == ' ';
+  if (!open) {
+    const auto first = static_cast<unsigned char>(e.name.empty() ? '\0' : e.name[0]);
+    if (first < static_cast<unsigned char>(rule.fnRange[0]) ||
+        first > static_cast<unsigned char>(rule.fnRange[1]))
+      return false;
+  }
+  return rule.InDesc.empty() || DescriptionContains(rule.InDesc, e);
+}
+
+void DrawEntryWindow(const FileEntry& e) {
+  DrawFramedWindow("HurlWizard", kTitleRow, kFrameBottom);
+  WriteAt(kFrameWindowTextCol, 9, "@X0B" + e.name + "@X03.@X0B" + e.extension);
+  for (int i = 0; i < 5 && i < e.LineCount(); ++i)
+    WriteAt(28, 9 + i, "@X03" + CutString(e.lines[static_cast<size_t>(i)], 51));
+  WriteAt(kFrameWindowCol, 14, "@X08\xC3" + std::string(65, '\xC4') + "\xB4");
+}
+
+enum class Choice { Hurl, NextRule, Skip, Stop };
+
+Choice OfferRule(const HurlWizardDef& rule, int ruleNumber, int areaIndex) {
+  if (areaIndex < 0) {
+    Beep(kBeepError);
+    WriteAt(kFrameWindowTextCol, 15,
+            "@X0FT@X07he filepath in HurlWizard @X0E" + std::to_string(ruleNumber) +
+                "@X07 doesn't exist @X0F:");
+    WriteAt(kFrameWindowTextCol, 16, "@X0B" + rule.ToPath);
+    ClearMessageLine();
+    WriteColor("@X0FA@X07borting HurlWizard operation.  ");
+    WaitForEnter();
+    return Choice::Stop;
+  }
+  const AreaRecord& area = AreaAt(areaIndex);
+  WriteAt(kFrameWindowTextCol, 15,
+          "@X07Area @X0E" + PadLeft(std::to_string(area.recordNumber), ' ', 4) + "@X07 : @X0F" +
+              CutString(area.name, 51));
+  WriteAt(22, 16, "@X07" + CutString(rule.ToPath, 51));
+  ClearMessageLine();
+  WriteColor(KeyCap("ENTER", " Hurl file  ") + KeyCap("C", " Continue  ") +
+             KeyCap("S", " Skip file  ") + KeyCap("ESC", " Abort HurlWizard  "));
+  switch (ReadKeyInSet("\rCcSs\x1b")) {
+    case kKeyEnter: return Choice::Hurl;
+    case 'C':
+    case 'c': return Choice::NextRule;
+    case 'S':
+    case 's': return Choice::Skip;
+    default: return Choice::Stop;
+  }
+}
+
+// The checks of a taken rule, then the hurl of the entry.
+bool HurlByRule(EditAreaState& s, FileEntry& e, int areaIndex, FilesBbsAppender& appender) {
+  std::optional<TransferTarget> target = AreaTarget(AreaAt(areaIndex).recordNumber);
+  if (!target) {
+    s.pendingError = "@X0FT@X07he area's record cannot be read from FILECFG.PRO@X0F!";
+    return false;
+  }
+  if (RefuseOwnListing(s, *target)) return false;
+  if (!EnsureTargetDirectory(target->dir)) return false;
+  EnsureChecked(s, e);
+  if (!EnoughSpaceAt(target->dir, e.size)) return false;
+  try {
+    appender.Prepare(target->area->listPath);
+  } catch (const plat::IoError& err) {
+    s.pendingError = IoErrorText("Cannot add entries to", err);
+    return false;
+  }
+  const bool hurled = TransferEntry(s, e, *target, appender, true);
+  plat::Delay(700);
+  return hurled;
+}
+
+}  // namespace
+
+bool HurlWizardEntry(EditAreaState& s, FileEntry& e, FilesBbsAppender& appender, bool& stop) {
+  e.flags &= ~kEntryWorkMark;
+  const int rules = std::min<int>(g_settings.HurlWizardCount, kMaxHurlWizards);
+  for (int i = 0; i < rules; ++i) {
+    const HurlWizardDef& rule = g_settings.hurlwizards[static_cast<size_t>(i)];
+    if (!RuleFits(rule, e)) continue;
+    // The file is already there.
+    if (rule.ToPath == s.areaPath || plat::SameFile(rule.ToPath, s.areaPath)) continue;
+    DrawEntryWindow(e);
+    const int areaIndex = FindAreaByPath(rule.ToPath);
+    switch (OfferRule(rule, i + 1, areaIndex)) {
+      case Choice::NextRule: continue;
+      case Choice::Skip: return false;
+      case Choice::Stop: stop = true; return false;
+      case Choice::Hurl: return HurlByRule(s, e, areaIndex, appender);
+    }
+  }
+  return false;
+}
+
+void RunHurlWizard(EditAreaState& s) {
+  ShowBusyLine(" HurlWizard...");
+  plat::Delay(300);
+  s.redrawAll = true;
+  FilesBbsAppender appender;
+  bool stop = false;
+  if (s.list.taggedCount == 0) {
+    if (s.Count() == 0) return;
+    if (HurlWizardEntry(s, s.Current(), appender, stop)) {
+      RemoveEntry(s.list, s.current);
+      s.changed = true;
+    }
+    return;
+  }
+  for (auto& e : s.list.entries) e->flags &= ~kEntryWorkMark;
+  for (int i = 0; i < s.Count() && !stop; ++i) {
+    FileEntry& e = s.list[i];
+    if (e.IsTagged()) HurlWizardEntry(s, e, appender, stop);
+  }
+  for (int i = s.Count() - 1; i >= 0; --i) {
+    if (!(s.list[i].flags & kEntryWorkMark)) continue;
+    RemoveEntry(s.list, i);
+    s.changed = true;
+  }
+}

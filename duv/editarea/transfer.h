@@ -1,0 +1,48 @@
+// The steps that copy, hurl and the HurlWizard share: the target directory
+// test, the space test, one file copied or moved with the overwrite question,
+// and one entry carried to a target with its FILES.BBS line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "duv/areas/area_table.h"
+#include "duv/editarea/edit_state.h"
+#include "duv/filesbbs/writer.h"
+
+struct FileEntry;
+
+// Where entries go: a directory, and for an area target its record (whose
+// FILES.BBS receives the entries).
+struct TransferTarget {
+  std::string dir;  // without a trailing backslash
+  std::optional<FileCfgRecord> area;
+};
+
+// The target area's record re-read by its record number, its file path
+// without one trailing backslash as the directory; nullopt when it cannot be
+// read.
+std::optional<TransferTarget> AreaTarget(int recordNumber);
+
+// The directory exists, or the sysop had it created ("Path not found").
+bool EnsureTargetDirectory(const std::string& dir);
+// Enough free bytes at the directory for needed; otherwise the message and a
+// wait for ENTER.
+bool EnoughSpaceAt(const std::string& dir, int64_t needed);
+// A target FILES.BBS that is the listing being edited: the next save would
+// overwrite what was appended. Shows the refusal on row 25.
+bool RefuseOwnListing(EditAreaState& s, const TransferTarget& target);
+
+// One file, asking before an existing target is replaced: true when the file
+// was copied (or moved). A refusal, a skip or an I/O error (kept for row 25)
+// gives false and leaves both files as they were.
+bool CopyOneFile(EditAreaState& s, FileEntry& e, const std::string& source, const std::string& target);
+bool HurlOneFile(EditAreaState& s, FileEntry& e, const std::string& source, const std::string& target);
+
+// One entry to the target: the busy text, its file copied or moved (text and
+// missing entries have none), then its line appended to an area target's
+// FILES.BBS. A hurled file whose line cannot be appended is moved back. True
+// (and the work mark set) only when everything succeeded.
+bool TransferEntry(EditAreaState& s, FileEntry& e, const TransferTarget& target,
+                   FilesBbsAppender& appender, bool hurl);
