@@ -59,7 +59,8 @@ std::optional<int> RunArchiver(EditAreaState& s, const ExpandedCommand& cmd, con
     return std::nullopt;
   }
   const int rc = RunCommand(g_state.comspec, cmd.line + " " + member, cmd.env);
-  plat::ChangeDir(g_state.startDir);
+  if (!plat::ChangeDir(g_state.startDir))
+    s.pendingError = "@X0FC@X07annot return to @X0B" + CutString(g_state.startDir, 40) + "@X0F!";
   return rc;
 }
 

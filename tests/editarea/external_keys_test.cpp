@@ -24,7 +24,9 @@ class ExternalKeysTest : public EditAreaTest {
  protected:
   void SetUp() override {
     EditAreaTest::SetUp();
-    oldCwd_ = fs::current_path();
+    std::error_code ec;  // the directory a test before this one left may be gone already
+    oldCwd_ = fs::current_path(ec);
+    if (ec) oldCwd_ = fs::temp_directory_path();
     fs::create_directories(dir / "TEMP");
     fs::current_path(dir);
     g_state.startDir = dir.string();
@@ -34,7 +36,8 @@ class ExternalKeysTest : public EditAreaTest {
     g_settings.archivers[0] = ArchiverDef{"ZIP", ArchiverOf("ZIP").extract, ArchiverOf("ZIP").update};
   }
   void TearDown() override {
-    fs::current_path(oldCwd_);
+    std::error_code ec;
+    fs::current_path(oldCwd_, ec);
     EditAreaTest::TearDown();
   }
   void Write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
@@ -74,6 +77,16 @@ TEST_F(ExternalKeysTest, ViewNeedsAFileAndUsesTheViewerOfTheExtension) {
   g_settings.viewers[0] = {"TXT", "echo txt ~f >> log"};
   Run("v DOWN V DOWN v");
   EXPECT_EQ(Read(dir / "log"), "txt ALPHA\n");
+}
+
+TEST_F(ExternalKeysTest, EnterViewsAFileThenEditsAndATextEntryIsOnlyEdited) {
+  MakeArea({";comment", Line("ALPHA.TXT", "First"), Line("GONE.TXT", "Missing")});
+  Write(fs::path(FileDir()) / "ALPHA.TXT", "x");
+  g_settings.DefaultViewerCmd = "echo view ~f >> log";
+  Run("ENTER 'Q7' ESC DOWN ENTER 'Z8' ESC DOWN ENTER 'W9' ESC F2");
+  EXPECT_EQ(Read(dir / "log"), "view ALPHA\n");
+  const std::string saved = FilesBbs();
+  for (const char* typed : {"Q7", "Z8", "W9"}) EXPECT_NE(saved.find(typed), std::string::npos) << saved;
 }
 
 TEST_F(ExternalKeysTest, GetOnTaggedEntriesSkipsTheMissingOneAndMarksTheAreaChanged) {
