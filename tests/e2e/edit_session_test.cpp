@@ -162,7 +162,7 @@ class PtySession {
   std::string out_;
 };
 
-// A copy of the built sample board for one session.
+// A copy of the sample board for each test, with its Utilities & Tools area.
 class EditSession : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -172,10 +172,10 @@ class EditSession : public ::testing::Test {
   }
   const TempDir temp{"duv-pty"};
   const fs::path& board = temp.path();
+  const fs::path filesBbs = board / "FILES" / "UTILS" / "FILES.BBS";
 };
 
 TEST_F(EditSession, TagCutPasteSaveAndLeave) {
-  fs::path filesBbs = board / "FILES" / "UTILS" / "FILES.BBS";
   std::vector<std::string> before = Lines(ReadFile(filesBbs));
   std::string cut = DescriptionWords(before, "DUVDOS10.ZIP");
   ASSERT_NE(cut.find("EditorforFILESBBS"), std::string::npos) << cut;
@@ -224,7 +224,6 @@ namespace {
 // and fills the entry's description from its FILE_ID.DIZ; F2 saves it.
 TEST_F(EditSession, GetDescriptionFromATaggedZipAndSave) {
   if (access("/usr/bin/unzip", X_OK) != 0) GTEST_SKIP() << "unzip is not installed";
-  fs::path filesBbs = board / "FILES" / "UTILS" / "FILES.BBS";
   ASSERT_NE(DescriptionWords(Lines(ReadFile(filesBbs)), "PB220D.ZIP").find("ProBoard220BBSsoftware"),
             std::string::npos);
   {
@@ -256,7 +255,6 @@ namespace {
 // E opens the description editor on LIST95.EXE; typing past column 45 wraps
 // the last word onto a second line, which F2 writes as a continuation line.
 TEST_F(EditSession, EditorWrapsATypedDescriptionAndSaves) {
-  fs::path filesBbs = board / "FILES" / "UTILS" / "FILES.BBS";
   {
     PtySession s;
     ASSERT_TRUE(s.Start(board));
