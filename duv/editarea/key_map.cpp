@@ -95,7 +95,7 @@ const KeyRow kKeyTable[] = {
 
     // ENTER ends a marked range; otherwise it views and edits.
     Plain(Ch(kKeyEnter), Marking, EndMarkedRange),
-    Plain(Ch(kKeyEnter), kEntryCommand, nullptr /* ViewFile, EditDescription */, A::Full),
+    Plain(Ch(kKeyEnter), kEntryCommand, ViewAndEditDescription, A::Full),
 
     // The description clipboard.
     Plain(Ch(CtrlKey('C')), kEntryCommand, CopyDescription),
