@@ -261,10 +261,12 @@ TEST_F(EditSession, EditorWrapsATypedDescriptionAndSaves) {
     s.Send("e");                                 // Edit areas
     s.Send("\r");                                // Utilities & Tools
     s.Send("\x1b[B\x1b[B\x1b[B\x1b[B");          // comment block -> LIST95.EXE
-    s.Send("e");                                 // the description editor
+    // Each step waits for its screen: a slow start must not run an ESC into
+    // the bytes of the next key.
+    s.SendAndWaitFor("e", "EOD");                // the description editor
     s.Send("\x1b[F");                            // End of the line
     s.Send(" and pager for DOS, with search and hex view");
-    s.Send("\x1b");                              // ESC: done
+    s.SendAndWaitFor("\x1b", "Entry");           // ESC: done, the area screen again
     s.Send("\x1bOQ");                            // F2: save
     s.Send("\x1b");
     s.Send("\x1b");
