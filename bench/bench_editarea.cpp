@@ -2,7 +2,6 @@
 // and leaving at once, paging from the first to the last entry with PgDn, and
 // walking the same way line by line with Down (highlight-only redraws).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,15 +14,15 @@
 #include "duv/state.h"
 #include "platform/console.h"
 #include "tests/support/scripted_backend.h"
+#include "tests/support/temp_dir.h"
 #include "tools/pbgen/pbgen.h"
 
 namespace {
 
 struct Board {
-  std::filesystem::path dir;
+  TempDir temp{"duv-ea"};
+  std::filesystem::path dir = temp.path();
   Board() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "duv-ea-XXXXXX").string();
-    dir = mkdtemp(tmpl.data());
     std::filesystem::create_directories(dir / "AREA");
     std::ofstream list(dir / "FILES.BBS", std::ios::binary);
     for (int i = 0; i < kMaxEntries; ++i) {
@@ -47,8 +46,6 @@ struct Board {
   }
   ~Board() {
     ReleaseAreaTable();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 };
 

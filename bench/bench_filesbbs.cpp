@@ -1,7 +1,6 @@
 // Reading, releasing and writing back a 5,000-entry FILES.BBS with three-line
 // descriptions, against the floor of reading the bytes and splitting the lines.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,15 +13,15 @@
 #include "platform/console.h"
 #include "platform/dosfs.h"
 #include "tests/support/scripted_backend.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 struct Listing {
-  std::filesystem::path dir;
+  TempDir temp{"duv-bench"};
+  std::filesystem::path dir = temp.path();
   std::string path;
   Listing() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "duv-bench-XXXXXX").string();
-    dir = mkdtemp(tmpl.data());
     path = (dir / "FILES.BBS").string();
     std::ofstream out(path, std::ios::binary);
     for (int i = 0; i < kMaxEntries; ++i) {
@@ -34,10 +33,6 @@ struct Listing {
           << "+with a second line that explains a little more\r\n"
           << "+and a third line, version 1." << i % 10 << "\r\n";
     }
-  }
-  ~Listing() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 };
 

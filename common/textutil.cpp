@@ -22,8 +22,7 @@ std::string UpperCase(std::string_view s) {
 
 std::string LowerCase(std::string_view s) {
   std::string out = CutString(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : out) c = plat::AsciiLower(c);
   return out;
 }
 

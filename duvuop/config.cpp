@@ -2,6 +2,7 @@
 
 #include "common/binfield.h"
 #include "common/textutil.h"
+#include "duvuop/host_files.h"
 
 namespace uop {
 namespace {
@@ -14,21 +15,6 @@ constexpr size_t kDuvPathField = 128;
 constexpr size_t kPositionsOffset = 133;
 // A position key is read as text of at most this many characters.
 constexpr size_t kPositionKeyMax = 4;
-
-std::string ReadFileThroughHost(Host& host, std::string_view path, size_t limit, bool& opened) {
-  std::string data;
-  const int h = host.Open(path, "rb");
-  opened = h >= 0;
-  if (!opened) return data;
-  char buf[512];
-  while (data.size() < limit) {
-    const size_t n = host.Read(h, buf, std::min(sizeof buf, limit - data.size()));
-    if (n == 0) break;
-    data.append(buf, n);
-  }
-  host.Close(h);
-  return data;
-}
 
 }  // namespace
 
@@ -76,8 +62,8 @@ bool LoadUopConfig(Host& host, UopConfig& cfg) {
     host.Log(0, "DUVUOP : DUVUOP.INI missing !", {});
     return false;
   }
-  bool opened = false;
-  cfg = DecodeUopConfig(ReadFileThroughHost(host, bcfPath, kUopConfigSize, opened));
+  const std::optional<HostRead> bcf = ReadThroughHost(host, bcfPath, kUopConfigSize);
+  cfg = DecodeUopConfig(bcf ? bcf->data : std::string());
   const bool current = cfg.marker == kUopConfigMarker &&
                        (ini->date < cfg.iniStamp.date ||
                         (ini->date == cfg.iniStamp.date && ini->time <= cfg.iniStamp.time));

@@ -6,6 +6,7 @@
 
 #include "common/binfield.h"
 #include "common/textutil.h"
+#include "duvuop/host_files.h"
 
 namespace uop {
 namespace {
@@ -44,20 +45,6 @@ int32_t Clamp32(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), kMaxInt32));
 }
 
-std::string ReadQueue(Host& host, const std::string& path, bool& exists, bool& complete) {
-  std::string data;
-  const int h = host.Open(path, "rb");
-  exists = h >= 0;
-  if (!exists) return data;
-  char buf[4096];
-  while (size_t n = host.Read(h, buf, sizeof buf)) data.append(buf, n);
-  // A read that failed half-way must not pass for the whole queue: the rest
-  // would be lost in the rewrite.
-  complete = host.Eof(h);
-  host.Close(h);
-  return data;
-}
-
 enum class Take { Taken, NoneLeft, Stopped };
 
 // Under the lock: the first record of the user is cut out of the queue and
@@ -76,13 +63,15 @@ Take TakeNextRecord(Host& host, const UopConfig& cfg, const std::string& user, R
     ~Unlock() { h.Unlock(p); }
   } unlock{host, lockPath};
 
-  bool exists = false, complete = false;
-  const RewardQueue q = ParseRewardQueue(ReadQueue(host, queuePath, exists, complete));
-  if (!exists) return Take::NoneLeft;
-  if (!complete) {
+  const std::optional<HostRead> bytes = ReadThroughHost(host, queuePath, SIZE_MAX);
+  if (!bytes) return Take::NoneLeft;
+  // A read that failed half-way must not pass for the whole queue: the rest
+  // would be lost in the rewrite.
+  if (!bytes->complete) {
     host.Log(0, "DUVUOP : Cannot read DUV.UOP, left for the next logon", {});
     return Take::Stopped;
   }
+  const RewardQueue q = ParseRewardQueue(bytes->data);
   const auto it = std::find_if(q.records.begin(), q.records.end(),
                                [&](const RewardRecord& x) { return RecordIsForUser(x.UserName, user); });
   if (it == q.records.end()) return Take::NoneLeft;
@@ -120,6 +109,8 @@ std::string UserName(Host& host) {
 }
 
 bool RecordIsForUser(std::string_view recordName, std::string_view userName) {
+  // A record without a name (an upload log line without one) is nobody's.
+  if (userName.empty()) return false;
   if (recordName.size() == kRewardUserNameMax) return userName.substr(0, kRewardUserNameMax) == recordName;
   return recordName == userName;
 }

@@ -15,9 +15,20 @@ constexpr C AsciiUpper(C c) {
   return (c >= 'a' && c <= 'z') ? static_cast<C>(c - 'a' + 'A') : c;
 }
 
+template <typename C>
+constexpr C AsciiLower(C c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<C>(c - 'A' + 'a') : c;
+}
+
 inline std::string AsciiUpperCopy(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = AsciiUpper(c);
+  return out;
+}
+
+inline std::string AsciiLowerCopy(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = AsciiLower(c);
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/ascii.h"
 #include "platform/dosfs.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
@@ -20,8 +21,7 @@ bool LocaleIsUtf8() {
   for (const char* n : names) {
     const char* v = std::getenv(n);
     if (!v || !*v) continue;
-    std::string s(v);
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string s = AsciiLowerCopy(v);
     return s.find("utf-8") != std::string::npos || s.find("utf8") != std::string::npos;
   }
   return false;

@@ -13,7 +13,14 @@ if dpkg-query -W -f='${Status}' duv 2>/dev/null | grep -q "install ok installed"
   exit 1
 fi
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+cleanup() {
+  # A failed step must not leave the package on the machine.
+  if dpkg-query -W -f='${Status}' duv 2>/dev/null | grep -q "install ok installed"; then
+    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq duv >/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
 step() { echo "== $*"; }
 
 step "fresh clone of $branch"
@@ -39,7 +46,9 @@ export DUV_DRIVE_C="$work/board" PROBOARD='C:\PB' DUV_HOME="$work/board/DUV"
 (cd "$work/board" && duv M </dev/null)
 [ -s "$work/board/LISTS/MISSING.TXT" ] || { echo "duv M wrote no C:\\LISTS\\MISSING.TXT"; exit 1; }
 grep -q "Compiling missing list" "$work/board/DUV/DUV.LOG" || { echo "no log line of duv M"; exit 1; }
-(cd "$work/board/DUV" && cfgmigr </dev/null | grep -q "DUV.CFG already exists")
+# cfgmigr runs too: with a DUV.CFG there and no answer it declines.
+migr=$(cd "$work/board/DUV" && cfgmigr </dev/null)
+case "$migr" in *"Conversion aborted."*) ;; *) echo "cfgmigr: $migr"; exit 1 ;; esac
 echo "MISSING.TXT: $(wc -l <"$work/board/LISTS/MISSING.TXT") lines"
 
 step "man duv"

@@ -89,7 +89,9 @@ void ShowHelp(EditAreaState& s);  // F1, ?
 
 // ---- Child programs (external_commands.cpp) -----------------------------------------------
 void OpenShell(EditAreaState& s);        // ALT-J
-void ViewCurrentFile(EditAreaState& s);  // V; ENTER before the description editor
+void ViewCurrentFile(EditAreaState& s);  // V
+// ENTER: a file is viewed first; then the description editor, for any entry.
+void ViewAndEditDescription(EditAreaState& s);
 // CTRL-F<n> with n the argument; an empty command does nothing.
 void RunCtrlFKey(EditAreaState& s, FileEntry& e, int n);
 // Every entry's size, date and presence are read again when next needed (after

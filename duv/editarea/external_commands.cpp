@@ -111,6 +111,13 @@ void ViewFile(EditAreaState& s, const FileEntry& e) { RunFileCommand(s, ViewerCo
 
 void ViewCurrentFile(EditAreaState& s) { ViewFile(s, s.Current()); }
 
+void ViewAndEditDescription(EditAreaState& s) {
+  FileEntry& e = s.Current();
+  if (e.NeedsStatusCheck()) CheckFileStatus(e, s.area, s.layout);
+  if ((e.flags & (kEntryMissing | kEntryText)) == 0) ViewFile(s, e);
+  EditDescription(s);
+}
+
 void RunCtrlFKey(EditAreaState& s, FileEntry& e, int n) {
   const CtrlFKeyDef key = GetCtrlFKey(g_settings, n);
   if (!key.Cmd.empty()) RunFileCommand(s, key.Cmd, e);

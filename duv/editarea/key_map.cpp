@@ -7,6 +7,7 @@
 #include "duv/editarea/commands.h"
 #include "duv/filesbbs/entries.h"
 #include "duv/ui/output.h"
+#include "platform/ascii.h"
 #include "platform/keys.h"
 
 namespace {
@@ -95,7 +96,7 @@ const KeyRow kKeyTable[] = {
 
     // ENTER ends a marked range; otherwise it views and edits.
     Plain(Ch(kKeyEnter), Marking, EndMarkedRange),
-    Plain(Ch(kKeyEnter), kEntryCommand, nullptr /* ViewFile, EditDescription */, A::Full),
+    Plain(Ch(kKeyEnter), kEntryCommand, ViewAndEditDescription, A::Full),
 
     // The description clipboard.
     Plain(Ch(CtrlKey('C')), kEntryCommand, CopyDescription),
@@ -219,7 +220,7 @@ bool RunRow(EditAreaState& s, const KeyRow& row, int argument) {
 }  // namespace
 
 void HandleEditKey(EditAreaState& s, EditKey k) {
-  if (k.ch >= 'a' && k.ch <= 'z') k.ch -= 'a' - 'A';
+  k.ch = plat::AsciiUpper(k.ch);
   for (const KeyRow& row : kKeyTable) {
     const int match = MatchRow(row, k);
     if (match == 0) continue;

@@ -38,10 +38,12 @@ std::string PageFileName(const FileEntry& e) {
   return g_settings.HTMLLowerCase ? LowerCase(name) : name;
 }
 
+constexpr std::string_view kEol = "\r\n";
+
 // One output line per piece of the description, after the columns in `line`.
-void WriteHtmlDescription(plat::AtomicFile& out, const std::string& line, const FileEntry& e) {
+void AddHtmlDescription(std::string& out, const std::string& line, const FileEntry& e) {
   if (e.lines.empty()) {
-    out.WriteLine(line);
+    out.append(line).append(kEol);
     return;
   }
   const std::string indent(g_settings.HTMLWriteDLCounters ? 33 : 28, ' ');
@@ -49,20 +51,15 @@ void WriteHtmlDescription(plat::AtomicFile& out, const std::string& line, const 
   for (const std::string& raw : e.lines) {
     const std::string desc = FilterDescription(raw, true);
     for (std::string_view piece : WrapListDescription(desc)) {
-      out.Write(first ? line : indent);
-      out.WriteLine(HtmlEscape(piece));
+      out.append(first ? line : indent).append(HtmlEscape(piece)).append(kEol);
       first = false;
     }
   }
 }
 
-struct PageCounts {
-  int64_t files = 0, downloads = 0, bytes = 0;
-};
-
 // The file line of one entry up to its description; adds to the counts.
 std::string HtmlFileColumns(const FileEntry& e, std::string_view baseUrl, const ListDay& today,
-                            PageCounts& counts) {
+                            HtmlPageCounts& counts) {
   ++counts.files;
   const std::string fname = PageFileName(e);
   std::string line;
@@ -134,6 +131,22 @@ std::string ProposedHtmlFileName(const FileCfgRecord& area, std::string_view sta
   return CutString(name, kMaxHtmlFileName);
 }
 
+std::string HtmlListingBody(const EntryList& list, std::string_view baseUrl, const ListDay& today,
+                            HtmlPageCounts& counts) {
+  std::string out = "<pre>\r\n";
+  if (list.Empty()) out += "Empty area.\r\n";
+  for (const auto& ref : list.entries) {
+    const FileEntry& e = *ref;
+    if (e.IsText()) {
+      for (const std::string& text : e.lines) out.append(HtmlEscape(text)).append(kEol);
+      continue;
+    }
+    AddHtmlDescription(out, HtmlFileColumns(e, baseUrl, today, counts), e);
+  }
+  out += "</pre>\r\n";
+  return out;
+}
+
 bool WriteHtmlListing(std::string_view fileName, EntryList& list, const FileCfgRecord& area,
                       FilesBbsLayout layout, std::string_view baseUrl, const ListDay& today) {
   try {
@@ -145,18 +158,8 @@ bool WriteHtmlListing(std::string_view fileName, EntryList& list, const FileCfgR
     head.d = ListAreaName(area);
     head.e = area.recordNumber;
     WriteIncludeFile(out, g_settings.HTMLHead, head, HtmlFieldFilter);
-    out.WriteLine("<pre>");
-    if (list.Empty()) out.WriteLine("Empty area.");
-    PageCounts counts;
-    for (const auto& ref : list.entries) {
-      const FileEntry& e = *ref;
-      if (e.IsText()) {
-        for (const std::string& text : e.lines) out.WriteLine(HtmlEscape(text));
-        continue;
-      }
-      WriteHtmlDescription(out, HtmlFileColumns(e, baseUrl, today, counts), e);
-    }
-    out.WriteLine("</pre>");
+    HtmlPageCounts counts;
+    out.Write(HtmlListingBody(list, baseUrl, today, counts));
     IncludeValues foot;
     foot.a = counts.files;
     foot.b = counts.downloads;

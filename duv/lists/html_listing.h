@@ -33,6 +33,15 @@ std::string PercentEncode(std::string_view text);
 // own form ("/" for a host path, "\" for a DOS path); at most 70 characters.
 std::string ProposedHtmlFileName(const FileCfgRecord& area, std::string_view startDir);
 
+// The part of the page between the include files: "<pre>", the entries as
+// they are (no status check), "</pre>", CR LF line ends. Adds the files, their
+// downloads and the bytes of the present ones to counts.
+struct HtmlPageCounts {
+  int64_t files = 0, downloads = 0, bytes = 0;
+};
+std::string HtmlListingBody(const EntryList& list, std::string_view baseUrl, const ListDay& today,
+                            HtmlPageCounts& counts);
+
 // Writes the page of the list (checking entries not checked yet) through a
 // temporary file that replaces fileName only when it is complete. False when
 // it cannot be created or written: then nothing of the new page is left.

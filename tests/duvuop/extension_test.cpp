@@ -8,6 +8,7 @@
 #include "duvuop/config.h"
 #include "duvuop/extension.h"
 #include "tests/duvuop/fake_host.h"
+#include "tests/duvuop/uop_files.h"
 
 namespace {
 
@@ -16,12 +17,6 @@ using Shown = std::vector<std::string>;
 const std::string kIni = "C:\\PB\\DUVUOP.INI";
 const std::string kBcf = "C:\\PB\\DUVUOP.BCF";
 const std::string kQueue = "C:\\DUV\\DUV.UOP";
-
-std::string Queue(const std::vector<RewardRecord>& records) {
-  std::string bytes;
-  for (const RewardRecord& r : records) bytes += EncodeRewardRecord(r);
-  return bytes;
-}
 
 // Position i (0-based) of the INI below: column i+1, row i+2, colour 10h+i.
 std::string IniText(const std::string& duvPathLine = "DUVPath = C:\\DUV") {
@@ -51,7 +46,7 @@ class Extension : public ::testing::Test {
 TEST_F(Extension, OnlyTheUsersRecordsAreAppliedTheOthersKeepTheirOrder) {
   const RewardRecord ann1{"Ann", "A1.ZIP", kRewardMessage, 0}, ann2{"Ann", "A2.ZIP", kPunishMessage, 0};
   const RewardRecord bob{"Bob", "B.ZIP", kRewardTime, 9}, johnLower{"john doe", "X.ZIP", kRewardMessage, 0};
-  h.files[kQueue] = Queue({ann1, {"John Doe", "J1.ZIP", kRewardMessage, 0}, bob,
+  h.files[kQueue] = QueueBytes({ann1, {"John Doe", "J1.ZIP", kRewardMessage, 0}, bob,
                            {"John Doe", "J2.ZIP", kPunishMessage, 0}, johnLower, ann2});
   EXPECT_EQ(uop::ExtensionMain(h), uop::RunResult::Done);
   EXPECT_EQ(h.logs, (Shown{"DUVUOP : Reward message for J1.ZIP", "DUVUOP : Punish message for J2.ZIP"}));
@@ -63,7 +58,7 @@ TEST_F(Extension, OnlyTheUsersRecordsAreAppliedTheOthersKeepTheirOrder) {
 }
 
 TEST_F(Extension, AQueueOfOnlyTheUsersRecordsBecomesEmptyNotMissing) {
-  h.files[kQueue] = Queue({{"John Doe", "A.ZIP", kRewardMessage, 0}, {"John Doe", "A.ZIP", kRewardMessage, 0}});
+  h.files[kQueue] = QueueBytes({{"John Doe", "A.ZIP", kRewardMessage, 0}, {"John Doe", "A.ZIP", kRewardMessage, 0}});
   uop::ExtensionMain(h);
   EXPECT_EQ(h.logs.size(), 2u);
   ASSERT_TRUE(h.files.count(kQueue));
@@ -79,10 +74,18 @@ TEST_F(Extension, NoQueueIsNothingToDo) {
 
 TEST_F(Extension, ALongNameCutInTheRecordMatchesTheUsersNameCutTheSameWay) {
   h.SetUserName("Maximilian Alexander Longname-Smith");
-  h.files[kQueue] = Queue({{"Maximilian Alexander Longname-Smith", "A.ZIP", kRewardMessage, 0},
+  h.files[kQueue] = QueueBytes({{"Maximilian Alexander Longname-Smith", "A.ZIP", kRewardMessage, 0},
                            {"Maximilian Alexander", "B.ZIP", kRewardMessage, 0}});
   uop::ExtensionMain(h);
   EXPECT_EQ(h.logs, (Shown{"DUVUOP : Reward message for A.ZIP"}));
+  EXPECT_EQ(Left().size(), 1u);
+
+  // A record for an upload logged without a name is nobody's, not a nameless user's.
+  h.SetUserName("");
+  h.logs.clear();
+  h.files[kQueue] = QueueBytes({{"", "C.ZIP", kRewardMessage, 0}});
+  uop::ExtensionMain(h);
+  EXPECT_TRUE(h.logs.empty());
   EXPECT_EQ(Left().size(), 1u);
 }
 
@@ -179,7 +182,7 @@ TEST_F(Extension, ActionsChangeTheUserRecord) {
 
 TEST_F(Extension, RecordsWithImpossibleAmountsOrCodesAreDroppedNotApplied) {
   h.SetCredits(100);
-  h.files[kQueue] = Queue({{"John Doe", "A.ZIP", kPunishCredits, -2048},
+  h.files[kQueue] = QueueBytes({{"John Doe", "A.ZIP", kPunishCredits, -2048},
                            {"John Doe", "B.ZIP", kRewardTime, 40000},
                            {"John Doe", "C.ZIP", kRewardLevel, 70000},
                            {"John Doe", "D.ZIP", kPunishKBytes, 0},
@@ -214,7 +217,7 @@ TEST_F(Extension, LevelIdComesFromTheHostsTableCutToFive) {
 }
 
 TEST_F(Extension, CarrierLossStopsBeforeTheNextRecordAndTheNextRunAppliesTheRest) {
-  h.files[kQueue] = Queue({{"John Doe", "A.ZIP", kRewardTime, 1},
+  h.files[kQueue] = QueueBytes({{"John Doe", "A.ZIP", kRewardTime, 1},
                            {"Ann", "N.ZIP", kRewardMessage, 0},
                            {"John Doe", "B.ZIP", kRewardTime, 2},
                            {"John Doe", "C.ZIP", kRewardTime, 4}});
@@ -245,7 +248,7 @@ TEST_F(Extension, EveryRecordIsAppliedExactlyOnceWhateverCallFails) {
   queue.push_back({"John Doe", "B.ZIP", kRewardTime, 2});
   queue.insert(queue.end(), others.begin() + 50, others.end());
   queue.push_back({"John Doe", "C.ZIP", kRewardTime, 4});
-  h.files[kQueue] = Queue(queue);
+  h.files[kQueue] = QueueBytes(queue);
   FakeHost clean = h;
   uop::ExtensionMain(clean);
   ASSERT_EQ(clean.timeAdjusted, 7);
@@ -268,7 +271,7 @@ TEST_F(Extension, EveryRecordIsAppliedExactlyOnceWhateverCallFails) {
 }
 
 TEST_F(Extension, ABusyQueueIsLeftForTheNextLogon) {
-  h.files[kQueue] = Queue({{"John Doe", "A.ZIP", kRewardTime, 1}});
+  h.files[kQueue] = QueueBytes({{"John Doe", "A.ZIP", kRewardTime, 1}});
   h.lockBusy = true;
   uop::ExtensionMain(h);
   EXPECT_EQ(h.logs, Shown{"DUVUOP : DUV.UOP is busy, left for the next logon"});
@@ -278,7 +281,7 @@ TEST_F(Extension, ABusyQueueIsLeftForTheNextLogon) {
 
 TEST_F(Extension, AShortUserRecordIsNeverWrittenPast) {
   h.user.resize(100);
-  h.files[kQueue] = Queue({{"John Doe", "A.ZIP", kRewardCredits, 4096}});
+  h.files[kQueue] = QueueBytes({{"John Doe", "A.ZIP", kRewardCredits, 4096}});
   uop::ExtensionMain(h);
   EXPECT_EQ(h.user.size(), 100u);
   EXPECT_EQ(Left().size(), 1u);

@@ -6,6 +6,7 @@
 #include "common/binfield.h"
 #include "duvuop/format.h"
 #include "duvuop/ini.h"
+#include "tests/duvuop/uop_files.h"
 
 FakeHost::FakeHost() : user(uop::kUserRecord.minSize + 12, '\0') {}
 
@@ -18,12 +19,7 @@ int32_t FakeHost::KBytes() const { return static_cast<int32_t>(GetU32(user, uop:
 void FakeHost::SetCredits(uint32_t v) { PutU32(user, uop::kUserRecord.creditsOffset, v); }
 void FakeHost::SetKBytes(int32_t v) { PutU32(user, uop::kUserRecord.kbytesOffset, static_cast<uint32_t>(v)); }
 
-void FakeHost::AddLevel(uint16_t level, const std::string& id) {
-  std::string e(uop::kLevelEntrySize, '\0');
-  PutU16(e, uop::kLevelValueOffset, level);
-  PutZString(e, uop::kLevelIdOffset, uop::kLevelIdField, id);
-  levels += e;
-}
+void FakeHost::AddLevel(uint16_t level, const std::string& id) { levels += LevelEntry(level, id); }
 
 bool FakeHost::Tick() {
   const int n = calls++;

@@ -77,7 +77,10 @@ std::string StoredLzh(const std::vector<std::pair<std::string, std::string>>& me
 void AreaOpsTest::SetUp() {
   ScriptedScreenTest::SetUp();
   for (const fs::path& d : {area, temp, duvDir, start}) fs::create_directories(d);
-  oldCwd_ = fs::current_path();
+  // The directory a test before this one left may be gone already.
+  std::error_code ec;
+  oldCwd_ = fs::current_path(ec);
+  if (ec) oldCwd_ = fs::temp_directory_path();
   fs::current_path(start);
   Settings st;
   st.TempPath = temp.string() + "/";
@@ -96,7 +99,8 @@ void AreaOpsTest::SetUp() {
 
 void AreaOpsTest::TearDown() {
   ReleaseEntries(s.list);
-  fs::current_path(oldCwd_);
+  std::error_code ec;
+  fs::current_path(oldCwd_, ec);
 }
 
 FileEntry& AreaOpsTest::Add(const std::string& name, const std::string& ext, std::vector<std::string> lines) {
@@ -108,12 +112,12 @@ FileEntry& AreaOpsTest::Add(const std::string& name, const std::string& ext, std
   return *s.list.entries.back();
 }
 
-void AreaOpsTest::WriteFile(const fs::path& p, const std::string& text) {
+void WriteFile(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << text;
 }
 
-std::string AreaOpsTest::ReadFile(const fs::path& p) {
+std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();

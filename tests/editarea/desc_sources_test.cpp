@@ -74,7 +74,8 @@ TEST_F(ZipTest, DizIsCutCleanedAndFilteredByBadLines) {
   for (int i = 1; i <= 60; ++i) diz += "Line " + std::to_string(i) + (i == 3 ? " Visit our BBS" : "") +
                                        (i == 4 ? " -----" : "") + "\r\n";
   diz = "\r\n" + diz;  // a leading empty line stays
-  WriteFile(duvDir / "BADLINES.DUV", "-----\r\nVisit our BBS\r\n");
+  // Rules of 5 characters are ignored, of 6 and more they count.
+  WriteFile(duvDir / "BADLINES.DUV", "-----\r\nLine 9\r\nVisit our BBS\r\n");
   MakeArchive("ZIP", "LONG.ZIP", {{"FILE_ID.DIZ", diz}});
   MakeArchive("ZIP", "TAIL.ZIP", {{"FILE_ID.DIZ", "@X0FTool\x01 1.0\r\n\r\n\r\n\x1A" "after the end\r\n"}});
   FileEntry& longDiz = Add("LONG", "ZIP");
@@ -82,9 +83,10 @@ TEST_F(ZipTest, DizIsCutCleanedAndFilteredByBadLines) {
   g_settings.FilterPCB = true;
   GetDescription(s, longDiz, 0);
   GetDescription(s, tail, 0);
-  ASSERT_EQ(longDiz.lines.size(), 49u);  // 50 lines read, "Visit our BBS" removed, "-----" is too short
+  ASSERT_EQ(longDiz.lines.size(), 48u);  // 50 lines read, lines 3 and 9 removed
   EXPECT_EQ(longDiz.lines[0], "");
   EXPECT_EQ(longDiz.lines[3], "Line 4 -----");
+  EXPECT_EQ(longDiz.lines[8], "Line 10");
   EXPECT_EQ(longDiz.lines.back(), "Line 49");
   EXPECT_EQ(tail.lines, (Lines{"Tool 1.0"}));
 }
@@ -137,6 +139,14 @@ TEST_F(ZipTest, HostileNameIsPassedAsDataToTheArchiver) {
   FileEntry& e = Add("$(X)&", "ZIP");
   GetDescription(s, e, 0);
   EXPECT_EQ(e.lines, (Lines{"Safe"}));
+}
+
+TEST_F(ZipTest, AnErrorOfAnEarlierEntryDoesNotStopTheNext) {
+  MakeArchive("ZIP", "SDI.ZIP", {{"DESC.SDI", "From the SDI\r\n"}});
+  FileEntry& e = Add("SDI", "ZIP");
+  s.pendingError = "@X0FT@X07he archiver ended with error code @X0F1@X07 for @X0BEARLIER.ZIP@X0F!";
+  GetDescription(s, e, 0);
+  EXPECT_EQ(e.lines, (Lines{"From the SDI"}));
 }
 
 TEST_F(ZipTest, TempPathThatCannotBeEnteredIsReportedAndNothingChanges) {

@@ -265,7 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{"DOWN ALT-W DOWN DOWN DOWN ENTER",
                  {"J", "F", "G", "H", "I", "E", "D", "C", "B", "A"}},
         // ESC aborts; ALT-W again restarts at the cursor.
-        MarkCase{"ALT-W CTRL-END ESC ENTER", {"J", "I", "H", "G", "F", "E", "D", "C", "B", "A"}},
+        // (ENTER then opens the description editor, which ESC leaves.)
+        MarkCase{"ALT-W CTRL-END ESC ENTER ESC", {"J", "I", "H", "G", "F", "E", "D", "C", "B", "A"}},
         MarkCase{"ALT-W DOWN DOWN DOWN ALT-W DOWN ENTER",
                  {"J", "I", "H", "F", "G", "E", "D", "C", "B", "A"}},
         // Start equals end: one entry, nothing moves.

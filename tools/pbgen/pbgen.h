@@ -31,6 +31,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii.h"
+
 namespace pbgen {
 
 inline constexpr size_t kRecordSize = 266;
@@ -58,13 +60,6 @@ namespace detail {
 inline void PutText(std::string& rec, size_t off, std::string_view text) {
   // 80-byte fields: at most 79 characters and the zero that ends them.
   rec.replace(off, std::min<size_t>(text.size(), 79), text.substr(0, 79));
-}
-
-inline std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 inline std::string_view Trim(std::string_view s) {
@@ -98,7 +93,7 @@ inline std::vector<std::string_view> Words(std::string_view s) {
 }
 
 inline std::optional<uint8_t> Flag(std::string_view v) {
-  std::string l = Lower(v);
+  std::string l = plat::AsciiLowerCopy(v);
   if (l == "yes" || l == "true" || l == "on") return 1;
   if (l == "no" || l == "false" || l == "off") return 0;
   if (auto n = Number(v, 255)) return static_cast<uint8_t>(*n);
@@ -168,7 +163,7 @@ inline std::optional<BoardSpec> ParseBoard(std::string_view text, std::string& e
     if (line[0] == '[') {
       if (line.back() != ']') return fail("unclosed section");
       auto words = Words(line.substr(1, line.size() - 2));
-      if (words.size() != 2 || Lower(words[0]) != "area") return fail("expected [area N]");
+      if (words.size() != 2 || plat::AsciiLowerCopy(words[0]) != "area") return fail("expected [area N]");
       auto n = Number(words[1], 32767);
       if (!n || *n < 1) return fail("bad area number");
       if (board.areas.count(static_cast<int>(*n))) return fail("area defined twice");
@@ -177,7 +172,7 @@ inline std::optional<BoardSpec> ParseBoard(std::string_view text, std::string& e
     }
     size_t eq = line.find('=');
     if (eq == std::string_view::npos) return fail("expected key = value");
-    std::string key = Lower(Trim(line.substr(0, eq)));
+    std::string key = plat::AsciiLowerCopy(Trim(line.substr(0, eq)));
     std::string_view value = Trim(line.substr(eq + 1));
     if (!area) {
       if (key == "records") {
