@@ -295,12 +295,7 @@ namespace {
 // H on a tagged file of the Utilities area, to the Pictures area picked in
 // the area selection: the file moves, its entry is appended to the Pictures
 // FILES.BBS and is gone from the Utilities one after F2.
-TEST(EditSession, HurlATaggedFileToAnotherArea) {
-  fs::path source = fs::path(DUV_BINARY_DIR) / "sample-board";
-  ASSERT_TRUE(fs::exists(source / "PB" / "FILECFG.PRO")) << "sample board not built";
-  const TempDir temp("duv-pty");
-  const fs::path& board = temp.path();
-  fs::copy(source, board, fs::copy_options::recursive);
+TEST_F(EditSession, HurlATaggedFileToAnotherArea) {
   const fs::path utils = board / "FILES" / "UTILS", pics = board / "FILES" / "PICS";
   const std::string moved = ReadFile(utils / "DUVDOS10.ZIP");
   const std::string picsBefore = ReadFile(pics / "FILES.BBS");
