@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 #include <string>
@@ -54,7 +56,7 @@ std::string SiblingName(const std::string& target, const char* tag) {
 // name. The copy is checked against the source's size, gets its date and mode
 // and is on the disk before this returns.
 std::string CopyToTemporary(int in, const struct stat& src, const std::string& target,
-                            std::string_view dosSource, std::string_view dosTarget) {
+                            std::string_view dosSource, std::string_view dosTarget, bool sync) {
   std::string temp = (detail::HostParent(target) == "/" ? "" : detail::HostParent(target)) + "/." +
                      BaseName(target) + ".tmpXXXXXX";
   int out = mkostemp(temp.data(), O_CLOEXEC);
@@ -64,9 +66,18 @@ std::string CopyToTemporary(int in, const struct stat& src, const std::string& t
     ::unlink(temp.c_str());
     Fail(op, file, detail::ErrnoText(err));
   };
-  std::vector<char> block(256 * 1024);
   int64_t copied = 0;
+  // In the kernel where it can (no copy through this process), else by blocks.
   for (;;) {
+    ssize_t sent = sendfile(out, in, nullptr, 1 << 20);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0 && copied == 0 && (errno == EINVAL || errno == ENOSYS)) break;
+    if (sent < 0) fail("Write", dosTarget, errno);
+    if (sent == 0) break;
+    copied += sent;
+  }
+  std::vector<char> block(copied == 0 ? 256 * 1024 : 0);
+  for (; !block.empty();) {
     ssize_t got = ::read(in, block.data(), block.size());
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -91,7 +102,7 @@ std::string CopyToTemporary(int in, const struct stat& src, const std::string& t
   if (fchmod(out, src.st_mode & 0777) != 0) fail("Write", dosTarget, errno);
   const timespec times[2] = {src.st_atim, src.st_mtim};
   if (futimens(out, times) != 0) fail("Write", dosTarget, errno);
-  if (fsync(out) != 0) fail("Write", dosTarget, errno);
+  if (sync && fsync(out) != 0) fail("Write", dosTarget, errno);
   if (::close(out) != 0) {
     ::unlink(temp.c_str());
     Fail("Write", dosTarget, detail::ErrnoText(errno));
@@ -145,7 +156,12 @@ bool EraseFile(std::string_view dosPath) {
   return ok;
 }
 
-void MoveFileSafely(std::string_view source, std::string_view target, bool replace) {
+FileMover::~FileMover() {
+  // Never finished: nothing may be erased unasked, so every move goes back.
+  if (!moves_.empty()) Abort();
+}
+
+void FileMover::Move(std::string_view source, std::string_view target, bool replace) {
   const std::string src = ResolvePath(source), dst = ResolvePath(target);
   if (src.empty()) Fail("Move", source, "drive not mapped");
   if (dst.empty()) Fail("Move", target, "drive not mapped");
@@ -163,55 +179,110 @@ void MoveFileSafely(std::string_view source, std::string_view target, bool repla
   if (access(detail::HostParent(src).c_str(), W_OK) != 0)
     Fail("Move", source, detail::ErrnoText(errno));
 
-  auto done = [&] {
-    detail::InvalidateParentOf(src);
-    detail::InvalidateParentOf(dst);
-    SyncDirectory(detail::HostParent(dst));
+  Pending m;
+  m.src = src;
+  m.dst = dst;
+  m.dosSource = std::string(source);
+  // The old target stays reachable under a second name until the move is
+  // finished, so a failure later can still put it back.
+  if (targetExists) {
+    m.kept = SiblingName(dst, "old");
+    if (link(dst.c_str(), m.kept.c_str()) != 0) Fail("Move", target, detail::ErrnoText(errno));
+  }
+  auto undoKept = [&] {
+    if (!m.kept.empty()) ::unlink(m.kept.c_str());
   };
   // One file system: a rename moves the file in one step.
   int rc = replace ? rename(src.c_str(), dst.c_str()) : detail::RenameNoReplace(src.c_str(), dst.c_str());
   if (rc == 0) {
-    done();
+    m.renamed = true;
+    detail::InvalidateParentOf(src);
+    detail::InvalidateParentOf(dst);
+    moves_.push_back(std::move(m));
     return;
   }
-  if (errno != EXDEV) Fail("Move", target, detail::ErrnoText(errno));
-
+  if (errno != EXDEV) {
+    int err = errno;
+    undoKept();
+    Fail("Move", target, detail::ErrnoText(err));
+  }
   int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) Fail("Open", source, detail::ErrnoText(errno));
+  if (in < 0) {
+    int err = errno;
+    undoKept();
+    Fail("Open", source, detail::ErrnoText(err));
+  }
   std::string temp;
   try {
-    temp = CopyToTemporary(in, s, dst, source, target);
+    temp = CopyToTemporary(in, s, dst, source, target, false);
   } catch (...) {
     ::close(in);
+    undoKept();
     throw;
   }
   ::close(in);
-
-  // The old target stays reachable under a second name until the source is
-  // gone, so a failure after the rename can still put it back.
-  std::string kept;
-  if (targetExists) {
-    kept = SiblingName(dst, "old");
-    if (link(dst.c_str(), kept.c_str()) != 0) kept.clear();
-  }
   rc = replace ? rename(temp.c_str(), dst.c_str()) : detail::RenameNoReplace(temp.c_str(), dst.c_str());
   if (rc != 0) {
     int err = errno;
     ::unlink(temp.c_str());
-    if (!kept.empty()) ::unlink(kept.c_str());
+    undoKept();
     Fail("Rename", target, detail::ErrnoText(err));
   }
-  SyncDirectory(detail::HostParent(dst));
-  if (::unlink(src.c_str()) != 0) {
-    int err = errno;
-    if (!kept.empty()) rename(kept.c_str(), dst.c_str());
-    else if (!targetExists) ::unlink(dst.c_str());
-    done();
-    Fail("Delete", source, detail::ErrnoText(err));
+  detail::InvalidateParentOf(dst);
+  moves_.push_back(std::move(m));
+}
+
+void FileMover::Undo(const Pending& m) {
+  if (m.renamed) rename(m.dst.c_str(), m.src.c_str());  // the source name is free again
+  else if (m.kept.empty()) ::unlink(m.dst.c_str());
+  if (!m.kept.empty()) rename(m.kept.c_str(), m.dst.c_str());
+  detail::InvalidateParentOf(m.src);
+  detail::InvalidateParentOf(m.dst);
+}
+
+void FileMover::Abort() {
+  for (auto it = moves_.rbegin(); it != moves_.rend(); ++it) Undo(*it);
+  moves_.clear();
+}
+
+std::vector<FileMover::Failure> FileMover::Finish() {
+  std::vector<Failure> failed;
+  // The copies reach the disk before any source goes: one sync per target
+  // file system, and the directories that got new names.
+  std::vector<std::string> synced;
+  for (const Pending& m : moves_) {
+    const std::string dir = detail::HostParent(m.dst);
+    if (std::find(synced.begin(), synced.end(), dir) != synced.end()) continue;
+    synced.push_back(dir);
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) continue;
+    if (!m.renamed) syncfs(dfd);
+    fsync(dfd);
+    ::close(dfd);
   }
-  if (!kept.empty()) ::unlink(kept.c_str());
-  done();
-  SyncDirectory(detail::HostParent(src));
+  std::vector<std::string> sourceDirs;
+  for (const Pending& m : moves_) {
+    if (!m.renamed && ::unlink(m.src.c_str()) != 0) {
+      const int err = errno;
+      Undo(m);
+      failed.push_back({m.dosSource, IoError("Delete", m.dosSource, detail::ErrnoText(err))});
+      continue;
+    }
+    if (!m.kept.empty()) ::unlink(m.kept.c_str());
+    detail::InvalidateParentOf(m.src);
+    const std::string dir = detail::HostParent(m.src);
+    if (std::find(sourceDirs.begin(), sourceDirs.end(), dir) == sourceDirs.end()) sourceDirs.push_back(dir);
+  }
+  for (const std::string& dir : sourceDirs) SyncDirectory(dir);
+  moves_.clear();
+  return failed;
+}
+
+void MoveFileSafely(std::string_view source, std::string_view target, bool replace) {
+  FileMover mover;
+  mover.Move(source, target, replace);
+  std::vector<FileMover::Failure> failed = mover.Finish();
+  if (!failed.empty()) throw failed.front().error;
 }
 
 void CopyFileSafely(std::string_view source, std::string_view target, bool replace) {
@@ -230,7 +301,7 @@ void CopyFileSafely(std::string_view source, std::string_view target, bool repla
   if (in < 0) Fail("Open", source, detail::ErrnoText(errno));
   std::string temp;
   try {
-    temp = CopyToTemporary(in, s, dst, source, target);
+    temp = CopyToTemporary(in, s, dst, source, target, true);
   } catch (...) {
     ::close(in);
     throw;

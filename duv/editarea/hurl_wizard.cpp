@@ -89,9 +89,7 @@ bool HurlByRule(EditAreaState& s, FileEntry& e, int areaIndex, FilesBbsAppender&
     s.pendingError = IoErrorText("Cannot add entries to", err);
     return false;
   }
-  const bool hurled = TransferEntry(s, e, *target, appender, true);
-  plat::Delay(700);
-  return hurled;
+  return TransferEntries(s, {&e}, *target, appender, true) == 0;
 }
 
 }  // namespace
