@@ -108,6 +108,36 @@ bool SameFile(std::string_view a, std::string_view b);
 // as they were.
 void MoveFileSafely(std::string_view source, std::string_view target, bool replace);
 
+// Moves that share their syncs, for many files at once: Move puts each file
+// in place at once (checks as MoveFileSafely; a throw changes nothing), but
+// a source on another file system is erased only by Finish, after one sync
+// per target file system. Abort (or destroying an unfinished mover) takes
+// every move back: renames undone, copies removed, old targets restored.
+class FileMover {
+ public:
+  FileMover() = default;
+  ~FileMover();
+  FileMover(const FileMover&) = delete;
+  FileMover& operator=(const FileMover&) = delete;
+  void Move(std::string_view source, std::string_view target, bool replace);
+  struct Failure {
+    std::string source;
+    IoError error;
+  };
+  // Sources that could not be erased have their move taken back.
+  std::vector<Failure> Finish();
+  void Abort();
+  size_t Count() const { return moves_.size(); }
+
+ private:
+  struct Pending {
+    std::string src, dst, kept, dosSource;
+    bool renamed = false;  // one file system: nothing left to erase
+  };
+  static void Undo(const Pending& m);
+  std::vector<Pending> moves_;
+};
+
 // Copies a file as MoveFileSafely does across file systems: a temporary beside
 // the target renamed into place, so a full disk leaves an old target whole.
 // The copy gets the source's date. Throws IoError.

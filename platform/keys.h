@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/ascii.h"
 #include "platform/console.h"
 
 namespace plat {
@@ -56,7 +57,7 @@ constexpr int AltScanCode(uint8_t ch) {
   // Scan codes of the letter keys, by the letter.
   constexpr uint8_t kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-  if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 'a' + 'A');
+  ch = AsciiUpper(ch);
   if (ch >= 'A' && ch <= 'Z') return kLetters[ch - 'A'];
   if (ch >= '1' && ch <= '9') return kScanAlt1 + (ch - '1');
   if (ch == '0') return kScanAlt1 + 9;

@@ -65,9 +65,10 @@ std::optional<int> RunArchiver(EditAreaState& s, const ExpandedCommand& cmd, con
 }
 
 // The member extracted into TempPath and read from there; nullopt when the
-// archive did not give it (or an error is pending).
+// archive did not give it. failed: the extraction could not run (error pending).
 std::optional<std::string> ExtractMember(EditAreaState& s, const ArchiverDef& arc, const FileEntry& e,
-                                         const char* member) {
+                                         const char* member, bool& failed) {
+  failed = true;
   if (!plat::RemoveNameAnyCase(TempDir(), member)) {
     s.pendingError = TempPathError();
     return std::nullopt;
@@ -78,6 +79,7 @@ std::optional<std::string> ExtractMember(EditAreaState& s, const ArchiverDef& ar
     return std::nullopt;
   }
   if (!RunArchiver(s, cmd, member)) return std::nullopt;
+  failed = false;
   std::optional<std::string> bytes = plat::ReadRegularFileNoFollow(TempDir(), member, kMaxDizBytes);
   plat::RemoveNameAnyCase(TempDir(), member);
   return bytes;
@@ -107,8 +109,9 @@ void GetDescription(EditAreaState& s, FileEntry& e, int) {
   }
   const ArchiverDef* arc = ArchiverFor(e.extension);
   if (!arc || arc->Extract.empty()) return;
-  std::optional<std::string> bytes = ExtractMember(s, *arc, e, kDizName);
-  if (!bytes && s.pendingError.empty()) bytes = ExtractMember(s, *arc, e, kSdiName);
+  bool failed = false;
+  std::optional<std::string> bytes = ExtractMember(s, *arc, e, kDizName, failed);
+  if (!bytes && !failed) bytes = ExtractMember(s, *arc, e, kSdiName, failed);
   if (!bytes) return;
   e.lines = DescriptionFromDiz(*bytes, BadLines(), g_settings.FilterHighASCII, g_settings);
 }

@@ -29,9 +29,7 @@ std::string WithoutTrailingBackslash(std::string path) {
 bool CheckAreaPath(const std::string& path) {
   bool ok = plat::ChangeDir(path);
   if (!ok) {
-    ClearMessageLine();
-    Beep(kBeepError);
-    WriteColor("@X04\xC4@X0C\xC4 @X0FP@X07ath not found @X0C\xC4@X04\xC4  @X0FC@X07reate the directory now @X0F? ");
+    ShowErrorLine("@X0FP@X07ath not found", kBeepError, "  @X0FC@X07reate the directory now @X0F? ");
     SetCursorShape(kCursorUnderline);
     int key = ReadKeyInSet("\r\x1bYyNn");
     SetCursorShape(kCursorOff);

@@ -104,11 +104,10 @@ void DrawCurrentPanel(const EditAreaState& s) {
 }  // namespace
 
 std::string DateDigits(const FileEntry& e) {
-  switch (g_settings.DateFormat) {
-    case 1: return TwoDigits(e.month) + TwoDigits(e.day) + TwoDigits(e.year);
-    case 2: return TwoDigits(e.year) + TwoDigits(e.month) + TwoDigits(e.day);
-    default: return TwoDigits(e.day) + TwoDigits(e.month) + TwoDigits(e.year);
-  }
+  const DateOrder order = g_settings.DateFormat == 1   ? DateOrder::MonthDayYear
+                          : g_settings.DateFormat == 2 ? DateOrder::YearMonthDay
+                                                       : DateOrder::DayMonthYear;
+  return JoinDate(e.day, e.month, e.year, order, 0);
 }
 
 std::string StatusBarText(int bar) {

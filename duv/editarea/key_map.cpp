@@ -7,6 +7,7 @@
 #include "duv/editarea/commands.h"
 #include "duv/filesbbs/entries.h"
 #include "duv/ui/output.h"
+#include "platform/ascii.h"
 #include "platform/keys.h"
 
 namespace {
@@ -219,7 +220,7 @@ bool RunRow(EditAreaState& s, const KeyRow& row, int argument) {
 }  // namespace
 
 void HandleEditKey(EditAreaState& s, EditKey k) {
-  if (k.ch >= 'a' && k.ch <= 'z') k.ch -= 'a' - 'A';
+  k.ch = plat::AsciiUpper(k.ch);
   for (const KeyRow& row : kKeyTable) {
     const int match = MatchRow(row, k);
     if (match == 0) continue;

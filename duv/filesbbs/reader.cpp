@@ -11,6 +11,7 @@
 #include "common/settings.h"
 #include "common/textutil.h"
 #include "duv/areas/area_table.h"
+#include "platform/ascii.h"
 #include "platform/dosfs.h"
 
 namespace {
@@ -120,7 +121,6 @@ std::string_view TakeWord(std::string_view s, size_t& pos) {
   return word;
 }
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsNumberWord(std::string_view w) {
@@ -136,7 +136,7 @@ bool IsDateWord(std::string_view w) {
 }
 
 bool BeginsBracketOrLetter(std::string_view w) {
-  return !w.empty() && (w[0] == '[' || IsLetter(w[0]));
+  return !w.empty() && (w[0] == '[' || plat::IsAsciiLetter(w[0]));
 }
 
 // Blanks, then one or more digits, then blanks: a counter padded inside its

@@ -9,20 +9,16 @@ namespace {
 
 constexpr std::string_view kEol = "\r\n";
 
-std::string TwoDigitField(int n) { return TwoDigits(n); }
-
 // The date as the area's FILES.BBS writes it; empty for an unknown order.
 std::string DateField(const FileEntry& e, uint8_t dateFormat) {
-  const char sep = g_settings.CDROMDateSeparator;
-  auto join = [sep](int a, int b, int c) {
-    return TwoDigitField(a) + sep + TwoDigitField(b) + sep + TwoDigitField(c);
-  };
+  DateOrder order;
   switch (dateFormat) {
-    case 0: return join(e.month, e.day, e.year % 100);
-    case 1: return join(e.year % 100, e.month, e.day);
-    case 2: return join(e.day, e.month, e.year % 100);
+    case 0: order = DateOrder::MonthDayYear; break;
+    case 1: order = DateOrder::YearMonthDay; break;
+    case 2: order = DateOrder::DayMonthYear; break;
     default: return {};
   }
+  return JoinDate(e.day, e.month, e.year % 100, order, g_settings.CDROMDateSeparator);
 }
 
 std::string SizeField(int32_t size) {
@@ -75,7 +71,7 @@ std::string FormatEntry(const FileEntry& e, uint8_t dateFormat, FilesBbsLayout l
     case FilesBbsLayout::FSE: out += " " + SizeField(e.size); break;
     case FilesBbsLayout::FDE: addDate(); break;
   }
-  if (g_settings.WriteDLCounters) out += " [" + TwoDigitField(e.downloadCounter) + "]";
+  if (g_settings.WriteDLCounters) out += " [" + TwoDigits(e.downloadCounter) + "]";
   out += ' ';
   if (e.lines.empty()) {
     out += kEol;

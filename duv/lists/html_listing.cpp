@@ -133,7 +133,9 @@ std::string ProposedHtmlFileName(const FileCfgRecord& area, std::string_view sta
 
 std::string HtmlListingBody(const EntryList& list, std::string_view baseUrl, const ListDay& today,
                             HtmlPageCounts& counts) {
-  std::string out = "<pre>\r\n";
+  std::string out;
+  out.reserve(static_cast<size_t>(list.Count()) * 256);  // a file line, its link and some text
+  out += "<pre>\r\n";
   if (list.Empty()) out += "Empty area.\r\n";
   for (const auto& ref : list.entries) {
     const FileEntry& e = *ref;

@@ -9,15 +9,11 @@
 
 #include "cfgmigr/cfg_writer.h"
 #include "cfgmigr/old_ini.h"
+#include "tests/support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -46,10 +42,10 @@ TEST(CfgWriter, WholeFileMatchesGolden) {
   const fs::path golden = fs::path(DUV_SOURCE_DIR) / "tests/cfgmigr/golden";
   for (const char* name : {"full", "minimal"}) {
     SCOPED_TRACE(name);
-    const std::string ini = ReadBytes(golden / (std::string(name) + ".ini"));
+    const std::string ini = FileBytes(golden / (std::string(name) + ".ini"));
     ASSERT_FALSE(ini.empty());
     const std::string out = Converted(ini);
-    if (out != ReadBytes(golden / (std::string(name) + ".cfg"))) {
+    if (out != FileBytes(golden / (std::string(name) + ".cfg"))) {
       const fs::path keep = fs::path(DUV_BINARY_DIR) / "cfgmigr-actual" / (std::string(name) + ".cfg");
       fs::create_directories(keep.parent_path());
       std::ofstream(keep, std::ios::binary) << out;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cfgmigr/cfgmigr.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -25,10 +26,7 @@ class CfgmigrRun : public ::testing::Test {
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir / name, std::ios::binary) << bytes;
   }
-  std::string Read(const std::string& name) {
-    std::ifstream in(dir / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string Read(const std::string& name) { return FileBytes(dir / name); }
   int Run(const std::string& input = "") {
     std::istringstream in(input);
     std::ostringstream out;

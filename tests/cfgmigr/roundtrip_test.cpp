@@ -8,16 +8,12 @@
 
 #include "cfgmigr/cfg_writer.h"
 #include "cfgmigr/old_ini.h"
+#include "tests/support/file_bytes.h"
 #include "duv/config/config.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // What DUV should end up with for these old settings: the old values, with
 // the template's fixed values, DUV.CFG's defaults for characters the old file
@@ -76,7 +72,7 @@ TEST(CfgmigrRoundTrip, DuvCompilesTheConvertedFileIntoTheOldSettings) {
   const fs::path golden = fs::path(DUV_SOURCE_DIR) / "tests/cfgmigr/golden";
   for (const char* name : {"full.ini", "minimal.ini"}) {
     SCOPED_TRACE(name);
-    const std::optional<OldSettings> old = ParseOldIni(ReadBytes(golden / name));
+    const std::optional<OldSettings> old = ParseOldIni(FileBytes(golden / name));
     ASSERT_TRUE(old);
     const ConfigCompile compiled = CompileConfigText(NewCfgText(*old));
     EXPECT_EQ(compiled.messages, std::vector<std::string>{});
@@ -86,7 +82,7 @@ TEST(CfgmigrRoundTrip, DuvCompilesTheConvertedFileIntoTheOldSettings) {
 
 TEST(CfgmigrRoundTrip, ValuesOfTheFullIniArriveInDuv) {
   const std::optional<OldSettings> old =
-      ParseOldIni(ReadBytes(fs::path(DUV_SOURCE_DIR) / "tests/cfgmigr/golden/full.ini"));
+      ParseOldIni(FileBytes(fs::path(DUV_SOURCE_DIR) / "tests/cfgmigr/golden/full.ini"));
   ASSERT_TRUE(old);
   const Settings s = CompileConfigText(NewCfgText(*old)).settings;
   EXPECT_EQ(s.DUVPath, "C:\\DUV\\");

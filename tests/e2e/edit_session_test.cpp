@@ -162,13 +162,20 @@ class PtySession {
   std::string out_;
 };
 
-TEST(EditSession, TagCutPasteSaveAndLeave) {
-  fs::path source = fs::path(DUV_BINARY_DIR) / "sample-board";
-  ASSERT_TRUE(fs::exists(source / "PB" / "FILECFG.PRO")) << "sample board not built";
-  const TempDir temp("duv-pty");
+// A copy of the sample board for each test, with its Utilities & Tools area.
+class EditSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path source = fs::path(DUV_BINARY_DIR) / "sample-board";
+    ASSERT_TRUE(fs::exists(source / "PB" / "FILECFG.PRO")) << "sample board not built";
+    fs::copy(source, board, fs::copy_options::recursive);
+  }
+  const TempDir temp{"duv-pty"};
   const fs::path& board = temp.path();
-  fs::copy(source, board, fs::copy_options::recursive);
-  fs::path filesBbs = board / "FILES" / "UTILS" / "FILES.BBS";
+  const fs::path filesBbs = board / "FILES" / "UTILS" / "FILES.BBS";
+};
+
+TEST_F(EditSession, TagCutPasteSaveAndLeave) {
   std::vector<std::string> before = Lines(ReadFile(filesBbs));
   std::string cut = DescriptionWords(before, "DUVDOS10.ZIP");
   ASSERT_NE(cut.find("EditorforFILESBBS"), std::string::npos) << cut;
@@ -215,14 +222,8 @@ namespace {
 
 // CTRL-G on a tagged ZIP runs the real unzip from the sample board's DUV.CFG
 // and fills the entry's description from its FILE_ID.DIZ; F2 saves it.
-TEST(EditSession, GetDescriptionFromATaggedZipAndSave) {
+TEST_F(EditSession, GetDescriptionFromATaggedZipAndSave) {
   if (access("/usr/bin/unzip", X_OK) != 0) GTEST_SKIP() << "unzip is not installed";
-  fs::path source = fs::path(DUV_BINARY_DIR) / "sample-board";
-  ASSERT_TRUE(fs::exists(source / "PB" / "FILECFG.PRO")) << "sample board not built";
-  const TempDir temp("duv-pty");
-  const fs::path& board = temp.path();
-  fs::copy(source, board, fs::copy_options::recursive);
-  fs::path filesBbs = board / "FILES" / "UTILS" / "FILES.BBS";
   ASSERT_NE(DescriptionWords(Lines(ReadFile(filesBbs)), "PB220D.ZIP").find("ProBoard220BBSsoftware"),
             std::string::npos);
   {
@@ -253,23 +254,19 @@ namespace {
 
 // E opens the description editor on LIST95.EXE; typing past column 45 wraps
 // the last word onto a second line, which F2 writes as a continuation line.
-TEST(EditSession, EditorWrapsATypedDescriptionAndSaves) {
-  fs::path source = fs::path(DUV_BINARY_DIR) / "sample-board";
-  ASSERT_TRUE(fs::exists(source / "PB" / "FILECFG.PRO")) << "sample board not built";
-  const TempDir temp("duv-pty");
-  const fs::path& board = temp.path();
-  fs::copy(source, board, fs::copy_options::recursive);
-  fs::path filesBbs = board / "FILES" / "UTILS" / "FILES.BBS";
+TEST_F(EditSession, EditorWrapsATypedDescriptionAndSaves) {
   {
     PtySession s;
     ASSERT_TRUE(s.Start(board));
     s.Send("e");                                 // Edit areas
     s.Send("\r");                                // Utilities & Tools
     s.Send("\x1b[B\x1b[B\x1b[B\x1b[B");          // comment block -> LIST95.EXE
-    s.Send("e");                                 // the description editor
+    // Each step waits for its screen: a slow start must not run an ESC into
+    // the bytes of the next key.
+    s.SendAndWaitFor("e", "EOD");                // the description editor
     s.Send("\x1b[F");                            // End of the line
     s.Send(" and pager for DOS, with search and hex view");
-    s.Send("\x1b");                              // ESC: done
+    s.SendAndWaitFor("\x1b", "Entry");           // ESC: done, the area screen again
     s.Send("\x1bOQ");                            // F2: save
     s.Send("\x1b");
     s.Send("\x1b");
@@ -289,6 +286,50 @@ TEST(EditSession, EditorWrapsATypedDescriptionAndSaves) {
   EXPECT_EQ(carried.substr(carried.find_first_not_of(' ')), "search and hex view") << next;
   EXPECT_EQ(next.find_first_not_of(' '), next.find('+')) << next;
   EXPECT_EQ(lines[at + 2].rfind("PKZ204G.EXE", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// H on a tagged file of the Utilities area, to the Pictures area picked in
+// the area selection: the file moves, its entry is appended to the Pictures
+// FILES.BBS and is gone from the Utilities one after F2.
+TEST_F(EditSession, HurlATaggedFileToAnotherArea) {
+  const fs::path utils = board / "FILES" / "UTILS", pics = board / "FILES" / "PICS";
+  const std::string moved = ReadFile(utils / "DUVDOS10.ZIP");
+  const std::string picsBefore = ReadFile(pics / "FILES.BBS");
+  {
+    PtySession s;
+    ASSERT_TRUE(s.Start(board));
+    s.Send("e");           // Edit areas
+    s.Send("\r");          // Utilities & Tools
+    s.Send("\x1b[B");      // DUVDOS10.ZIP
+    s.Send(" ");           // tag it
+    s.Send("h");           // Hurl
+    s.SendAndWaitFor("a", "hurl to");  // to an area: the selection opens on this one
+    s.Send("\x1b[B");      // Pictures
+    s.SendAndWaitFor("\r", "Save & exit");  // the edit screen is back after the hurl
+    s.Send("\x1bOQ");      // F2
+    s.Send("\x1b");
+    s.Send("\x1b");
+    s.Send("x");
+    EXPECT_EQ(s.Wait(), 0);
+    EXPECT_TRUE(s.TerminalRestored());
+  }
+  EXPECT_FALSE(fs::exists(utils / "DUVDOS10.ZIP"));
+  EXPECT_EQ(ReadFile(pics / "DUVDOS10.ZIP"), moved);
+  const std::string picsAfter = ReadFile(pics / "FILES.BBS");
+  ASSERT_EQ(picsAfter.substr(0, picsBefore.size()), picsBefore);
+  // In the Pictures area's own layout: the size after the name.
+  const std::vector<std::string> added = Lines(picsAfter.substr(picsBefore.size()));
+  ASSERT_GE(added.size(), 3u) << picsAfter;
+  std::string size = std::to_string(moved.size());
+  size.insert(0, 8 - size.size(), ' ');
+  EXPECT_EQ(added[0], "DUVDOS10.ZIP " + size + " [12] Editor for FILES.BBS, the DOS version");
+  // The sample's FirstSpaceChar (255) stands for the blank that began the line.
+  EXPECT_EQ(added.back(), "+\xFF" "between ProBoard file areas.") << picsAfter;
+  EXPECT_EQ(ReadFile(utils / "FILES.BBS").find("DUVDOS10.ZIP"), std::string::npos);
 }
 
 }  // namespace

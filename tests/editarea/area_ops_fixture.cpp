@@ -112,12 +112,12 @@ FileEntry& AreaOpsTest::Add(const std::string& name, const std::string& ext, std
   return *s.list.entries.back();
 }
 
-void AreaOpsTest::WriteFile(const fs::path& p, const std::string& text) {
+void WriteFile(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << text;
 }
 
-std::string AreaOpsTest::ReadFile(const fs::path& p) {
+std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();

@@ -24,6 +24,10 @@ extern const ArchiverSpec kArchivers[4];  // ZIP, ARJ, 7Z, LZH
 const ArchiverSpec& ArchiverOf(const std::string& type);
 bool ToolInstalled(const char* tool);
 
+// A file's bytes, and writing them (with the missing folders).
+std::string ReadFile(const std::filesystem::path& p);
+void WriteFile(const std::filesystem::path& p, const std::string& text);
+
 // A stored LZH archive as DOS archivers wrote them (lhasa only extracts).
 std::string StoredLzh(const std::vector<std::pair<std::string, std::string>>& members);
 
@@ -37,8 +41,6 @@ class AreaOpsTest : public ScriptedScreenTest {
   // archiver of the type into AREA/<archive>; paths in names are kept.
   void MakeArchive(const std::string& type, const std::string& archive,
                    const std::vector<std::pair<std::string, std::string>>& files, bool keepLinks = false);
-  void WriteFile(const std::filesystem::path& p, const std::string& text);
-  static std::string ReadFile(const std::filesystem::path& p);
   // Runs a shell line in the start directory; its output.
   std::string Shell(const std::string& line);
 

@@ -141,6 +141,14 @@ TEST_F(ZipTest, HostileNameIsPassedAsDataToTheArchiver) {
   EXPECT_EQ(e.lines, (Lines{"Safe"}));
 }
 
+TEST_F(ZipTest, AnErrorOfAnEarlierEntryDoesNotStopTheNext) {
+  MakeArchive("ZIP", "SDI.ZIP", {{"DESC.SDI", "From the SDI\r\n"}});
+  FileEntry& e = Add("SDI", "ZIP");
+  s.pendingError = "@X0FT@X07he archiver ended with error code @X0F1@X07 for @X0BEARLIER.ZIP@X0F!";
+  GetDescription(s, e, 0);
+  EXPECT_EQ(e.lines, (Lines{"From the SDI"}));
+}
+
 TEST_F(ZipTest, TempPathThatCannotBeEnteredIsReportedAndNothingChanges) {
   MakeArchive("ZIP", "TOOL.ZIP", {{"FILE_ID.DIZ", "text\r\n"}});
   FileEntry& e = Add("TOOL", "ZIP", {"mine"});

@@ -10,6 +10,7 @@
 #include "duv/editarea/edit_area.h"
 #include "duv/filesbbs/entries.h"
 #include "duv/state.h"
+#include "platform/dosfs.h"
 #include "tools/pbgen/pbgen.h"
 
 namespace fs = std::filesystem;
@@ -59,6 +60,9 @@ void EditAreaTest::SetUp() {
 
 void EditAreaTest::TearDown() {
   ReleaseAreaTable();
+  // The screen returns to the start directory, which goes now: later tests of
+  // the same run must not find themselves in a deleted directory.
+  fs::current_path(fs::temp_directory_path());
   fs::remove_all(dir);
 }
 
@@ -100,6 +104,16 @@ bool EditAreaTest::Run(const std::string& keys) {
   } catch (const plat::ScriptExhausted&) {
     return false;
   }
+}
+
+void EditAreaTest::AreaFile(const std::string& name, uintmax_t size, int y, int m, int d) const {
+  const std::string path = FileDir() + "/" + name;
+  std::ofstream(path, std::ios::binary).close();
+  fs::resize_file(path, size);
+  const uint32_t stamp = (static_cast<uint32_t>(y - 1980) << 25) |
+                         (static_cast<uint32_t>(m) << 21) | (static_cast<uint32_t>(d) << 16) |
+                         (12u << 11);
+  ASSERT_TRUE(plat::SetFileDosTime(path, stamp)) << path;
 }
 
 std::string EditAreaTest::FilesBbs() const {

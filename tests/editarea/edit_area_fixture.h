@@ -2,6 +2,7 @@
 // scripted keys.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ class EditAreaTest : public ScriptedScreenTest {
   // it was still open as the keys ran out.
   bool Run(const std::string& keys);
 
+  // A file of the area's directory, size bytes long (sparse), dated y-m-d at
+  // local noon.
+  void AreaFile(const std::string& name, uintmax_t size, int y, int m, int d) const;
   std::string FilesBbs() const;  // contents on disk
   std::string ListPath() const { return (dir / listDir / "FILES.BBS").string(); }
   std::string FileDir() const { return (dir / "AREA").string(); }

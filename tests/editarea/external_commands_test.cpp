@@ -57,6 +57,19 @@ TEST_F(ExternalCommandTest, HostileNamesAndPathReachTheCommandAsExactValues) {
   EXPECT_EQ(s.pendingError, "");
 }
 
+TEST_F(ExternalCommandTest, EveryKindOfNameArrivesAsItIs) {
+  const std::pair<const char*, const char*> names[] = {
+      {"*", "?"}, {"A B", "  C"}, {"$HOME", "${X}"}, {"`X`", "|X"}, {"\\", "\\\""}, {"'", "\""},
+      {"~", "~+"}, {"{A,B}", "[!]"}, {"A\nX", "#"}, {"%PATH%", "^&"},
+  };
+  for (const auto& [name, ext] : names) {
+    FileEntry& e = Add(name, ext);
+    Run("printf '%s|' ~f ~e > out; printf '%s|' \"~f\" '~e' >> out", e);
+    EXPECT_EQ(ReadFile(start / "out"), std::string(name) + "|" + ext + "|" + name + "|" + ext + "|") << name;
+  }
+  EXPECT_FALSE(XRan());
+}
+
 TEST_F(ExternalCommandTest, ValueThatWouldBeAnOptionIsRefusedOnRowTwentyFive) {
   FileEntry& e = Add("-RF", "ZIP");
   Run("rm ~f.~e", e);

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "common/settings.h"
 #include "duv/state.h"
@@ -40,51 +38,44 @@ class ExternalKeysTest : public EditAreaTest {
     fs::current_path(oldCwd_, ec);
     EditAreaTest::TearDown();
   }
-  void Write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-  std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
   fs::path oldCwd_;
 };
 
 TEST_F(ExternalKeysTest, CtrlFKeyRunsOnTaggedPresentFilesOnly) {
   MakeArea({Line("ALPHA.TXT", "First"), Line("GONE.TXT", "Missing on disk"), ";a comment",
             Line("BETA.TXT", "Second"), Line("GAMMA.TXT", "Untagged")});
-  for (const char* f : {"ALPHA.TXT", "BETA.TXT", "GAMMA.TXT"}) Write(fs::path(FileDir()) / f, "x");
+  for (const char* f : {"ALPHA.TXT", "BETA.TXT", "GAMMA.TXT"}) WriteFile(fs::path(FileDir()) / f, "x");
   g_settings.CtrlFCmd[2] = "printf '%s\\n' ~f >> log";
   // Tag ALPHA, GONE, the comment and BETA; CTRL-F4 has no command.
   Run("SPACE SPACE SPACE SPACE CTRL-F3 CTRL-F4");
-  EXPECT_EQ(Read(dir / "log"), "ALPHA\nBETA\n");
+  EXPECT_EQ(ReadFile(dir / "log"), "ALPHA\nBETA\n");
   EXPECT_EQ(sb->children, 2);
 }
 
 TEST_F(ExternalKeysTest, CtrlFKeyOnTheCurrentEntryNeedsAFile) {
   MakeArea({Line("ALPHA.TXT", "First"), Line("GONE.TXT", "Missing on disk")});
-  Write(fs::path(FileDir()) / "ALPHA.TXT", "x");
+  WriteFile(fs::path(FileDir()) / "ALPHA.TXT", "x");
   g_settings.CtrlFCmd[0] = "printf '%s\\n' ~f >> log";
   Run("CTRL-F1 DOWN CTRL-F1");
-  EXPECT_EQ(Read(dir / "log"), "ALPHA\n");
+  EXPECT_EQ(ReadFile(dir / "log"), "ALPHA\n");
 }
 
 TEST_F(ExternalKeysTest, ViewNeedsAFileAndUsesTheViewerOfTheExtension) {
   MakeArea({";a comment", Line("ALPHA.TXT", "First"), Line("GONE.TXT", "Missing")});
-  Write(fs::path(FileDir()) / "ALPHA.TXT", "x");
+  WriteFile(fs::path(FileDir()) / "ALPHA.TXT", "x");
   g_settings.DefaultViewerCmd = "echo default >> log";
   g_settings.ViewerCount = 1;
   g_settings.viewers[0] = {"TXT", "echo txt ~f >> log"};
   Run("v DOWN V DOWN v");
-  EXPECT_EQ(Read(dir / "log"), "txt ALPHA\n");
+  EXPECT_EQ(ReadFile(dir / "log"), "txt ALPHA\n");
 }
 
 TEST_F(ExternalKeysTest, EnterViewsAFileThenEditsAndATextEntryIsOnlyEdited) {
   MakeArea({";comment", Line("ALPHA.TXT", "First"), Line("GONE.TXT", "Missing")});
-  Write(fs::path(FileDir()) / "ALPHA.TXT", "x");
+  WriteFile(fs::path(FileDir()) / "ALPHA.TXT", "x");
   g_settings.DefaultViewerCmd = "echo view ~f >> log";
   Run("ENTER 'Q7' ESC DOWN ENTER 'Z8' ESC DOWN ENTER 'W9' ESC F2");
-  EXPECT_EQ(Read(dir / "log"), "view ALPHA\n");
+  EXPECT_EQ(ReadFile(dir / "log"), "view ALPHA\n");
   const std::string saved = FilesBbs();
   for (const char* typed : {"Q7", "Z8", "W9"}) EXPECT_NE(saved.find(typed), std::string::npos) << saved;
 }
@@ -95,7 +86,7 @@ TEST_F(ExternalKeysTest, GetOnTaggedEntriesSkipsTheMissingOneAndMarksTheAreaChan
   for (const char* n : {"ONE", "TWO"}) {
     const fs::path src = dir / n;
     fs::create_directories(src);
-    Write(src / "FILE_ID.DIZ", std::string("New ") + n + "\r\n");
+    WriteFile(src / "FILE_ID.DIZ", std::string("New ") + n + "\r\n");
     const std::string cmd = "cd '" + src.string() + "' && zip -q '" + FileDir() + "/" + n + ".ZIP' FILE_ID.DIZ";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
@@ -123,7 +114,7 @@ TEST_F(ExternalKeysTest, FormatWorksOnEveryTaggedEntryTextIncluded) {
 // looks at the disk again and finds it missing, one that carries them does not.
 TEST_F(ExternalKeysTest, ShellRescansOnlyLayoutsWithoutSizeAndDate) {
   const fs::path shell = dir / "shell.sh";
-  Write(shell, "#!/bin/sh\nrm -f '" + FileDir() + "/B.TXT'\n");
+  WriteFile(shell, "#!/bin/sh\nrm -f '" + FileDir() + "/B.TXT'\n");
   fs::permissions(shell, fs::perms::owner_all);
   struct Case {
     std::vector<std::string> lines;
@@ -134,8 +125,8 @@ TEST_F(ExternalKeysTest, ShellRescansOnlyLayoutsWithoutSizeAndDate) {
   };
   for (const Case& c : cases) {
     MakeArea(c.lines);
-    Write(fs::path(FileDir()) / "A.TXT", "x");
-    Write(fs::path(FileDir()) / "B.TXT", "x");
+    WriteFile(fs::path(FileDir()) / "A.TXT", "x");
+    WriteFile(fs::path(FileDir()) / "B.TXT", "x");
     g_state.comspec = shell.string();
     Run("ALT-J");
     EXPECT_EQ(ScreenText(17, 4, 8) == " MISSING", c.missingAfter) << ScreenRow(4);

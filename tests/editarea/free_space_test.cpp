@@ -11,6 +11,7 @@
 #include "common/textutil.h"
 #include "duv/editarea/free_space.h"
 #include "tests/editarea/edit_area_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -55,8 +56,10 @@ class FreeSpaceTest : public EditAreaTest {
 
 TEST_F(FreeSpaceTest, MappedUnmappedMissingAndCdRomDrives) {
   MakeArea({"A.ZIP        one"});
-  const std::string c = (dir / "C").string(), e = (dir / "E").string();
-  fs::create_directories(c);
+  // Drive C: on a quiet file system where there is one (the build disk
+  // changes its free space all the time).
+  const TempDir quiet(fs::is_directory("/dev/shm") ? "/dev/shm/duv-free" : "duv-free");
+  const std::string c = quiet.path().string(), e = (dir / "E").string();
   fs::create_directories(e);
   setenv("DUV_DRIVE_C", c.c_str(), 1);
   setenv("DUV_DRIVE_E", e.c_str(), 1);
@@ -68,7 +71,7 @@ TEST_F(FreeSpaceTest, MappedUnmappedMissingAndCdRomDrives) {
   // statvfs taken just before and after, until both agree with the report.
   bool matched = false;
   std::string line;
-  for (int attempt = 0; attempt < 50 && !matched; ++attempt) {
+  for (int attempt = 0; attempt < 200 && !matched; ++attempt) {
     const int64_t before = StatvfsFree(c);
     ASSERT_FALSE(Run("ALT-F"));
     const int64_t after = StatvfsFree(c);

@@ -1,22 +1,15 @@
 // CTRL-H from the edit-area screen: the page of the list in memory.
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "common/settings.h"
 #include "tests/editarea/edit_area_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 TEST_F(EditAreaTest, HtmlPageOfTheUnsavedListWhereThePromptSaid) {
   MakeArea({"A.ZIP        Cut before the page", "B.ZIP        Kept <b>"});
@@ -29,7 +22,7 @@ TEST_F(EditAreaTest, HtmlPageOfTheUnsavedListWhereThePromptSaid) {
   EXPECT_EQ(ScreenText(1, 25, 12 + static_cast<int>(proposal.size())), "HTML file : " + proposal);
 
   ASSERT_FALSE(Run("CTRL-X CTRL-H ENTER 'http://bbs/' ENTER"));
-  const std::string page = Read(proposal);
+  const std::string page = ReadFileBytes(proposal);
   EXPECT_EQ(page.find("Cut before"), std::string::npos);
   EXPECT_NE(page.find("<a href=\"http://bbs/B.ZIP\">B.ZIP</a>"), std::string::npos) << page;
   EXPECT_NE(page.find("Kept &lt;b&gt;"), std::string::npos) << page;

@@ -79,17 +79,8 @@ class LayoutChangeTest : public EditAreaTest {
     MakeArea({});
     listing_ = FormatEntries(AreaEntries(from), 0, kLastEntry, kAreaDateFormat, from);
     std::ofstream(ListPath(), std::ios::binary) << listing_;
-    Present("A.ZIP", 1234, 2024, 4, 5);
-    Present("B.TXT", 99999, 2023, 12, 31);
-  }
-  void Present(const std::string& name, uintmax_t size, int y, int m, int d) {
-    const std::string path = FileDir() + "/" + name;
-    std::ofstream(path, std::ios::binary).close();
-    fs::resize_file(path, size);
-    const uint32_t stamp = (static_cast<uint32_t>(y - 1980) << 25) |
-                           (static_cast<uint32_t>(m) << 21) | (static_cast<uint32_t>(d) << 16) |
-                           (12u << 11);
-    ASSERT_TRUE(plat::SetFileDosTime(path, stamp));
+    AreaFile("A.ZIP", 1234, 2024, 4, 5);
+    AreaFile("B.TXT", 99999, 2023, 12, 31);
   }
   std::string listing_;
 };

@@ -24,13 +24,8 @@ class ListSimulatorTest : public EditAreaTest {
     ProListColors = {kLetter, kName, kSize, kDate, kCounter, kDesc, kText, kMissing, 0};
     g_settings.DateFormat = 0;
   }
-  // A present file of the size, dated 5 April 2024 (local noon).
-  void Present(const std::string& name, uintmax_t size = 10) {
-    const std::string path = FileDir() + "/" + name;
-    std::ofstream(path, std::ios::binary).close();
-    fs::resize_file(path, size);
-    ASSERT_TRUE(plat::SetFileDosTime(path, (44u << 25) | (4u << 21) | (5u << 16) | (12u << 11)));
-  }
+  // A present file of the size, dated 5 April 2024.
+  void Present(const std::string& name, uintmax_t size = 10) { AreaFile(name, size, 2024, 4, 5); }
   static std::string Line(const std::string& name, const std::string& rest) {
     return name + std::string(13 - name.size(), ' ') + rest;
   }

@@ -88,7 +88,7 @@ TEST_F(HtmlPageTest, BrowserBuildsTheLinksAndNoScript) {
   argv.push_back("file://" + (root() / "OUT/PAGE.HTM").string());
   const std::string dumpFile = (root() / "dom.html").string();
   ASSERT_EQ(RunToFile(argv, dumpFile), 0) << *browser << " failed";
-  const std::string dom = ReadBytes(dumpFile);
+  const std::string dom = ReadFileBytes(dumpFile);
   ASSERT_NE(dom.find("<pre>"), std::string::npos) << dom;
 
   // Three links, one per present file, with the name encoded in the target.

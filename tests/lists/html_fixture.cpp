@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "common/settings.h"
 #include "duv/lists/html_listing.h"
@@ -59,13 +58,6 @@ void HtmlPageTest::File(const std::string& rel, std::string_view bytes, uint32_t
 uint32_t HtmlPageTest::Stamp(int y, int m, int d) {
   return (static_cast<uint32_t>(y - 1980) << 25) | (static_cast<uint32_t>(m) << 21) |
          (static_cast<uint32_t>(d) << 16) | (12u << 11);
-}
-
-std::string HtmlPageTest::ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 void HtmlPageTest::MakeArea(const std::vector<std::string>& lines) {

@@ -28,14 +28,13 @@ class HtmlPageTest : public ScriptedScreenTest {
   // A file under the board root (rel with "/"), dated stamp when not 0.
   void File(const std::string& rel, std::string_view bytes, uint32_t stamp = 0);
   static uint32_t Stamp(int y, int m, int d);
-  static std::string ReadBytes(const std::filesystem::path& p);
 
   // The area's FILES.BBS (layout FE) read into list.
   void MakeArea(const std::vector<std::string>& filesBbsLines);
   void MakeSampleArea();
   // WriteHtmlListing of the list into fileName with the base URL http://bbs/f/.
   bool Write(const std::string& fileName = "C:\\OUT\\PAGE.HTM");
-  std::string Page() const { return ReadBytes(root() / "OUT/PAGE.HTM"); }
+  std::string Page() const { return ReadFileBytes(root() / "OUT/PAGE.HTM"); }
   // CreateHtmlListing with the keys pushed so far; stops when they run out.
   void RunCommand();
 

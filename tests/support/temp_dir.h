@@ -1,8 +1,10 @@
 // A fresh directory for one test, removed with everything in it when the
-// object goes (also when an assertion ends the test early).
+// object goes (also when an assertion ends the test early), and reading back
+// the files a test made there.
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 class TempDir {
@@ -18,3 +20,6 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// The bytes of a file; empty when it cannot be read.
+std::string ReadFileBytes(const std::filesystem::path& path);
