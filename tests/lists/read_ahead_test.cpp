@@ -15,7 +15,6 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "duv/state.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scripted_backend.h"
 #include "tests/support/temp_dir.h"
 #include "tools/pbgen/pbgen.h"
@@ -34,13 +34,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const ListDay kToday{2024, 6, 15};
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void WriteBytes(const fs::path& p, std::string_view bytes) {
   fs::create_directories(p.parent_path());
@@ -202,7 +195,7 @@ class ReadAheadTest : public ::testing::Test {
       EXPECT_EQ(run(), kListOk) << name;
       for (const std::string& l : pipe_->lines) out[std::string("console ") + name] += l + "\n";
     }
-    for (const auto& f : fs::directory_iterator(outDir)) out[f.path().filename()] = ReadBytes(f.path());
+    for (const auto& f : fs::directory_iterator(outDir)) out[f.path().filename()] = FileBytes(f.path());
     return out;
   }
 
@@ -231,7 +224,7 @@ TEST_F(ReadAheadTest, ManyWorkersWriteWhatOneWorkerWrites) {
                          "(area 4 read as empty)\n5 : Area 5\n"),
             std::string::npos)
       << console;
-  EXPECT_NE(ReadBytes(root_ / "OUT/ALLFILES.TXT").find("F0913999.ZIP"), std::string::npos)
+  EXPECT_NE(FileBytes(root_ / "OUT/ALLFILES.TXT").find("F0913999.ZIP"), std::string::npos)
       << "the large listing is there to its end";
 
   // Area 1 is read only after area 6 has begun: the areas come back out of
@@ -284,7 +277,7 @@ TEST_F(ReadAheadTest, FailedWriteStopsTheWorkersAndKeepsTheOldList) {
     writes = 0;
     SetListReadWorkers(workers);
     EXPECT_EQ(CompileAllFiles(g_settings.allfiles[0], g_settings, kToday), kListFailed);
-    EXPECT_EQ(ReadBytes(root_ / "OUT/ALLFILES.TXT"), "old\r\n");
+    EXPECT_EQ(FileBytes(root_ / "OUT/ALLFILES.TXT"), "old\r\n");
     ASSERT_FALSE(pipe_->lines.empty());
     EXPECT_EQ(pipe_->lines.back().rfind("Error : ", 0), 0u) << pipe_->lines.back();
   }
