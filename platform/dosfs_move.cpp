@@ -110,6 +110,30 @@ std::string CopyToTemporary(int in, const struct stat& src, const std::string& t
   return temp;
 }
 
+// Source and target of a copy or move, resolved and checked: the source a
+// file, the target not the same file, not a directory, there only if it may
+// be replaced.
+struct FilePair {
+  std::string src, dst;
+  struct stat st {};
+  bool targetExists = false;
+};
+
+FilePair CheckPair(const char* op, std::string_view source, std::string_view target, bool replace) {
+  FilePair p{ResolvePath(source), ResolvePath(target)};
+  if (p.src.empty()) Fail(op, source, "drive not mapped");
+  if (p.dst.empty()) Fail(op, target, "drive not mapped");
+  struct stat d {};
+  if (stat(p.src.c_str(), &p.st) != 0) Fail(op, source, detail::ErrnoText(errno));
+  if (!S_ISREG(p.st.st_mode)) Fail(op, source, "not a file");
+  p.targetExists = stat(p.dst.c_str(), &d) == 0;
+  if (p.targetExists && d.st_dev == p.st.st_dev && d.st_ino == p.st.st_ino)
+    Fail(op, target, "source and target are the same file");
+  if (p.targetExists && !replace) Fail(op, target, "the file exists");
+  if (p.targetExists && !S_ISREG(d.st_mode)) Fail(op, target, "not a file");
+  return p;
+}
+
 }  // namespace
 
 namespace detail {
@@ -162,17 +186,10 @@ FileMover::~FileMover() {
 }
 
 void FileMover::Move(std::string_view source, std::string_view target, bool replace) {
-  const std::string src = ResolvePath(source), dst = ResolvePath(target);
-  if (src.empty()) Fail("Move", source, "drive not mapped");
-  if (dst.empty()) Fail("Move", target, "drive not mapped");
-  struct stat s {}, d {};
-  if (stat(src.c_str(), &s) != 0) Fail("Move", source, detail::ErrnoText(errno));
-  if (!S_ISREG(s.st_mode)) Fail("Move", source, "not a file");
-  const bool targetExists = stat(dst.c_str(), &d) == 0;
-  if (targetExists && d.st_dev == s.st_dev && d.st_ino == s.st_ino)
-    Fail("Move", target, "source and target are the same file");
-  if (targetExists && !replace) Fail("Move", target, "the file exists");
-  if (targetExists && !S_ISREG(d.st_mode)) Fail("Move", target, "not a file");
+  const FilePair pair = CheckPair("Move", source, target, replace);
+  const std::string &src = pair.src, &dst = pair.dst;
+  const struct stat& s = pair.st;
+  const bool targetExists = pair.targetExists;
   // The source must be erasable before anything is copied: a read-only file
   // or a CD-ROM keeps it, and the move must not leave two files.
   if (IsReadOnlyFile(src, s)) Fail("Move", source, "the file is read-only");
@@ -286,17 +303,9 @@ void MoveFileSafely(std::string_view source, std::string_view target, bool repla
 }
 
 void CopyFileSafely(std::string_view source, std::string_view target, bool replace) {
-  const std::string src = ResolvePath(source), dst = ResolvePath(target);
-  if (src.empty()) Fail("Copy", source, "drive not mapped");
-  if (dst.empty()) Fail("Copy", target, "drive not mapped");
-  struct stat s {}, d {};
-  if (stat(src.c_str(), &s) != 0) Fail("Copy", source, detail::ErrnoText(errno));
-  if (!S_ISREG(s.st_mode)) Fail("Copy", source, "not a file");
-  const bool targetExists = stat(dst.c_str(), &d) == 0;
-  if (targetExists && d.st_dev == s.st_dev && d.st_ino == s.st_ino)
-    Fail("Copy", target, "source and target are the same file");
-  if (targetExists && !replace) Fail("Copy", target, "the file exists");
-  if (targetExists && !S_ISREG(d.st_mode)) Fail("Copy", target, "not a file");
+  const FilePair pair = CheckPair("Copy", source, target, replace);
+  const std::string &src = pair.src, &dst = pair.dst;
+  const struct stat& s = pair.st;
   int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) Fail("Open", source, detail::ErrnoText(errno));
   std::string temp;

@@ -94,9 +94,10 @@ void Transfer(EditAreaState& s, bool hurl) {
 
 }  // namespace
 
-void CopyEntries(EditAreaState& s) { Transfer(s, false); }
+// An I/O error the steps do not handle themselves goes to row 25.
+void CopyEntries(EditAreaState& s) { GuardIo(s, [&] { Transfer(s, false); }); }
 
-void HurlEntries(EditAreaState& s) { Transfer(s, true); }
+void HurlEntries(EditAreaState& s) { GuardIo(s, [&] { Transfer(s, true); }); }
 
 void MoveTaggedEntries(EditAreaState& s) {
   int cursor = std::clamp(s.current, 0, s.Count());
