@@ -108,6 +108,36 @@ bool SameFile(std::string_view a, std::string_view b);
 // as they were.
 void MoveFileSafely(std::string_view source, std::string_view target, bool replace);
 
+// Moves that share their syncs, for many files at once: Move puts each file
+// in place at once (checks as MoveFileSafely; a throw changes nothing), but
+// a source on another file system is erased only by Finish, after one sync
+// per target file system. Abort (or destroying an unfinished mover) takes
+// every move back: renames undone, copies removed, old targets restored.
+class FileMover {
+ public:
+  FileMover() = default;
+  ~FileMover();
+  FileMover(const FileMover&) = delete;
+  FileMover& operator=(const FileMover&) = delete;
+  void Move(std::string_view source, std::string_view target, bool replace);
+  struct Failure {
+    std::string source;
+    IoError error;
+  };
+  // Sources that could not be erased have their move taken back.
+  std::vector<Failure> Finish();
+  void Abort();
+  size_t Count() const { return moves_.size(); }
+
+ private:
+  struct Pending {
+    std::string src, dst, kept, dosSource;
+    bool renamed = false;  // one file system: nothing left to erase
+  };
+  static void Undo(const Pending& m);
+  std::vector<Pending> moves_;
+};
+
 // Copies a file as MoveFileSafely does across file systems: a temporary beside
 // the target renamed into place, so a full disk leaves an old target whole.
 // The copy gets the source's date. Throws IoError.
@@ -130,6 +160,7 @@ struct DirEntry {
   int64_t size = 0;
   uint32_t dosTime = 0;
 };
+// Safe to call from several threads at once (so is every lookup of a path).
 // Regular files only, no hidden ("." first) names, only valid 8.3 names,
 // upper-cased, in directory order, matching the DOS wildcard (upper-cased).
 // The wildcard works as DOS's does on the 8+3 fields: "*" fills the rest of
@@ -254,5 +285,11 @@ void CommitTogether(const std::vector<AtomicFile*>& files);
 enum class FsStep { Write, Sync, Link, Rename, TmpFile };
 using FsFaultHook = int (*)(FsStep step);
 void SetFsFaultHook(FsFaultHook hook);
+
+// Asked before each file status of a directory search (FindFiles), with the
+// host directory searched; may be called from several threads at once. Stands
+// for a slow disk or a network mount in benchmarks, orders scans in tests.
+using FileStatusHook = void (*)(std::string_view hostDir);
+void SetFileStatusHook(FileStatusHook hook);
 
 }  // namespace plat

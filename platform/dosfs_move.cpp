@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 #include <string>
@@ -54,7 +56,7 @@ std::string SiblingName(const std::string& target, const char* tag) {
 // name. The copy is checked against the source's size, gets its date and mode
 // and is on the disk before this returns.
 std::string CopyToTemporary(int in, const struct stat& src, const std::string& target,
-                            std::string_view dosSource, std::string_view dosTarget) {
+                            std::string_view dosSource, std::string_view dosTarget, bool sync) {
   std::string temp = (detail::HostParent(target) == "/" ? "" : detail::HostParent(target)) + "/." +
                      BaseName(target) + ".tmpXXXXXX";
   int out = mkostemp(temp.data(), O_CLOEXEC);
@@ -64,9 +66,18 @@ std::string CopyToTemporary(int in, const struct stat& src, const std::string& t
     ::unlink(temp.c_str());
     Fail(op, file, detail::ErrnoText(err));
   };
-  std::vector<char> block(256 * 1024);
   int64_t copied = 0;
+  // In the kernel where it can (no copy through this process), else by blocks.
   for (;;) {
+    ssize_t sent = sendfile(out, in, nullptr, 1 << 20);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0 && copied == 0 && (errno == EINVAL || errno == ENOSYS)) break;
+    if (sent < 0) fail("Write", dosTarget, errno);
+    if (sent == 0) break;
+    copied += sent;
+  }
+  std::vector<char> block(copied == 0 ? 256 * 1024 : 0);
+  for (; !block.empty();) {
     ssize_t got = ::read(in, block.data(), block.size());
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -91,12 +102,36 @@ std::string CopyToTemporary(int in, const struct stat& src, const std::string& t
   if (fchmod(out, src.st_mode & 0777) != 0) fail("Write", dosTarget, errno);
   const timespec times[2] = {src.st_atim, src.st_mtim};
   if (futimens(out, times) != 0) fail("Write", dosTarget, errno);
-  if (fsync(out) != 0) fail("Write", dosTarget, errno);
+  if (sync && fsync(out) != 0) fail("Write", dosTarget, errno);
   if (::close(out) != 0) {
     ::unlink(temp.c_str());
     Fail("Write", dosTarget, detail::ErrnoText(errno));
   }
   return temp;
+}
+
+// Source and target of a copy or move, resolved and checked: the source a
+// file, the target not the same file, not a directory, there only if it may
+// be replaced.
+struct FilePair {
+  std::string src, dst;
+  struct stat st {};
+  bool targetExists = false;
+};
+
+FilePair CheckPair(const char* op, std::string_view source, std::string_view target, bool replace) {
+  FilePair p{ResolvePath(source), ResolvePath(target)};
+  if (p.src.empty()) Fail(op, source, "drive not mapped");
+  if (p.dst.empty()) Fail(op, target, "drive not mapped");
+  struct stat d {};
+  if (stat(p.src.c_str(), &p.st) != 0) Fail(op, source, detail::ErrnoText(errno));
+  if (!S_ISREG(p.st.st_mode)) Fail(op, source, "not a file");
+  p.targetExists = stat(p.dst.c_str(), &d) == 0;
+  if (p.targetExists && d.st_dev == p.st.st_dev && d.st_ino == p.st.st_ino)
+    Fail(op, target, "source and target are the same file");
+  if (p.targetExists && !replace) Fail(op, target, "the file exists");
+  if (p.targetExists && !S_ISREG(d.st_mode)) Fail(op, target, "not a file");
+  return p;
 }
 
 }  // namespace
@@ -145,92 +180,137 @@ bool EraseFile(std::string_view dosPath) {
   return ok;
 }
 
-void MoveFileSafely(std::string_view source, std::string_view target, bool replace) {
-  const std::string src = ResolvePath(source), dst = ResolvePath(target);
-  if (src.empty()) Fail("Move", source, "drive not mapped");
-  if (dst.empty()) Fail("Move", target, "drive not mapped");
-  struct stat s {}, d {};
-  if (stat(src.c_str(), &s) != 0) Fail("Move", source, detail::ErrnoText(errno));
-  if (!S_ISREG(s.st_mode)) Fail("Move", source, "not a file");
-  const bool targetExists = stat(dst.c_str(), &d) == 0;
-  if (targetExists && d.st_dev == s.st_dev && d.st_ino == s.st_ino)
-    Fail("Move", target, "source and target are the same file");
-  if (targetExists && !replace) Fail("Move", target, "the file exists");
-  if (targetExists && !S_ISREG(d.st_mode)) Fail("Move", target, "not a file");
+FileMover::~FileMover() {
+  // Never finished: nothing may be erased unasked, so every move goes back.
+  if (!moves_.empty()) Abort();
+}
+
+void FileMover::Move(std::string_view source, std::string_view target, bool replace) {
+  const FilePair pair = CheckPair("Move", source, target, replace);
+  const std::string &src = pair.src, &dst = pair.dst;
+  const struct stat& s = pair.st;
+  const bool targetExists = pair.targetExists;
   // The source must be erasable before anything is copied: a read-only file
   // or a CD-ROM keeps it, and the move must not leave two files.
   if (IsReadOnlyFile(src, s)) Fail("Move", source, "the file is read-only");
   if (access(detail::HostParent(src).c_str(), W_OK) != 0)
     Fail("Move", source, detail::ErrnoText(errno));
 
-  auto done = [&] {
-    detail::InvalidateParentOf(src);
-    detail::InvalidateParentOf(dst);
-    SyncDirectory(detail::HostParent(dst));
+  Pending m;
+  m.src = src;
+  m.dst = dst;
+  m.dosSource = std::string(source);
+  // The old target stays reachable under a second name until the move is
+  // finished, so a failure later can still put it back.
+  if (targetExists) {
+    m.kept = SiblingName(dst, "old");
+    if (link(dst.c_str(), m.kept.c_str()) != 0) Fail("Move", target, detail::ErrnoText(errno));
+  }
+  auto undoKept = [&] {
+    if (!m.kept.empty()) ::unlink(m.kept.c_str());
   };
   // One file system: a rename moves the file in one step.
   int rc = replace ? rename(src.c_str(), dst.c_str()) : detail::RenameNoReplace(src.c_str(), dst.c_str());
   if (rc == 0) {
-    done();
+    m.renamed = true;
+    detail::InvalidateParentOf(src);
+    detail::InvalidateParentOf(dst);
+    moves_.push_back(std::move(m));
     return;
   }
-  if (errno != EXDEV) Fail("Move", target, detail::ErrnoText(errno));
-
+  if (errno != EXDEV) {
+    int err = errno;
+    undoKept();
+    Fail("Move", target, detail::ErrnoText(err));
+  }
   int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) Fail("Open", source, detail::ErrnoText(errno));
+  if (in < 0) {
+    int err = errno;
+    undoKept();
+    Fail("Open", source, detail::ErrnoText(err));
+  }
   std::string temp;
   try {
-    temp = CopyToTemporary(in, s, dst, source, target);
+    temp = CopyToTemporary(in, s, dst, source, target, false);
   } catch (...) {
     ::close(in);
+    undoKept();
     throw;
   }
   ::close(in);
-
-  // The old target stays reachable under a second name until the source is
-  // gone, so a failure after the rename can still put it back.
-  std::string kept;
-  if (targetExists) {
-    kept = SiblingName(dst, "old");
-    if (link(dst.c_str(), kept.c_str()) != 0) kept.clear();
-  }
   rc = replace ? rename(temp.c_str(), dst.c_str()) : detail::RenameNoReplace(temp.c_str(), dst.c_str());
   if (rc != 0) {
     int err = errno;
     ::unlink(temp.c_str());
-    if (!kept.empty()) ::unlink(kept.c_str());
+    undoKept();
     Fail("Rename", target, detail::ErrnoText(err));
   }
-  SyncDirectory(detail::HostParent(dst));
-  if (::unlink(src.c_str()) != 0) {
-    int err = errno;
-    if (!kept.empty()) rename(kept.c_str(), dst.c_str());
-    else if (!targetExists) ::unlink(dst.c_str());
-    done();
-    Fail("Delete", source, detail::ErrnoText(err));
+  detail::InvalidateParentOf(dst);
+  moves_.push_back(std::move(m));
+}
+
+void FileMover::Undo(const Pending& m) {
+  if (m.renamed) rename(m.dst.c_str(), m.src.c_str());  // the source name is free again
+  else if (m.kept.empty()) ::unlink(m.dst.c_str());
+  if (!m.kept.empty()) rename(m.kept.c_str(), m.dst.c_str());
+  detail::InvalidateParentOf(m.src);
+  detail::InvalidateParentOf(m.dst);
+}
+
+void FileMover::Abort() {
+  for (auto it = moves_.rbegin(); it != moves_.rend(); ++it) Undo(*it);
+  moves_.clear();
+}
+
+std::vector<FileMover::Failure> FileMover::Finish() {
+  std::vector<Failure> failed;
+  // The copies reach the disk before any source goes: one sync per target
+  // file system, and the directories that got new names.
+  std::vector<std::string> synced;
+  for (const Pending& m : moves_) {
+    const std::string dir = detail::HostParent(m.dst);
+    if (std::find(synced.begin(), synced.end(), dir) != synced.end()) continue;
+    synced.push_back(dir);
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) continue;
+    if (!m.renamed) syncfs(dfd);
+    fsync(dfd);
+    ::close(dfd);
   }
-  if (!kept.empty()) ::unlink(kept.c_str());
-  done();
-  SyncDirectory(detail::HostParent(src));
+  std::vector<std::string> sourceDirs;
+  for (const Pending& m : moves_) {
+    if (!m.renamed && ::unlink(m.src.c_str()) != 0) {
+      const int err = errno;
+      Undo(m);
+      failed.push_back({m.dosSource, IoError("Delete", m.dosSource, detail::ErrnoText(err))});
+      continue;
+    }
+    if (!m.kept.empty()) ::unlink(m.kept.c_str());
+    detail::InvalidateParentOf(m.src);
+    const std::string dir = detail::HostParent(m.src);
+    if (std::find(sourceDirs.begin(), sourceDirs.end(), dir) == sourceDirs.end()) sourceDirs.push_back(dir);
+  }
+  for (const std::string& dir : sourceDirs) SyncDirectory(dir);
+  moves_.clear();
+  return failed;
+}
+
+void MoveFileSafely(std::string_view source, std::string_view target, bool replace) {
+  FileMover mover;
+  mover.Move(source, target, replace);
+  std::vector<FileMover::Failure> failed = mover.Finish();
+  if (!failed.empty()) throw failed.front().error;
 }
 
 void CopyFileSafely(std::string_view source, std::string_view target, bool replace) {
-  const std::string src = ResolvePath(source), dst = ResolvePath(target);
-  if (src.empty()) Fail("Copy", source, "drive not mapped");
-  if (dst.empty()) Fail("Copy", target, "drive not mapped");
-  struct stat s {}, d {};
-  if (stat(src.c_str(), &s) != 0) Fail("Copy", source, detail::ErrnoText(errno));
-  if (!S_ISREG(s.st_mode)) Fail("Copy", source, "not a file");
-  const bool targetExists = stat(dst.c_str(), &d) == 0;
-  if (targetExists && d.st_dev == s.st_dev && d.st_ino == s.st_ino)
-    Fail("Copy", target, "source and target are the same file");
-  if (targetExists && !replace) Fail("Copy", target, "the file exists");
-  if (targetExists && !S_ISREG(d.st_mode)) Fail("Copy", target, "not a file");
+  const FilePair pair = CheckPair("Copy", source, target, replace);
+  const std::string &src = pair.src, &dst = pair.dst;
+  const struct stat& s = pair.st;
   int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) Fail("Open", source, detail::ErrnoText(errno));
   std::string temp;
   try {
-    temp = CopyToTemporary(in, s, dst, source, target);
+    temp = CopyToTemporary(in, s, dst, source, target, true);
   } catch (...) {
     ::close(in);
     throw;

@@ -71,15 +71,12 @@ void Transfer(EditAreaState& s, bool hurl) {
     }
   }
 
-  int failed = 0;
-  for (auto& e : s.list.entries) e->flags &= ~kEntryWorkMark;
-  if (tagged) {
-    for (auto& e : s.list.entries)
-      if (e->IsTagged() && !TransferEntry(s, *e, *target, appender, hurl)) ++failed;
-  } else if (!TransferEntry(s, s.Current(), *target, appender, hurl)) {
-    ++failed;
+  std::vector<FileEntry*> entries;
+  for (auto& e : s.list.entries) {
+    e->flags &= ~kEntryWorkMark;
+    if (tagged ? e->IsTagged() : e.get() == &s.Current()) entries.push_back(e.get());
   }
-  plat::Delay(700);
+  const int failed = TransferEntries(s, entries, *target, appender, hurl);
 
   if (hurl) {
     for (int i = s.Count() - 1; i >= 0; --i) {
@@ -97,9 +94,10 @@ void Transfer(EditAreaState& s, bool hurl) {
 
 }  // namespace
 
-void CopyEntries(EditAreaState& s) { Transfer(s, false); }
+// An I/O error the steps do not handle themselves goes to row 25.
+void CopyEntries(EditAreaState& s) { GuardIo(s, [&] { Transfer(s, false); }); }
 
-void HurlEntries(EditAreaState& s) { Transfer(s, true); }
+void HurlEntries(EditAreaState& s) { GuardIo(s, [&] { Transfer(s, true); }); }
 
 void MoveTaggedEntries(EditAreaState& s) {
   int cursor = std::clamp(s.current, 0, s.Count());

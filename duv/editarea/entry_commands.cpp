@@ -198,20 +198,23 @@ void AddAdopted(EditAreaState& s, const plat::DirEntry& file, const std::tm& tod
 }  // namespace
 
 // ---- The commands ---------------------------------------------------------------------------
+// Each runs under GuardIo: an I/O error it does not handle itself goes to row 25.
 
-void KillEntries(EditAreaState& s) {
+namespace {
+
+void KillEntriesBody(EditAreaState& s) {
   RemoveEntries(s, true,
                 "@X0FK@X07ill @X0CALL @X07tagged entries (FILES.BBS entries @X8CAND @X07files !) ",
                 "@X0FK@X07ill this entry (FILES.BBS entry @X8CAND @X07file !) ");
 }
 
-void DeleteEntries(EditAreaState& s) {
+void DeleteEntriesBody(EditAreaState& s) {
   RemoveEntries(s, false,
                 "@X0FD@X07elete @X0CALL @X07tagged entries (FILES.BBS entries only, not the files) ",
                 "@X0FD@X07elete this entry (FILES.BBS entry only, not the file !) ");
 }
 
-void AdoptFiles(EditAreaState& s) {
+void AdoptFilesBody(EditAreaState& s) {
   ShowBusyLine(" Adopting files...");
   plat::Delay(250);
   if (s.Count() == 0) s.current = 0;
@@ -243,7 +246,7 @@ void AdoptFiles(EditAreaState& s) {
                      "@X07 files were not adopted@X0F!";
 }
 
-void RenameEntry(EditAreaState& s) {
+void RenameEntryBody(EditAreaState& s) {
   FileEntry& e = s.Current();
   const std::string old = e.FileName();
   std::optional<std::string> typed = AskLine("@X0FN@X07ew filename @X0F: ", 16, old, 12, kInputAny);
@@ -273,7 +276,7 @@ void RenameEntry(EditAreaState& s) {
   s.changed = true;
 }
 
-void TouchEntries(EditAreaState& s) {
+void TouchEntriesBody(EditAreaState& s) {
   std::optional<std::string> typed =
       AskLine("@X0FN@X07ew file date @X0F: ", 17, TodayText(), 8, kInputAny);
   if (!typed || typed->empty()) return;
@@ -290,6 +293,18 @@ void TouchEntries(EditAreaState& s) {
     TouchEntry(s, s.Current(), *date);
   }
 }
+
+}  // namespace
+
+void KillEntries(EditAreaState& s) { GuardIo(s, [&] { KillEntriesBody(s); }); }
+
+void DeleteEntries(EditAreaState& s) { GuardIo(s, [&] { DeleteEntriesBody(s); }); }
+
+void AdoptFiles(EditAreaState& s) { GuardIo(s, [&] { AdoptFilesBody(s); }); }
+
+void RenameEntry(EditAreaState& s) { GuardIo(s, [&] { RenameEntryBody(s); }); }
+
+void TouchEntries(EditAreaState& s) { GuardIo(s, [&] { TouchEntriesBody(s); }); }
 
 void EditDownloadCounter(EditAreaState& s) {
   FileEntry& e = s.Current();

@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "duv/editarea/edit_state.h"
+#include "duv/ui/output.h"
+#include "platform/dosfs.h"
 
 struct FileEntry;
 
@@ -30,3 +32,14 @@ std::optional<std::string> AskLine(std::string_view label, int column, std::stri
 
 // The page shows the cursor's page (its index rounded down to a page).
 void PageToCursor(EditAreaState& s);
+
+// Runs a command so that an I/O error it did not handle itself shows on row 25
+// instead of ending the program; the list and the changed flag stay.
+template <class Body>
+void GuardIo(EditAreaState& s, Body&& body) {
+  try {
+    body();
+  } catch (const plat::IoError& e) {
+    s.pendingError = IoErrorText("Error with", e);
+  }
+}

@@ -36,7 +36,7 @@ void DrawEntryWindow(const FileEntry& e) {
   DrawFramedWindow("HurlWizard", kTitleRow, kFrameBottom);
   WriteAt(kFrameWindowTextCol, 9, "@X0B" + e.name + "@X03.@X0B" + e.extension);
   for (int i = 0; i < 5 && i < e.LineCount(); ++i)
-    WriteAt(28, 9 + i, "@X03" + CutString(e.lines[static_cast<size_t>(i)], 51));
+    WriteAt(28, 9 + i, "@X03" + CutString(e.lines[static_cast<size_t>(i)], 45));  // inside the frame
   WriteAt(kFrameWindowCol, 14, "@X08\xC3" + std::string(65, '\xC4') + "\xB4");
 }
 
@@ -89,9 +89,7 @@ bool HurlByRule(EditAreaState& s, FileEntry& e, int areaIndex, FilesBbsAppender&
     s.pendingError = IoErrorText("Cannot add entries to", err);
     return false;
   }
-  const bool hurled = TransferEntry(s, e, *target, appender, true);
-  plat::Delay(700);
-  return hurled;
+  return TransferEntries(s, {&e}, *target, appender, true) == 0;
 }
 
 }  // namespace
@@ -116,7 +114,9 @@ bool HurlWizardEntry(EditAreaState& s, FileEntry& e, FilesBbsAppender& appender,
   return false;
 }
 
-void RunHurlWizard(EditAreaState& s) {
+namespace {
+
+void RunHurlWizardBody(EditAreaState& s) {
   ShowBusyLine(" HurlWizard...");
   plat::Delay(300);
   s.redrawAll = true;
@@ -141,3 +141,8 @@ void RunHurlWizard(EditAreaState& s) {
     s.changed = true;
   }
 }
+
+}  // namespace
+
+// An I/O error the steps do not handle themselves goes to row 25.
+void RunHurlWizard(EditAreaState& s) { GuardIo(s, [&] { RunHurlWizardBody(s); }); }

@@ -24,20 +24,38 @@ bool AskOverwrite(const FileEntry& e) {
   return ReadYesNo(false) == YesNo::Yes;
 }
 
-enum class FileStep { Done, Skipped, Failed };
-
-FileStep OneFile(EditAreaState& s, FileEntry& e, const std::string& source, const std::string& target,
-                 bool hurl) {
+// Copies the file, or moves it through the mover; false on a refusal, a skip
+// or an error (kept for row 25).
+bool OneFile(EditAreaState& s, FileEntry& e, const std::string& source, const std::string& target,
+             plat::FileMover* mover) {
   const bool exists = plat::PathExists(target);
-  if (exists && !AskOverwrite(e)) return FileStep::Skipped;
+  if (exists && !AskOverwrite(e)) return false;
   try {
-    if (hurl) plat::MoveFileSafely(source, target, exists);
+    if (mover) mover->Move(source, target, exists);
     else plat::CopyFileSafely(source, target, exists);
   } catch (const plat::IoError& err) {
-    s.pendingError = IoErrorText(hurl ? "Cannot hurl" : "Cannot copy", err);
-    return FileStep::Failed;
+    s.pendingError = IoErrorText(mover ? "Cannot hurl" : "Cannot copy", err);
+    return false;
   }
-  return FileStep::Done;
+  return true;
+}
+
+// The entry's file to the target; true when there was nothing to do or it
+// was done.
+bool CarryFile(EditAreaState& s, FileEntry& e, const TransferTarget& target, plat::FileMover* mover) {
+  ClearMessageLine();
+  WriteColor(std::string(mover ? "@X07Hurling @X0F" : "@X07Copying @X0F") + e.FileName());
+  plat::Flush();
+  EnsureChecked(s, e);
+  if (!IsFileEntry(e)) return true;
+  std::optional<std::string> source = EntryFilePath(s, e);
+  std::optional<std::string> dest = plat::JoinEntryPath(target.dir, e.name, e.extension);
+  if (!source || !dest) return false;
+  if (plat::SameFile(*source, *dest)) {
+    s.pendingError = "@X0B" + e.FileName() + "@X07 is in the target directory already: left alone@X0F!";
+    return false;
+  }
+  return OneFile(s, e, *source, *dest, mover);
 }
 
 }  // namespace
@@ -82,48 +100,49 @@ bool RefuseOwnListing(EditAreaState& s, const TransferTarget& target) {
 }
 
 bool CopyOneFile(EditAreaState& s, FileEntry& e, const std::string& source, const std::string& target) {
-  return OneFile(s, e, source, target, false) == FileStep::Done;
+  return OneFile(s, e, source, target, nullptr);
 }
 
 bool HurlOneFile(EditAreaState& s, FileEntry& e, const std::string& source, const std::string& target) {
-  return OneFile(s, e, source, target, true) == FileStep::Done;
+  plat::FileMover mover;
+  if (!OneFile(s, e, source, target, &mover)) return false;
+  std::vector<plat::FileMover::Failure> failed = mover.Finish();
+  if (failed.empty()) return true;
+  s.pendingError = IoErrorText("Cannot hurl", failed.front().error);
+  return false;
 }
 
-bool TransferEntry(EditAreaState& s, FileEntry& e, const TransferTarget& target,
-                   FilesBbsAppender& appender, bool hurl) {
-  e.flags &= ~kEntryWorkMark;
-  ClearMessageLine();
-  WriteColor(std::string(hurl ? "@X07Hurling @X0F" : "@X07Copying @X0F") + e.FileName());
-  plat::Flush();
-  EnsureChecked(s, e);
-  std::optional<std::string> source, dest;
-  if (IsFileEntry(e)) {
-    source = EntryFilePath(s, e);
-    dest = plat::JoinEntryPath(target.dir, e.name, e.extension);
-    if (!source || !dest) return false;
-    if (plat::SameFile(*source, *dest)) {
-      s.pendingError = "@X0B" + e.FileName() + "@X07 is in the target directory already: left alone@X0F!";
-      return false;
-    }
-    if (!(hurl ? HurlOneFile(s, e, *source, *dest) : CopyOneFile(s, e, *source, *dest))) return false;
+int TransferEntries(EditAreaState& s, const std::vector<FileEntry*>& entries,
+                    const TransferTarget& target, FilesBbsAppender& appender, bool hurl) {
+  plat::FileMover mover;
+  std::vector<FileEntry*> done;
+  std::vector<std::string> sources;  // of the moves, to find an entry whose source stayed
+  for (FileEntry* e : entries) {
+    e->flags &= ~kEntryWorkMark;
+    const size_t movesBefore = mover.Count();
+    if (!CarryFile(s, *e, target, hurl ? &mover : nullptr)) continue;
+    done.push_back(e);
+    std::optional<std::string> source = EntryFilePath(s, *e);
+    sources.push_back(mover.Count() > movesBefore && source ? *source : std::string());
   }
-  if (target.area) {
-    const FileEntry* one[] = {&e};
+  plat::Delay(700);
+  if (target.area && !done.empty()) {
     try {
-      appender.Append(target.area->listPath, target.area->dateFormat, one);
+      appender.Append(target.area->listPath, target.area->dateFormat,
+                      std::vector<const FileEntry*>(done.begin(), done.end()));
     } catch (const plat::IoError& err) {
-      s.pendingError = IoErrorText("Cannot add the entry to", err);
-      if (hurl && source) {
-        try {
-          plat::MoveFileSafely(*dest, *source, false);  // the entry stays: so does its file
-        } catch (const plat::IoError&) {
-          s.pendingError = "@X0B" + e.FileName() + "@X07 was moved, but its entry could not be added "
-                           "there: it stays here@X0F!";
-        }
-      }
-      return false;
+      s.pendingError = IoErrorText("Cannot add the entries to", err);
+      mover.Abort();  // the entries stay here: so do their files
+      return static_cast<int>(entries.size());
     }
   }
-  e.flags |= kEntryWorkMark;
-  return true;
+  std::vector<plat::FileMover::Failure> failed = mover.Finish();
+  for (size_t i = 0; i < done.size(); ++i) {
+    const bool stayed = std::any_of(failed.begin(), failed.end(), [&](const auto& f) {
+      return !sources[i].empty() && f.source == sources[i];
+    });
+    if (stayed) s.pendingError = IoErrorText("Cannot hurl", failed.front().error);
+    else done[i]->flags |= kEntryWorkMark;
+  }
+  return static_cast<int>(entries.size() - done.size() + failed.size());
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "duv/areas/area_table.h"
 #include "duv/editarea/edit_state.h"
@@ -40,9 +41,12 @@ bool RefuseOwnListing(EditAreaState& s, const TransferTarget& target);
 bool CopyOneFile(EditAreaState& s, FileEntry& e, const std::string& source, const std::string& target);
 bool HurlOneFile(EditAreaState& s, FileEntry& e, const std::string& source, const std::string& target);
 
-// One entry to the target: the busy text, its file copied or moved (text and
-// missing entries have none), then its line appended to an area target's
-// FILES.BBS. A hurled file whose line cannot be appended is moved back. True
-// (and the work mark set) only when everything succeeded.
-bool TransferEntry(EditAreaState& s, FileEntry& e, const TransferTarget& target,
-                   FilesBbsAppender& appender, bool hurl);
+// The entries to the target, in order: for each the busy text and its file
+// copied or moved (text and missing entries have none; a file already in the
+// target directory is left alone), then the pause, then the lines of all that
+// succeeded appended to an area target's FILES.BBS. A hurled file's source is
+// erased only after that append and one sync; when the append fails every
+// moved file goes back. Entries that made it get the work mark; the number
+// of the others is returned (the last error kept for row 25).
+int TransferEntries(EditAreaState& s, const std::vector<FileEntry*>& entries,
+                    const TransferTarget& target, FilesBbsAppender& appender, bool hurl);

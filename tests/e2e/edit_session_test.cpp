@@ -197,3 +197,47 @@ TEST_F(EditSession, EditorWrapsATypedDescriptionAndSaves) {
 }
 
 }  // namespace
+
+namespace {
+
+// H on a tagged file of the Utilities area, to the Pictures area picked in
+// the area selection: the file moves, its entry is appended to the Pictures
+// FILES.BBS and is gone from the Utilities one after F2.
+TEST_F(EditSession, HurlATaggedFileToAnotherArea) {
+  const fs::path utils = board / "FILES" / "UTILS", pics = board / "FILES" / "PICS";
+  const std::string moved = ReadFile(utils / "DUVDOS10.ZIP");
+  const std::string picsBefore = ReadFile(pics / "FILES.BBS");
+  {
+    PtySession s;
+    ASSERT_TRUE(s.Start(board));
+    s.Send("e");           // Edit areas
+    s.Send("\r");          // Utilities & Tools
+    s.Send("\x1b[B");      // DUVDOS10.ZIP
+    s.Send(" ");           // tag it
+    s.Send("h");           // Hurl
+    s.SendAndWaitFor("a", "hurl to");  // to an area: the selection opens on this one
+    s.Send("\x1b[B");      // Pictures
+    s.SendAndWaitFor("\r", "Save & exit");  // the edit screen is back after the hurl
+    s.Send("\x1bOQ");      // F2
+    s.Send("\x1b");
+    s.Send("\x1b");
+    s.Send("x");
+    EXPECT_EQ(s.Wait(), 0);
+    EXPECT_TRUE(s.TerminalRestored());
+  }
+  EXPECT_FALSE(fs::exists(utils / "DUVDOS10.ZIP"));
+  EXPECT_EQ(ReadFile(pics / "DUVDOS10.ZIP"), moved);
+  const std::string picsAfter = ReadFile(pics / "FILES.BBS");
+  ASSERT_EQ(picsAfter.substr(0, picsBefore.size()), picsBefore);
+  // In the Pictures area's own layout: the size after the name.
+  const std::vector<std::string> added = Lines(picsAfter.substr(picsBefore.size()));
+  ASSERT_GE(added.size(), 3u) << picsAfter;
+  std::string size = std::to_string(moved.size());
+  size.insert(0, 8 - size.size(), ' ');
+  EXPECT_EQ(added[0], "DUVDOS10.ZIP " + size + " [12] Editor for FILES.BBS, the DOS version");
+  // The sample's FirstSpaceChar (255) stands for the blank that began the line.
+  EXPECT_EQ(added.back(), "+\xFF" "between ProBoard file areas.") << picsAfter;
+  EXPECT_EQ(ReadFile(utils / "FILES.BBS").find("DUVDOS10.ZIP"), std::string::npos);
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "common/textutil.h"
 #include "duv/editarea/free_space.h"
 #include "tests/editarea/edit_area_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -55,8 +56,10 @@ class FreeSpaceTest : public EditAreaTest {
 
 TEST_F(FreeSpaceTest, MappedUnmappedMissingAndCdRomDrives) {
   MakeArea({"A.ZIP        one"});
-  const std::string c = (dir / "C").string(), e = (dir / "E").string();
-  fs::create_directories(c);
+  // Drive C: on a quiet file system where there is one (the build disk
+  // changes its free space all the time).
+  const TempDir quiet(fs::is_directory("/dev/shm") ? "/dev/shm/duv-free" : "duv-free");
+  const std::string c = quiet.path().string(), e = (dir / "E").string();
   fs::create_directories(e);
   setenv("DUV_DRIVE_C", c.c_str(), 1);
   setenv("DUV_DRIVE_E", e.c_str(), 1);
@@ -64,10 +67,10 @@ TEST_F(FreeSpaceTest, MappedUnmappedMissingAndCdRomDrives) {
   setenv("DUV_DRIVE_Z", c.c_str(), 1);
   setenv("DUV_CDROM_DRIVES", "E", 1);
 
-  // The drive's free space moves while other programs (parallel tests) write,
+  // Even there the free space moves while other programs (parallel tests) write,
   // so a figure only has to agree with statvfs of the mapped directory to
   // within what they can write meanwhile; its layout must be exact.
-  constexpr int64_t kSlack = int64_t{256} << 20;
+  constexpr int64_t kSlack = int64_t{16} << 20;
   ASSERT_FALSE(Run("ALT-F"));
   const int64_t now = StatvfsFree(c);
   ASSERT_GT(now, 0);

@@ -194,3 +194,28 @@ TEST_F(Move, AppendBytesOnAFullDiskPutsTheOldFileBack) {
                plat::IoError);
   EXPECT_EQ(Slurp(full.path + "/FILES.BBS"), old);
 }
+
+TEST_F(Move, AnAbortedBatchPutsEveryFileBack) {
+  Make("A/ONE.ZIP", "one");
+  Make("A/TWO.ZIP", "two");
+  Make("B/ONE.ZIP", "old one");
+  MakeOther("TWO.ZIP", "old two");
+  {
+    plat::FileMover mover;
+    mover.Move("X:\\A\\ONE.ZIP", "X:\\B\\ONE.ZIP", true);  // a rename over a file
+    mover.Move("X:\\A\\TWO.ZIP", "Y:\\TWO.ZIP", true);     // a copy over a file
+    EXPECT_TRUE(fs::exists(Host("A/TWO.ZIP")));             // its source waits for Finish
+    mover.Abort();
+  }
+  EXPECT_EQ(Slurp(Host("A/ONE.ZIP")), "one");
+  EXPECT_EQ(Slurp(Host("A/TWO.ZIP")), "two");
+  EXPECT_EQ(Slurp(Host("B/ONE.ZIP")), "old one");
+  EXPECT_EQ(Slurp(other_ + "/TWO.ZIP"), "old two");
+  EXPECT_EQ(HiddenCount(Host("B")) + HiddenCount(other_), 0);
+
+  plat::FileMover mover;
+  mover.Move("X:\\A\\TWO.ZIP", "Y:\\NEW.ZIP", false);
+  EXPECT_TRUE(mover.Finish().empty());
+  EXPECT_FALSE(fs::exists(Host("A/TWO.ZIP")));
+  EXPECT_EQ(Slurp(other_ + "/NEW.ZIP"), "two");
+}

@@ -1,0 +1,22 @@
+// The entry commands reached through their keys on the edit-area screen.
+#include <filesystem>
+#include <fstream>
+
+#include "tests/editarea/edit_area_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST_F(EditAreaTest, KeysOfTheEntryCommandsReachTheirOperations) {
+  MakeArea({"ONE.ZIP      first", "TWO.ZIP      second", "THREE.ZIP    third"});
+  for (const char* f : {"ONE.ZIP", "TWO.ZIP", "THREE.ZIP", "NEW.ZIP"})
+    std::ofstream(fs::path(FileDir()) / f) << f;
+  // Tag ONE and TWO, kill them; Ins a text line; A adopts NEW.ZIP; F2 saves.
+  ASSERT_TRUE(Run("SPACE SPACE K Y INS A F2 ESC"));
+  EXPECT_FALSE(fs::exists(fs::path(FileDir()) / "ONE.ZIP"));
+  EXPECT_FALSE(fs::exists(fs::path(FileDir()) / "TWO.ZIP"));
+  EXPECT_EQ(FilesBbs(), " \r\nTHREE.ZIP    third\r\nNEW.ZIP      \r\n");
+}
+
+}  // namespace
