@@ -54,8 +54,9 @@ std::string DescriptionWords(const std::vector<std::string>& lines, const std::s
 
 // Row 1 of the area screen ends with the entry counter, the tagged mark and
 // the changed mark (a sun glyph): "Entry    3 of 10   T" plus one of them.
-PtySession::Condition Header(int entry, bool tagged, bool changed) {
-  std::string tail = "Entry" + std::string(entry < 10 ? 4 : 3, ' ') + std::to_string(entry) + " of 10   ";
+PtySession::Condition Header(int entry, bool tagged, bool changed, int count) {
+  std::string tail = "Entry" + std::string(entry < 10 ? 4 : 3, ' ') + std::to_string(entry) + " of " +
+                     std::to_string(count) + (count < 10 ? "    " : "   ");
   tail += tagged ? "T" : " ";
   tail += changed ? "\u263C" : " ";
   return [tail](const TerminalScreen& s) { return s.Row(1).find(tail) != std::string::npos; };
@@ -66,14 +67,15 @@ std::string Describe(int entry, bool tagged, bool changed) {
 }
 
 // Presses a key of the area screen and waits for the header it leads to.
-testing::AssertionResult PressOnArea(PtySession& s, const std::string& key, int entry, bool tagged, bool changed) {
-  return s.Press(key, Describe(entry, tagged, changed), Header(entry, tagged, changed));
+testing::AssertionResult PressOnArea(PtySession& s, const std::string& key, int entry, bool tagged, bool changed,
+                                     int count = 10) {
+  return s.Press(key, Describe(entry, tagged, changed), Header(entry, tagged, changed, count));
 }
 
 // ESC out of the area (nothing unsaved), out of the area selection, then X.
 void LeaveAndExit(PtySession& s) {
   ASSERT_TRUE(s.Press("\x1b", "Select an area to edit"));
-  ASSERT_TRUE(s.Press("\x1b", "Main menu", [](const TerminalScreen& t) { return !t.Shows("Select an area"); }));
+  ASSERT_TRUE(s.Press("\x1b", "Main menu"));
   s.SendLast("x");
 }
 
@@ -205,29 +207,27 @@ namespace {
 // FILES.BBS and is gone from the Utilities one after F2.
 TEST_F(EditSession, HurlATaggedFileToAnotherArea) {
   const fs::path utils = board / "FILES" / "UTILS", pics = board / "FILES" / "PICS";
-  const std::string moved = ReadFile(utils / "DUVDOS10.ZIP");
-  const std::string picsBefore = ReadFile(pics / "FILES.BBS");
+  const std::string moved = ReadFileBytes(utils / "DUVDOS10.ZIP");
+  const std::string picsBefore = ReadFileBytes(pics / "FILES.BBS");
   {
     PtySession s;
     ASSERT_TRUE(s.Start(board));
-    s.Send("e");           // Edit areas
-    s.Send("\r");          // Utilities & Tools
-    s.Send("\x1b[B");      // DUVDOS10.ZIP
-    s.Send(" ");           // tag it
-    s.Send("h");           // Hurl
-    s.SendAndWaitFor("a", "hurl to");  // to an area: the selection opens on this one
-    s.Send("\x1b[B");      // Pictures
-    s.SendAndWaitFor("\r", "Save & exit");  // the edit screen is back after the hurl
-    s.Send("\x1bOQ");      // F2
-    s.Send("\x1b");
-    s.Send("\x1b");
-    s.Send("x");
+    ASSERT_TRUE(s.Press("e", "Select an area to edit"));            // Edit areas
+    ASSERT_TRUE(PressOnArea(s, "\r", 1, false, false));            // Utilities & Tools
+    ASSERT_TRUE(PressOnArea(s, "\x1b[B", 2, false, false));        // DUVDOS10.ZIP
+    ASSERT_TRUE(PressOnArea(s, " ", 3, true, false));               // tag it
+    ASSERT_TRUE(s.Press("h", "Hurl to an"));                         // Hurl
+    ASSERT_TRUE(s.Press("a", "Select an area to hurl to"));          // to an area
+    ASSERT_TRUE(s.Press("\x1b[B", "C:\\FILES\\PICS"));              // Pictures
+    ASSERT_TRUE(PressOnArea(s, "\r", 3, false, true, 9));          // the edit screen is back after the hurl
+    ASSERT_TRUE(PressOnArea(s, "\x1bOQ", 3, false, false, 9));     // F2
+    LeaveAndExit(s);
     EXPECT_EQ(s.Wait(), 0);
     EXPECT_TRUE(s.TerminalRestored());
   }
   EXPECT_FALSE(fs::exists(utils / "DUVDOS10.ZIP"));
-  EXPECT_EQ(ReadFile(pics / "DUVDOS10.ZIP"), moved);
-  const std::string picsAfter = ReadFile(pics / "FILES.BBS");
+  EXPECT_EQ(ReadFileBytes(pics / "DUVDOS10.ZIP"), moved);
+  const std::string picsAfter = ReadFileBytes(pics / "FILES.BBS");
   ASSERT_EQ(picsAfter.substr(0, picsBefore.size()), picsBefore);
   // In the Pictures area's own layout: the size after the name.
   const std::vector<std::string> added = Lines(picsAfter.substr(picsBefore.size()));
@@ -237,7 +237,7 @@ TEST_F(EditSession, HurlATaggedFileToAnotherArea) {
   EXPECT_EQ(added[0], "DUVDOS10.ZIP " + size + " [12] Editor for FILES.BBS, the DOS version");
   // The sample's FirstSpaceChar (255) stands for the blank that began the line.
   EXPECT_EQ(added.back(), "+\xFF" "between ProBoard file areas.") << picsAfter;
-  EXPECT_EQ(ReadFile(utils / "FILES.BBS").find("DUVDOS10.ZIP"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(utils / "FILES.BBS").find("DUVDOS10.ZIP"), std::string::npos);
 }
 
 }  // namespace
