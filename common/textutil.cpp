@@ -172,6 +172,11 @@ std::string WithSeparator(std::string_view path) {
   return out;
 }
 
+std::string WithoutSeparator(std::string_view path) {
+  if (path.size() > 1 && EndsWithSeparator(path)) path.remove_suffix(1);
+  return std::string(path);
+}
+
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
   if (name.empty() || pattern.empty()) return false;
   char p = pattern[0];
@@ -283,6 +288,13 @@ std::string FilterDescription(std::string_view t, bool translateHigh) {
 }
 
 std::string FilterDescription(std::string_view t, bool translateHigh, const Settings& s) {
+  // Most descriptions hold nothing to filter: then the text is the result.
+  const bool plain = std::none_of(t.begin(), t.end(), [&](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u <= 7 || (c == '@' && s.FilterPCB) || (u == 27 && s.FilterANSI) ||
+           (c == '|' && s.FilterPipe) || (translateHigh && u > 127);
+  });
+  if (plain) return CutString(t);
   std::string out;
   size_t n = t.size();
   for (size_t i = 0; i < n && out.size() < kMaxString; ++i) {

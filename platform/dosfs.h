@@ -160,6 +160,7 @@ struct DirEntry {
   int64_t size = 0;
   uint32_t dosTime = 0;
 };
+// Safe to call from several threads at once (so is every lookup of a path).
 // Regular files only, no hidden ("." first) names, only valid 8.3 names,
 // upper-cased, in directory order, matching the DOS wildcard (upper-cased).
 // The wildcard works as DOS's does on the 8+3 fields: "*" fills the rest of
@@ -284,5 +285,11 @@ void CommitTogether(const std::vector<AtomicFile*>& files);
 enum class FsStep { Write, Sync, Link, Rename, TmpFile };
 using FsFaultHook = int (*)(FsStep step);
 void SetFsFaultHook(FsFaultHook hook);
+
+// Asked before each file status of a directory search (FindFiles), with the
+// host directory searched; may be called from several threads at once. Stands
+// for a slow disk or a network mount in benchmarks, orders scans in tests.
+using FileStatusHook = void (*)(std::string_view hostDir);
+void SetFileStatusHook(FileStatusHook hook);
 
 }  // namespace plat

@@ -7,6 +7,10 @@
 // directory. A listing taken within the last few seconds of the directory's
 // mtime is not trusted (a change in the same timestamp tick would not show),
 // so it is re-read.
+//
+// The list compilers read areas on several threads: one mutex guards the
+// cache, and directories are read outside it so that scans do not wait for
+// each other.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -15,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,6 +54,11 @@ struct DirKeyHash {
 std::unordered_map<DirKey, Listing, DirKeyHash>& Cache() {
   static std::unordered_map<DirKey, Listing, DirKeyHash> cache;
   return cache;
+}
+
+std::mutex& CacheMutex() {
+  static std::mutex m;
+  return m;
 }
 
 
@@ -90,10 +100,13 @@ std::string FindInDirectory(const std::string& hostDir, std::string_view name) {
   if (stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
   auto& cache = Cache();
   const DirKey key{st.st_dev, st.st_ino};
-  auto it = cache.find(key);
-  if (it != cache.end() && it->second.trusted && SameTime(it->second.mtime, st.st_mtim) &&
-      SameTime(it->second.ctime, st.st_ctim)) {
-    return Pick(it->second, name);  // the common case: no further system call
+  {
+    std::lock_guard lock(CacheMutex());
+    auto it = cache.find(key);
+    if (it != cache.end() && it->second.trusted && SameTime(it->second.mtime, st.st_mtim) &&
+        SameTime(it->second.ctime, st.st_ctim)) {
+      return Pick(it->second, name);  // the common case: no further system call
+    }
   }
   // No listing to trust: the exact spelling wins outright and needs none.
   std::string exact = hostDir == "/" ? "/" : hostDir + "/";
@@ -101,7 +114,9 @@ std::string FindInDirectory(const std::string& hostDir, std::string_view name) {
   struct stat entry {};
   if (lstat(exact.c_str(), &entry) == 0) return std::string(name);
   Listing fresh;
-  if (!ReadListing(hostDir, st, fresh)) {
+  const bool read = ReadListing(hostDir, st, fresh);
+  std::lock_guard lock(CacheMutex());
+  if (!read) {
     cache.erase(key);
     return {};
   }
@@ -110,7 +125,9 @@ std::string FindInDirectory(const std::string& hostDir, std::string_view name) {
 
 void InvalidateDirectory(const std::string& hostDir) {
   struct stat st {};
-  if (stat(hostDir.c_str(), &st) == 0) Cache().erase(DirKey{st.st_dev, st.st_ino});
+  if (stat(hostDir.c_str(), &st) != 0) return;
+  std::lock_guard lock(CacheMutex());
+  Cache().erase(DirKey{st.st_dev, st.st_ino});
 }
 
 void InvalidateParentOf(const std::string& hostPath) {

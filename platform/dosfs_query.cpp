@@ -7,6 +7,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 
@@ -246,6 +247,12 @@ bool RemoveDir(std::string_view dosPath) {
   return ok;
 }
 
+namespace {
+std::atomic<FileStatusHook> g_fileStatusHook{nullptr};
+}  // namespace
+
+void SetFileStatusHook(FileStatusHook hook) { g_fileStatusHook.store(hook); }
+
 std::vector<DirEntry> FindFiles(std::string_view dosDir, std::string_view pattern) {
   std::vector<DirEntry> out;
   std::string host = ResolvePath(dosDir);
@@ -259,6 +266,7 @@ std::vector<DirEntry> FindFiles(std::string_view dosDir, std::string_view patter
     std::string upper = AsciiUpperCopy(n);
     if (!MatchesDosPattern(tmpl, upper)) continue;
     // Relative to the open directory: no path walk per file.
+    if (FileStatusHook hook = g_fileStatusHook.load(std::memory_order_relaxed)) hook(host);
     struct stat st {};
     if (fstatat(dirfd(d), e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
     out.push_back({upper, std::string(n), static_cast<int64_t>(st.st_size), PackDosDateTime(st.st_mtime)});

@@ -1,8 +1,10 @@
 #include "platform/sysinfo.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace plat {
@@ -82,6 +84,14 @@ int64_t AvailableMemory() {
   const int64_t asRoom = AddressSpaceRoom();
   if (asRoom >= 0 && asRoom < avail) avail = asRoom;
   return avail < 0 ? 0 : avail;
+}
+
+int UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  const long n = sysconf(_SC_NPROCESSORS_ONLN);
+  return n > 0 ? static_cast<int>(n) : 1;
 }
 
 }  // namespace plat

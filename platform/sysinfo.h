@@ -9,4 +9,7 @@ namespace plat {
 // group and by what the address-space limit of the process still leaves.
 // Never negative; 0 when nothing can be learnt.
 int64_t AvailableMemory();
+
+// Processors this process may run on (its CPU affinity); at least 1.
+int UsableCores();
 }  // namespace plat

@@ -49,6 +49,8 @@ class FilesBbsStream {
   bool Open(std::string_view filesBbsPath, uint8_t dateFormat);
   int OpenError() const { return file_.OpenError(); }
   FilesBbsLayout Layout() const { return layout_; }
+  // Bytes of the open file (0 when none); throws plat::IoError.
+  int64_t Size() const { return file_.IsOpen() ? file_.Size() : 0; }
   // Calls visit for each entry in file order. Throws plat::IoError when the
   // file cannot be read.
   void ForEach(const std::function<void(FileEntry&)>& visit);

@@ -111,14 +111,11 @@ int CompileAllFiles(const AllFilesDef& def, const Settings& s, const ListDay& to
     plat::AtomicFile* over = def.Overview.empty() ? nullptr : &outputs.Begin(def.Overview);
     if (over) WriteIncludeFile(*over, def.OHead, DateValues(listDate));
     Counts total;
-    ForEachBoardArea([&](const FileCfgRecord& area) {
-      if (!SelectedByDefinition(area, def)) return;
-      const std::string areaName = ListAreaName(area);
-      ShowCompileProgress(area.recordNumber, areaName);
-      AreaEntries entries(area);
+    const auto selected = [&](const FileCfgRecord& area) { return SelectedByDefinition(area, def); };
+    ForEachAreaRead(selected, AreaReading::CheckedEntries, [&](const FileCfgRecord& area, AreaRead& read) {
       WriteIncludeFile(list, def.AHead, AreaHeadValues(area));
       Counts counts;
-      entries.ForEach([&](const FileEntry& e) {
+      read.entries.ForEach([&](const FileEntry& e) {
         if (e.IsText()) {
           for (const std::string& text : e.lines) list.WriteLine(text);
           return;
@@ -138,7 +135,7 @@ int CompileAllFiles(const AllFilesDef& def, const Settings& s, const ListDay& to
         WriteDescription(list, line, e, s);
       });
       WriteIncludeFile(list, def.AFoot, counts.Values());
-      if (over) WriteIncludeFile(*over, def.OLine, counts.Values(areaName, area.recordNumber));
+      if (over) WriteIncludeFile(*over, def.OLine, counts.Values(ListAreaName(area), area.recordNumber));
       total.Add(counts);
     });
     WriteIncludeFile(list, def.LFoot, total.Values());
@@ -152,11 +149,10 @@ int CompileNewFiles(const NewFilesDef& def, const Settings& s, const ListDay& to
     plat::AtomicFile& list = outputs.Begin(def.fn);
     WriteIncludeFile(list, def.LHead, DateValues(listDate));
     Counts total;
-    ForEachBoardArea([&](const FileCfgRecord& area) {
-      if (!SelectedByDefinition(area, def)) return;
-      ShowCompileProgress(area.recordNumber, ListAreaName(area));
+    const auto selected = [&](const FileCfgRecord& area) { return SelectedByDefinition(area, def); };
+    ForEachAreaRead(selected, AreaReading::CheckedEntries, [&](const FileCfgRecord& area, AreaRead& read) {
       Counts counts;
-      AreaEntries(area).ForEach([&](const FileEntry& e) {
+      read.entries.ForEach([&](const FileEntry& e) {
         if (e.IsText() || e.IsMissing() || (e.flags & kEntryPresent) == 0) return;
         if (!IsNewFile(e.day, e.month, e.year, today, def.NewDays)) return;
         if (counts.files == 0) WriteIncludeFile(list, def.AHead, AreaHeadValues(area));

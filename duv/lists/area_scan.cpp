@@ -1,5 +1,5 @@
-// Reading one area for a compile: its FILES.BBS streamed entry by entry, each
-// entry checked against one scan of the area's directory.
+// Reading one area for a compile: its FILES.BBS entry by entry, each entry
+// checked against one scan of the area's directory.
 #include <algorithm>
 #include <cerrno>
 #include <string>
@@ -7,7 +7,6 @@
 
 #include "common/textutil.h"
 #include "duv/lists/list_internal.h"
-#include "duv/ui/log.h"
 #include "platform/dosfs.h"
 
 AreaEntries::AreaEntries(const FileCfgRecord& area) : dir_(area) {
@@ -16,15 +15,30 @@ AreaEntries::AreaEntries(const FileCfgRecord& area) : dir_(area) {
   // (a FIFO, a device, a directory, no rights) is read as empty too, and said.
   const int err = stream_.OpenError();
   if (err == ENOENT || err == ENOTDIR) return;
-  const std::string text =
-      "Error : " + area.listPath + ": " + plat::OpenErrorText(err) + " (area " +
-      std::to_string(area.recordNumber) + " read as empty)";
-  ShowCompileWarning(text);
-  WriteLog(text);
+  warning_ = "Error : " + area.listPath + ": " + plat::OpenErrorText(err) + " (area " +
+             std::to_string(area.recordNumber) + " read as empty)";
+}
+
+void AreaEntries::ReadAhead(bool checked) {
+  if (stream_.Size() > kHeldListingBytes) return;  // streamed by the writer
+  const FilesBbsLayout layout = stream_.Layout();
+  stream_.ForEach([&](FileEntry& e) {
+    if (checked) dir_.Check(e, layout);
+    entries_.push_back(std::move(e));
+  });
+  held_ = true;
+  heldChecked_ = checked;
 }
 
 void AreaEntries::ForEach(const std::function<void(FileEntry&)>& visit) {
   const FilesBbsLayout layout = stream_.Layout();
+  if (held_) {
+    for (FileEntry& e : entries_) {
+      if (!heldChecked_) dir_.Check(e, layout);
+      visit(e);
+    }
+    return;
+  }
   stream_.ForEach([&](FileEntry& e) {
     dir_.Check(e, layout);
     visit(e);
@@ -32,5 +46,27 @@ void AreaEntries::ForEach(const std::function<void(FileEntry&)>& visit) {
 }
 
 void AreaEntries::ForEachAsListed(const std::function<void(FileEntry&)>& visit) {
-  stream_.ForEach(visit);
+  if (!held_) {
+    stream_.ForEach(visit);
+    return;
+  }
+  for (FileEntry& e : entries_) visit(e);
+}
+
+std::string WithoutTrailingBackslash(std::string path) {
+  if (!path.empty() && path.back() == '\\') path.pop_back();
+  return path;
+}
+
+AreaRead::AreaRead(const FileCfgRecord& area, AreaReading reading, bool readAhead)
+    : entries(area) {
+  if (reading == AreaReading::ListedEntriesAndFiles) {
+    // By name: a Linux directory has no stable order of its own. One
+    // backslash before the search pattern, as on DOS: "C:\\" and "C:" both
+    // search the root of C:, never its current directory.
+    files = plat::FindFiles(WithoutTrailingBackslash(area.filePath) + '\\', "*.*");
+    std::sort(files.begin(), files.end(),
+              [](const plat::DirEntry& x, const plat::DirEntry& y) { return x.name < y.name; });
+  }
+  if (readAhead) entries.ReadAhead(reading == AreaReading::CheckedEntries);
 }

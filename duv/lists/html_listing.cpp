@@ -51,7 +51,9 @@ void AddHtmlDescription(std::string& out, const std::string& line, const FileEnt
   for (const std::string& raw : e.lines) {
     const std::string desc = FilterDescription(raw, true);
     for (std::string_view piece : WrapListDescription(desc)) {
-      out.append(first ? line : indent).append(HtmlEscape(piece)).append(kEol);
+      out.append(first ? line : indent);
+      AppendHtmlEscaped(out, piece);
+      out.append(kEol);
       first = false;
     }
   }
@@ -86,9 +88,7 @@ std::string HtmlFieldFilter(std::string_view field) { return HtmlEscape(field); 
 
 }  // namespace
 
-std::string HtmlEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 8);
+void AppendHtmlEscaped(std::string& out, std::string_view text) {
   size_t run = 0;  // start of the characters not copied yet
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -98,6 +98,12 @@ std::string HtmlEscape(std::string_view text) {
     run = i + 1;
   }
   out.append(text.substr(run));
+}
+
+std::string HtmlEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  AppendHtmlEscaped(out, text);
   return out;
 }
 
@@ -140,7 +146,10 @@ std::string HtmlListingBody(const EntryList& list, std::string_view baseUrl, con
   for (const auto& ref : list.entries) {
     const FileEntry& e = *ref;
     if (e.IsText()) {
-      for (const std::string& text : e.lines) out.append(HtmlEscape(text)).append(kEol);
+      for (const std::string& text : e.lines) {
+        AppendHtmlEscaped(out, text);
+        out.append(kEol);
+      }
       continue;
     }
     AddHtmlDescription(out, HtmlFileColumns(e, baseUrl, today, counts), e);

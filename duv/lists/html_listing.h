@@ -24,6 +24,7 @@ inline constexpr size_t kMaxHtmlBaseUrl = 70;
 
 // "&", "<" and ">" as entities (text between tags).
 std::string HtmlEscape(std::string_view text);
+void AppendHtmlEscaped(std::string& out, std::string_view text);
 // Every byte but letters, digits and "-._~" as %XX (a path part of a URL).
 std::string PercentEncode(std::string_view text);
 

@@ -78,13 +78,21 @@ int ReportCompileError(const plat::IoError& e);
 // removed, no high-ASCII translation.
 std::string ListAreaName(const FileCfgRecord& area);
 
-// The entries of an area's FILES.BBS for a compile, streamed in file order and
-// each checked against the directory: memory does not grow with the listing.
-// A missing FILES.BBS is an empty area; one that exists but cannot be read is
-// empty too, with "Error : ..." shown and logged, and the compile goes on.
+// The entries of an area's FILES.BBS for a compile, in file order and each
+// checked against one scan of the area's directory. Either streamed while the
+// area is written (memory does not grow with the listing), or read ahead by a
+// worker: a listing of at most kHeldListingBytes is then parsed and checked in
+// memory, a larger one is still streamed. A missing FILES.BBS is an empty
+// area; one that exists but cannot be read is empty too, with Warning() set.
+// Shows nothing itself, so a worker may build it.
 class AreaEntries {
  public:
+  static constexpr int64_t kHeldListingBytes = 1 << 20;
   explicit AreaEntries(const FileCfgRecord& area);
+  // Reads and (checked) scans the area now; throws plat::IoError.
+  void ReadAhead(bool checked);
+  // "Error : ..." about a FILES.BBS that is there but could not be opened.
+  const std::string& Warning() const { return warning_; }
   // Throws plat::IoError on a read error.
   void ForEach(const std::function<void(FileEntry&)>& visit);
   // The same without the status check (for names only).
@@ -93,7 +101,36 @@ class AreaEntries {
  private:
   FilesBbsStream stream_;
   AreaDirectory dir_;
+  std::string warning_;
+  bool held_ = false;
+  bool heldChecked_ = false;
+  std::vector<FileEntry> entries_;  // when held
 };
+
+// What the compile reads of one area before writing it.
+enum class AreaReading : uint8_t {
+  CheckedEntries,          // the entries checked against the directory
+  ListedEntriesAndFiles,   // the entries as listed, and the orphan search
+};
+struct AreaRead {
+  AreaRead(const FileCfgRecord& area, AreaReading reading, bool readAhead);
+  AreaEntries entries;
+  // ListedEntriesAndFiles: the files of the area's directory, by name.
+  std::vector<plat::DirEntry> files;
+};
+
+// Calls write, in FILECFG.PRO order, for every area that `wanted` selects,
+// after its progress line (and the area's warning, shown and logged). The
+// areas are read by ListReadWorkers() workers, a few areas ahead of the
+// writer (at most kAreasInFlight read and not yet written, so memory stays
+// flat); with one worker each area is read while it is written, on this
+// thread. wanted and write run on this thread only. Throws plat::IoError.
+constexpr int kAreasInFlight = 8;
+void ForEachAreaRead(const std::function<bool(const FileCfgRecord&)>& wanted, AreaReading reading,
+                     const std::function<void(const FileCfgRecord&, AreaRead&)>& write);
+
+// The path without one trailing backslash.
+std::string WithoutTrailingBackslash(std::string path);
 
 // A line about one area that did not go as it should: below the progress
 // line, or one plain line.

@@ -102,6 +102,13 @@ int CompileOrphanList(const Settings& settings);
 int CompileAllFiles(const AllFilesDef& def, const Settings& settings, const ListDay& today);
 int CompileNewFiles(const NewFilesDef& def, const Settings& settings, const ListDay& today);
 
+// How many workers read areas ahead of the AllFiles, NewFiles, missing and
+// orphan compilers: one per usable processor, at most 6; 1 reads each area
+// while it is written, as a one-processor machine does. n > 0 sets the count
+// (tests, benchmarks), 0 goes back to the automatic count.
+int ListReadWorkers();
+void SetListReadWorkers(int n);
+
 // The three kinds of list that DUV.CFG defines in blocks, each chosen by its
 // tag on the command line or in the menu's chooser.
 enum class ListKind : uint8_t { AllFiles, NewFiles, FreqList };

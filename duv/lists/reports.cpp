@@ -28,11 +28,6 @@ bool AreaMatchesList(const FileCfgRecord& area, int16_t group, uint16_t minLevel
 
 namespace {
 
-std::string WithoutTrailingBackslash(std::string path) {
-  if (!path.empty() && path.back() == '\\') path.pop_back();
-  return path;
-}
-
 const std::string kRuleEq(78, '=');
 const std::string kRuleDash(78, '-');
 
@@ -104,12 +99,12 @@ int CompileMissingList(const Settings& s) {
   }
   return RunCompile("@X71Missing list", [&](CompileOutputs& outputs) {
     Report report(outputs.Begin(s.MissingList_fn), " Missing files list   -   Compiled by DUV");
-    ForEachBoardArea([&](const FileCfgRecord& area) {
-      if (area.IsEmpty() || (!s.MissingListScanCD && area.IsCDROM())) return;
-      ShowCompileProgress(area.recordNumber, ListAreaName(area));
-      AreaEntries entries(area);
+    const auto scanned = [&](const FileCfgRecord& area) {
+      return !area.IsEmpty() && (s.MissingListScanCD || !area.IsCDROM());
+    };
+    ForEachAreaRead(scanned, AreaReading::CheckedEntries, [&](const FileCfgRecord& area, AreaRead& read) {
       report.StartArea(area);
-      entries.ForEach([&](const FileEntry& e) {
+      read.entries.ForEach([&](const FileEntry& e) {
         if (!e.IsText() && e.IsMissing()) report.Line(e.name, e.extension);
       });
     });
@@ -124,30 +119,24 @@ int CompileOrphanList(const Settings& s) {
   }
   return RunCompile("@X71Orphan list", [&](CompileOutputs& outputs) {
     Report report(outputs.Begin(s.OrphanList_fn), " Orphan list   -   Compiled by DUV");
-    ForEachBoardArea([&](const FileCfgRecord& area) {
-      if (area.IsEmpty() || (!s.OrphanListScanCD && area.IsCDROM())) return;
-      ShowCompileProgress(area.recordNumber, ListAreaName(area));
-      // By name: a Linux directory has no stable order of its own. One
-      // backslash before the search pattern, as on DOS: "C:\\" and "C:" both
-      // search the root of C:, never its current directory.
-      std::vector<plat::DirEntry> files =
-          plat::FindFiles(WithoutTrailingBackslash(area.filePath) + '\\', "*.*");
-      std::sort(files.begin(), files.end(),
-                [](const plat::DirEntry& x, const plat::DirEntry& y) { return x.name < y.name; });
+    const auto scanned = [&](const FileCfgRecord& area) {
+      return !area.IsEmpty() && (s.OrphanListScanCD || !area.IsCDROM());
+    };
+    ForEachAreaRead(scanned, AreaReading::ListedEntriesAndFiles, [&](const FileCfgRecord& area,
+                                                                      AreaRead& read) {
       // NAME.EXT of each file that may be an orphan; the listing is streamed
       // past them, so memory follows the directory, not the FILES.BBS.
       std::vector<std::pair<std::string, std::string>> candidates;  // base, ext
       std::unordered_set<std::string> keys, listed;
-      for (const plat::DirEntry& found : files) {
+      for (const plat::DirEntry& found : read.files) {
         if (IsIgnoredFile(found.name)) continue;
         const NameParts parts = SplitName(UpperCase(found.name), kMaxNameLength);
         candidates.emplace_back(parts.base, CutString(parts.ext, kMaxExtLength));
         keys.insert(candidates.back().first + '.' + candidates.back().second);
       }
-      AreaEntries entries(area);
       if (!keys.empty()) {
         // Text entries have empty names and never keep a file from being an orphan.
-        entries.ForEachAsListed([&](const FileEntry& e) {
+        read.entries.ForEachAsListed([&](const FileEntry& e) {
           if (e.IsText()) return;
           std::string key = e.name + '.' + e.extension;
           if (keys.count(key)) listed.insert(std::move(key));
