@@ -74,7 +74,8 @@ for a in range(1, areas + 1):
 with open(f"{root}/board.txt", "w") as out:
     out.write("\n".join(desc))
 with open(f"{root}/board400.txt", "w") as out:  # every area four times
-    out.write("\n".join(desc * 4))
+    out.write("\n".join(d.replace(f"[area {i % areas + 1}]", f"[area {i + 1}]", 1)
+                        for i, d in enumerate(desc * 4)))
 cfg = r"""DUVPath = C:\DUV\
 TempPath = C:\DUV\TEMP\
 CommaChar = ,
