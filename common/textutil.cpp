@@ -172,6 +172,11 @@ std::string WithSeparator(std::string_view path) {
   return out;
 }
 
+std::string WithoutSeparator(std::string_view path) {
+  if (path.size() > 1 && EndsWithSeparator(path)) path.remove_suffix(1);
+  return std::string(path);
+}
+
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
   if (name.empty() || pattern.empty()) return false;
   char p = pattern[0];

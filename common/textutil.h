@@ -64,6 +64,8 @@ std::string FileNamePart(std::string_view path);
 // A directory name ends in "\" or "/".
 bool EndsWithSeparator(std::string_view path);
 std::string WithSeparator(std::string_view path);  // "\" added unless one ends it
+// The path without the one separator that ends it; a lone separator stays.
+std::string WithoutSeparator(std::string_view path);
 // DOS wildcard test ("*", "*.", "?"), case-sensitive: callers upper-case both
 // sides where case must not matter. An empty name never matches.
 bool WildcardMatch(std::string_view pattern, std::string_view name);

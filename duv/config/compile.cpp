@@ -36,8 +36,7 @@ void Apply(R& rec, const CfgField<R>& f, std::string_view v) {
       rec.*std::get<std::string R::*>(f.ref) = UpperCase(CutString(v, f.max));
       return;
     case CfgKind::ToPath:
-      if (!v.empty() && v.back() == '\\') v.remove_suffix(1);
-      rec.*std::get<std::string R::*>(f.ref) = UpperCase(CutString(v, f.max));
+      rec.*std::get<std::string R::*>(f.ref) = UpperCase(CutString(WithoutSeparator(v), f.max));
       return;
     case CfgKind::Bool:
       rec.*std::get<bool R::*>(f.ref) = v.empty() || UpperCase(v) == "TRUE";

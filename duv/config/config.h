@@ -47,10 +47,6 @@ ConfigCompile CompileConfigText(std::string_view text);
 // when it cannot. The file must exist: an unreadable one throws plat::IoError.
 ConfigCompile CompileConfigFile(std::string_view directory);
 
-struct LoadConfigResult {
-  bool ok = true;
-  int exitCode = 0;  // the program's exit code when !ok
-};
 
 // Brings s, its HighAsciiTable and ProListColors up to date: compiles DUV.CFG
 // of programDir when DUV.BCF is stale and rewrites the cache, reads
@@ -59,6 +55,6 @@ struct LoadConfigResult {
 // compiler's messages, the errors) are appended to messages as they arise, so
 // that the caller has them even when an I/O fault throws plat::IoError; the
 // caller writes them in attribute 7 before any full screen and, when !ok, ends
-// the program with exitCode.
-LoadConfigResult LoadConfig(Settings& s, std::string_view programDir, std::string_view systemDir,
+// the program with exit code 1. False when the program cannot go on.
+bool LoadConfig(Settings& s, std::string_view programDir, std::string_view systemDir,
                             std::vector<std::string>& messages);

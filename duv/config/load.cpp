@@ -13,7 +13,6 @@ std::array<uint8_t, 9> ProListColors{};
 
 namespace {
 
-LoadConfigResult Fail() { return {false, 1}; }
 
 // True when the cache does not hold a usable compile of a text this old.
 bool CacheStale(const Settings& s, bool readOk, uint32_t cfgTime) {
@@ -34,8 +33,7 @@ void FillHighAscii(Settings& s) {
 // DUV changes into TempPath to see whether it exists and creates it (with its
 // parents) when it does not; the current directory is kept.
 bool EnsureTempPath(const std::string& tempPath) {
-  std::string dir = tempPath;
-  if (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
+  const std::string dir = WithoutSeparator(tempPath);
   const std::string keep = plat::GetCurrentDir();
   bool ok = !dir.empty() && plat::ChangeDir(dir);
   if (!ok) ok = !dir.empty() && MakeDirPath(dir);
@@ -66,7 +64,7 @@ ConfigCompile CompileConfigFile(std::string_view directory) {
   return c;
 }
 
-LoadConfigResult LoadConfig(Settings& s, std::string_view programDir, std::string_view systemDir,
+bool LoadConfig(Settings& s, std::string_view programDir, std::string_view systemDir,
                             std::vector<std::string>& messages) {
   const std::string dir(programDir);
   const std::string cfgPath = dir + "DUV.CFG";
@@ -77,7 +75,7 @@ LoadConfigResult LoadConfig(Settings& s, std::string_view programDir, std::strin
   if (!cfgTime) {
     messages.push_back("Error : DUV.CFG missing !");
     messages.push_back("");
-    return Fail();
+    return false;
   }
 
   Settings cached{};
@@ -91,7 +89,7 @@ LoadConfigResult LoadConfig(Settings& s, std::string_view programDir, std::strin
     if (!compiled.ok()) {
       messages.insert(messages.end(), compiled.messages.begin(), compiled.messages.end());
       messages.push_back("");
-      return Fail();
+      return false;
     }
     compiled.settings.BcfVersion = kBcfVersion;
     compiled.settings.BcfCompiledAt = static_cast<int32_t>(plat::DosTimeNow());
@@ -107,7 +105,7 @@ LoadConfigResult LoadConfig(Settings& s, std::string_view programDir, std::strin
 
   if (!ReadProListColors(systemDir)) {
     messages.push_back("Error : Can't read CONFIG.PRO !");
-    return Fail();
+    return false;
   }
-  return {};
+  return true;
 }

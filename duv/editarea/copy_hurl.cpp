@@ -35,8 +35,7 @@ std::optional<TransferTarget> AskTarget(EditAreaState& s, bool hurl) {
   if (key != 'P' && key != 'p') return std::nullopt;
   std::optional<std::string> typed = AskLine("@X0FP@X07ath @X0F: ", 8, "", 71, kInputAny);
   if (!typed || typed->empty()) return std::nullopt;
-  std::string dir = *typed;
-  if (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
+  const std::string dir = WithoutSeparator(*typed);
   // A full path: relative names are taken from the current directory.
   const std::string host = plat::ResolvePath(dir);
   TransferTarget t;

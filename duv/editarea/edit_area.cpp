@@ -20,11 +20,6 @@
 
 namespace {
 
-std::string WithoutTrailingBackslash(std::string path) {
-  while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
-  return path;
-}
-
 // The area directory must exist: offer to create it. False: leave the area.
 bool CheckAreaPath(const std::string& path) {
   bool ok = plat::ChangeDir(path);
@@ -126,7 +121,7 @@ void EditArea(int& areaIndex) {
   EditAreaState s;
   s.area = *record;
   s.areaIndex = areaIndex;
-  s.areaPath = WithoutTrailingBackslash(s.area.filePath);
+  s.areaPath = WithoutSeparator(s.area.filePath);
   s.statusBar = std::min<int>(g_settings.DefaultStatusBar, kStatusBars - 1);
 
   // One read for the layout and the entries.

@@ -10,11 +10,6 @@
 
 namespace {
 
-std::string WithoutTrailingBackslash(std::string path) {
-  if (path.size() > 1 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
-  return path;
-}
-
 // "NAME.EXT already exists in the target directory! Overwrite?" Only Y.
 bool AskOverwrite(const FileEntry& e) {
   ClearMessageLine();
@@ -64,7 +59,7 @@ std::optional<TransferTarget> AreaTarget(int recordNumber) {
   std::optional<FileCfgRecord> record = ReadFileCfgRecord(FileCfgPath(), recordNumber);
   if (!record || record->IsEmpty()) return std::nullopt;
   TransferTarget t;
-  t.dir = WithoutTrailingBackslash(record->filePath);
+  t.dir = WithoutSeparator(record->filePath);
   t.area = std::move(record);
   return t;
 }

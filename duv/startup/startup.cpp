@@ -53,14 +53,14 @@ int Fail(std::initializer_list<std::string_view> consoleLines, std::string_view 
 
 // The loader's lines go out in attribute 7 as plain text (they may echo the
 // sysop's DUV.CFG), also when an I/O fault ends the load half-way.
-LoadConfigResult LoadConfiguration() {
+bool LoadConfiguration() {
   std::vector<std::string> lines;
   const auto writeLines = [&lines] {
     SetTextAttr(0x07);
     for (const std::string& line : lines) WritePlainLn(line);
   };
   try {
-    const LoadConfigResult r = LoadConfig(g_settings, g_state.programDir, g_state.systemDir, lines);
+    const bool r = LoadConfig(g_settings, g_state.programDir, g_state.systemDir, lines);
     writeLines();
     return r;
   } catch (const plat::IoError&) {
@@ -144,8 +144,8 @@ int RunDuv(const std::vector<std::string>& args) {
   g_state.comspec = plat::GetEnv("COMSPEC");
   if (g_state.comspec.empty()) g_state.comspec = "C:\\COMMAND.COM";
 
-  const LoadConfigResult loaded = LoadConfiguration();
-  if (!loaded.ok) return loaded.exitCode;
+  const bool loaded = LoadConfiguration();
+  if (!loaded) return 1;
 
   std::string first = args.size() > 0 ? args[0] : std::string();
   std::string second = args.size() > 1 ? args[1] : std::string();

@@ -61,8 +61,7 @@ TEST_F(SampleBoard, AreasAndListColours) {
 TEST_F(SampleBoard, ConfigurationLoads) {
   Settings s;
   std::vector<std::string> lines;
-  LoadConfigResult r = LoadConfig(s, "C:\\DUV\\", "C:\\PB\\", lines);
-  ASSERT_TRUE(r.ok);
+  ASSERT_TRUE(LoadConfig(s, "C:\\DUV\\", "C:\\PB\\", lines));
   EXPECT_TRUE(fs::is_directory(root_ / "DUV/TEMP"));
   EXPECT_EQ(s.DUVPath, "C:\\DUV\\");
   EXPECT_EQ(s.CommaChar, ',');

@@ -26,7 +26,7 @@ class LoadTest : public ConfigDirTest {
     WriteFile("DUV.CFG", TempLine() + body);
     ASSERT_TRUE(plat::SetFileDosTime(dir + "DUV.CFG", time));
   }
-  LoadConfigResult Load() {
+  bool Load() {
     lines.clear();
     return LoadConfig(s, dir, sys, lines);
   }
@@ -49,8 +49,8 @@ class LoadTest : public ConfigDirTest {
 };
 
 TEST_F(LoadTest, FirstStartCompilesAndTheNextReusesTheCache) {
-  LoadConfigResult r = Load();
-  ASSERT_TRUE(r.ok);
+  bool r = Load();
+  ASSERT_TRUE(r);
   EXPECT_EQ(lines, std::vector<std::string>{"Compiling DUV.CFG..."});
   const std::string bcf = ReadFile("DUV.BCF");
   ASSERT_EQ(bcf.size(), kBcfSize);
@@ -64,7 +64,7 @@ TEST_F(LoadTest, FirstStartCompilesAndTheNextReusesTheCache) {
   const Settings first = s;
   s = Settings{};
   r = Load();
-  ASSERT_TRUE(r.ok);
+  ASSERT_TRUE(r);
   EXPECT_FALSE(Compiled());
   EXPECT_TRUE(s == first);
 }
@@ -91,7 +91,7 @@ TEST_F(LoadTest, CacheStaleness) {
   };
   for (const StaleCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(Load().ok);  // a good cache to start from
+    ASSERT_TRUE(Load());  // a good cache to start from
     PatchCompiledAt(static_cast<int32_t>(kCfgTime) + c.compiledAtDelta);
     std::string bcf = ReadFile("DUV.BCF");
     if (c.versionByte >= 0) bcf[0] = static_cast<char>(c.versionByte);
@@ -99,7 +99,7 @@ TEST_F(LoadTest, CacheStaleness) {
     bcf.resize(bcf.size() - c.cutBytes);
     WriteFile("DUV.BCF", bcf);
 
-    ASSERT_TRUE(Load().ok);
+    ASSERT_TRUE(Load());
     EXPECT_EQ(Compiled(), c.compiles);
     EXPECT_TRUE(s.BeepNormal);
     const std::string after = ReadFile("DUV.BCF");
@@ -114,24 +114,23 @@ TEST_F(LoadTest, CacheStaleness) {
 }
 
 TEST_F(LoadTest, OlderTextThanTheCacheKeepsTheCachedSettings) {
-  ASSERT_TRUE(Load().ok);
+  ASSERT_TRUE(Load());
   WriteCfg("DUVPath=" + dir + "\r\nBeepError\r\n", kCfgTime - (1u << 16));  // a day earlier
-  ASSERT_TRUE(Load().ok);
+  ASSERT_TRUE(Load());
   EXPECT_FALSE(Compiled());
   EXPECT_TRUE(s.BeepNormal);
   EXPECT_FALSE(s.BeepError);
 }
 
 TEST_F(LoadTest, FailedCompileLeavesTheCacheAndCompilesAgainNextTime) {
-  ASSERT_TRUE(Load().ok);
+  ASSERT_TRUE(Load());
   PatchCompiledAt(static_cast<int32_t>(kCfgTime) - 1);
   const std::string before = ReadFile("DUV.BCF");
   const auto mtime = std::filesystem::last_write_time(root_ + "/DUV.BCF");
   WriteCfg("Bogus\r\nAlsoBogus\r\n");
   for (int run = 0; run < 2; ++run) {
-    const LoadConfigResult r = Load();
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.exitCode, 1);
+    const bool r = Load();
+    EXPECT_FALSE(r);
     EXPECT_EQ(lines, (std::vector<std::string>{"Compiling DUV.CFG...",
                                                    "Unknown keyword BOGUS in DUV.CFG (line 2).",
                                                    "Unknown keyword ALSOBOGUS in DUV.CFG (line 3).", ""}));
@@ -142,9 +141,8 @@ TEST_F(LoadTest, FailedCompileLeavesTheCacheAndCompilesAgainNextTime) {
 
 TEST_F(LoadTest, MissingTextEndsTheProgram) {
   std::filesystem::remove(root_ + "/DUV.CFG");
-  const LoadConfigResult r = Load();
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.exitCode, 1);
+  const bool r = Load();
+  EXPECT_FALSE(r);
   EXPECT_EQ(lines, (std::vector<std::string>{"Error : DUV.CFG missing !", ""}));
   EXPECT_FALSE(std::filesystem::exists(root_ + "/DUV.BCF"));
 }
@@ -157,7 +155,7 @@ TEST_F(LoadTest, CacheThatCannotBeWrittenIsAnIoError) {
 
 TEST_F(LoadTest, HighAsciiTable) {
   // Without ASCII.DUV: 127-254 are spaces, 255 keeps the cached zero.
-  ASSERT_TRUE(Load().ok);
+  ASSERT_TRUE(Load());
   for (int c = 127; c <= 254; ++c) EXPECT_EQ(s.HighAsciiTable[c - 127], ' ') << c;
   EXPECT_EQ(s.HighAsciiTable[128], '\0');
 
@@ -169,14 +167,14 @@ TEST_F(LoadTest, HighAsciiTable) {
     ascii += c % 2 ? "ignored\r\n" : "\n";
   }
   WriteFile("ASCII.DUV", ascii);
-  ASSERT_TRUE(Load().ok);
+  ASSERT_TRUE(Load());
   EXPECT_EQ(s.HighAsciiTable[128 - 127], 'C');
   EXPECT_EQ(s.HighAsciiTable[200 - 127], 'a' + 200 % 26);
   EXPECT_EQ(s.HighAsciiTable[255 - 127], 'y');
 
   // A short file, and lines too short to hold a translation, keep the space.
   WriteFile("ASCII.DUV", "\x7f!\r\n\x80\r\n\r\n\x82Z\r\n");
-  ASSERT_TRUE(Load().ok);
+  ASSERT_TRUE(Load());
   EXPECT_EQ(s.HighAsciiTable[0], '!');
   EXPECT_EQ(s.HighAsciiTable[1], ' ');
   EXPECT_EQ(s.HighAsciiTable[2], ' ');
@@ -186,7 +184,7 @@ TEST_F(LoadTest, HighAsciiTable) {
 
 TEST_F(LoadTest, ProListColors) {
   ProListColors.fill(0);
-  ASSERT_TRUE(Load().ok);
+  ASSERT_TRUE(Load());
   for (int i = 0; i < 9; ++i) EXPECT_EQ(ProListColors[i], 0x40 + i) << i;
 
   struct Case {
@@ -198,14 +196,13 @@ TEST_F(LoadTest, ProListColors) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(root_ + "/sys/CONFIG.PRO");
     if (c.size) WriteSys("CONFIG.PRO", std::string(c.size, '\x11'));
-    const LoadConfigResult r = Load();
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.exitCode, 1);
+    const bool r = Load();
+    EXPECT_FALSE(r);
     EXPECT_EQ(lines, std::vector<std::string>{"Error : Can't read CONFIG.PRO !"});
   }
   // Exactly long enough.
   WriteSys("CONFIG.PRO", std::string(1910, '\x22'));
-  ASSERT_TRUE(Load().ok);
+  ASSERT_TRUE(Load());
   EXPECT_EQ(ProListColors[8], 0x22);
 }
 
@@ -213,7 +210,7 @@ TEST_F(LoadTest, ProListColorsOfARealBoard) {
   SKIP_WITHOUT_SHARED_DATA("proboard/CONFIG-telegrafix.PRO");
   std::filesystem::copy_file(SharedDataPath("proboard/CONFIG-telegrafix.PRO"),
                              root_ + "/sys/CONFIG.PRO", std::filesystem::copy_options::overwrite_existing);
-  ASSERT_TRUE(Load().ok);
+  ASSERT_TRUE(Load());
   const std::array<uint8_t, 9> want = {0x6F, 0x0D, 0x0B, 0x0A, 0x0C, 0x07, 0x0F, 0x03, 0x00};
   EXPECT_EQ(ProListColors, want);
 }
