@@ -35,7 +35,7 @@ struct Dirs {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes = fuzz::AsText(data, size);
-  fuzz::MemFile file(bytes);
+  const fuzz::ScratchFile file(bytes);
 
   std::vector<FileCfgRecord> records;
   FUZZ_CHECK(ForEachFileCfgRecord(file.Path(), [&](const FileCfgRecord& r) {
