@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "platform/ascii.h"
 #include "platform/dosfs.h"
@@ -362,6 +364,41 @@ TEST(JoinEntryPath, JoinsSafeNamesAndRefusesEscapes) {
     SCOPED_TRACE(std::string(c.name) + "|" + c.ext);
     EXPECT_EQ(plat::JoinEntryPath(c.dir, c.name, c.ext), c.want);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The list compilers resolve names on several threads: the shared listing
+// cache gives each the right spelling while another thread drops listings.
+TEST_F(Resolver, LookupsFromSeveralThreadsAgree) {
+  const timespec past[2] = {{946684800, 0}, {946684800, 0}};
+  constexpr int kDirs = 6, kFiles = 40;
+  for (int d = 0; d < kDirs; ++d) {
+    for (int f = 0; f < kFiles; ++f) Make("D" + std::to_string(d) + "/file" + std::to_string(f) + ".zip");
+    ASSERT_EQ(utimensat(AT_FDCWD, Host("D" + std::to_string(d)).c_str(), past, 0), 0);
+  }
+  std::vector<int> wrong(8, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) {
+        const int d = (t + round) % kDirs;
+        const std::string dir = "D" + std::to_string(d);
+        if (t == 0) plat::MakeDir("X:\\" + dir + "\\SUB" + std::to_string(round));  // drops the listing
+        for (int f = 0; f < kFiles; ++f) {
+          const std::string name = "FILE" + std::to_string(f) + ".ZIP";
+          if (ResolvePath("X:\\" + dir + "\\" + name) !=
+              Host(dir + "/file" + std::to_string(f) + ".zip"))
+            ++wrong[t];
+        }
+        if (plat::FindFiles("X:\\" + dir, "*.ZIP").size() != kFiles) ++wrong[t];
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(wrong, std::vector<int>(8, 0));
 }
 
 }  // namespace
