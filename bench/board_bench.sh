@@ -2,13 +2,17 @@
 # Nightly-compile benchmark: builds a large board (AREAS areas of FILES files,
 # FILES.BBS in layout FE so every entry is looked up on disk, half of the areas
 # with their files stored in lower case), then times `duv A X`, `duv N X`,
-# `duv M` and `duv O` against the I/O floor on the same board (reading every
-# FILES.BBS, and the size and date of every file), and compares the peak
-# memory of `duv A X` on half of the areas with all of them.
+# `duv M` and `duv O` against the single-threaded I/O floor measured in the
+# same run (reading every FILES.BBS, the size and date of every file, and
+# writing as many bytes as the action's output), times `duv A X` with a
+# delay before each file status (a network mount) with one worker and with
+# the automatic count, and compares the peak memory of `duv A X` on the board
+# with that of a board of four times as many areas.
 #
 # usage: bench/board_bench.sh [BUILD_DIR]      (default: build/gcc)
 #        AREAS=100 FILES=2000 KEEP=1 bench/board_bench.sh build/lists
 #        BOARD=/tmp/duv-board-XXXXXX bench/board_bench.sh   (reuse a kept board)
+#        DELAY_US=200 (0 skips the delayed runs)
 set -eu
 
 BUILD=${1:-build/gcc}
@@ -16,12 +20,15 @@ AREAS=${AREAS:-100}
 FILES=${FILES:-2000}
 DUV=$(cd "$BUILD" && pwd)/duv
 PBGEN=$(cd "$BUILD" && pwd)/pbgen
+SEAMS=$(cd "$BUILD" && pwd)/duv_seams
+DELAY_US=${DELAY_US:-200}
 [ -x "$DUV" ] || { echo "no duv in $BUILD" >&2; exit 1; }
 [ -x "$PBGEN" ] || { echo "no pbgen in $BUILD" >&2; exit 1; }
 
 if [ -n "${BOARD:-}" ]; then
   WORK=$BOARD
   AREAS=$(ls -d "$WORK"/FILES/A* | wc -l)
+  [ -f "$WORK/PB400/FILECFG.PRO" ] || { echo "board without PB400: build a new one" >&2; exit 1; }
   echo "board: $AREAS areas in $WORK (kept from an earlier run)"
 else
 WORK=$(mktemp -d /tmp/duv-board-XXXXXX)
@@ -33,7 +40,7 @@ python3 - "$WORK" "$AREAS" "$FILES" <<'EOF'
 import os, sys
 root, areas, files = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 os.makedirs(f"{root}/PB", exist_ok=True)
-os.makedirs(f"{root}/PB50", exist_ok=True)
+os.makedirs(f"{root}/PB400", exist_ok=True)
 os.makedirs(f"{root}/DUV/TEMP", exist_ok=True)
 os.makedirs(f"{root}/LISTS", exist_ok=True)
 base = 1704067200  # 2024-01-01
@@ -66,8 +73,9 @@ for a in range(1, areas + 1):
                 f"filepath = C:\\FILES\\A{a:03d}{'' if a % 3 else chr(92)}\nlevel = 10\n")
 with open(f"{root}/board.txt", "w") as out:
     out.write("\n".join(desc))
-with open(f"{root}/board50.txt", "w") as out:
-    out.write("\n".join(desc[: max(1, areas // 2)]))
+with open(f"{root}/board400.txt", "w") as out:  # every area four times
+    out.write("\n".join(d.replace(f"[area {i % areas + 1}]", f"[area {i + 1}]", 1)
+                        for i, d in enumerate(desc * 4)))
 cfg = r"""DUVPath = C:\DUV\
 TempPath = C:\DUV\TEMP\
 CommaChar = ,
@@ -103,7 +111,7 @@ for name, text in (("AHEAD.TXT", "Area ~@@e : ~@@@@@@@@@@@@@@@@@@@@d"),
         out.write(text + "\r\n")
 EOF
 "$PBGEN" "$WORK/board.txt" "$WORK/PB" >/dev/null
-"$PBGEN" "$WORK/board50.txt" "$WORK/PB50" >/dev/null
+"$PBGEN" "$WORK/board400.txt" "$WORK/PB400" >/dev/null
 fi
 
 export DUV_DRIVE_C="$WORK" DUV_HOME='C:\DUV' PROBOARD='C:\PB'
@@ -116,12 +124,21 @@ ms() { echo $(( ($2 - $1) / 1000000 )); }
 cat FILES/*/FILES.BBS >/dev/null
 find FILES -type f -printf '%s %T@\n' >/dev/null
 
+# The single-threaded floor of an action writing OUT bytes: every FILES.BBS
+# read, every file's size and date, and OUT bytes written; best of three.
 floor() {
-  t0=$(now)
-  cat FILES/*/FILES.BBS >/dev/null
-  find FILES -type f -printf '%s %T@\n' >/dev/null
-  t1=$(now)
-  ms "$t0" "$t1"
+  best=
+  for _ in 1 2 3; do
+    t0=$(now)
+    cat FILES/*/FILES.BBS >/dev/null
+    find FILES -type f -printf '%s %T@\n' >/dev/null
+    head -c "$1" /dev/zero > LISTS/FLOOR.TMP
+    t1=$(now)
+    t=$(ms "$t0" "$t1")
+    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
+  done
+  rm -f LISTS/FLOOR.TMP
+  echo "$best"
 }
 
 run() {  # best of three, in ms
@@ -136,22 +153,47 @@ run() {  # best of three, in ms
   echo "$best"
 }
 
-F=$(floor)
-for _ in 1 2; do F2=$(floor); [ "$F2" -lt "$F" ] && F=$F2; done
-echo "I/O floor (cat FILES.BBS + find -printf): ${F} ms"
+outbytes() {  # bytes the action writes
+  case $1 in
+    A) echo $(( $(wc -c < LISTS/ALLFILES.TXT) + $(wc -c < LISTS/OVERVIEW.TXT) )) ;;
+    N) wc -c < LISTS/NEWFILES.TXT ;;
+    M) wc -c < LISTS/MISSING.TXT ;;
+    O) wc -c < LISTS/ORPHANS.TXT ;;
+  esac
+}
+
+echo "read-ahead workers: $(nproc) processors usable"
 for action in "A X" "N X" "M" "O"; do
   # shellcheck disable=SC2086
   T=$(run $action)
+  F=$(floor "$(outbytes "${action%% *}")")
   ratio=$(awk -v t="$T" -v f="$F" 'BEGIN { printf "%.2f", (f > 0 ? t / f : 0) }')
-  echo "duv $action: ${T} ms  (${ratio} x floor)"
+  echo "duv $action: ${T} ms, floor ${F} ms  (${ratio} x floor)"
 done
 for f in ALLFILES.TXT OVERVIEW.TXT NEWFILES.TXT MISSING.TXT ORPHANS.TXT; do
   printf '  %-13s %9d bytes\n' "$f" "$(wc -c < "LISTS/$f")"
 done
 
+if [ "$DELAY_US" -gt 0 ] && [ -x "$SEAMS" ]; then
+  timed() {
+    t0=$(now)
+    "$SEAMS" "$@" >/dev/null 2>&1 || { echo "duv_seams $* failed" >&2; exit 1; }
+    t1=$(now)
+    ms "$t0" "$t1"
+  }
+  cp LISTS/ALLFILES.TXT LISTS/ALLFILES.REF
+  T1=$(timed --workers 1 --stat-delay-us "$DELAY_US" A X)
+  cmp -s LISTS/ALLFILES.TXT LISTS/ALLFILES.REF || { echo "one worker: another list" >&2; exit 1; }
+  TN=$(timed --stat-delay-us "$DELAY_US" A X)
+  cmp -s LISTS/ALLFILES.TXT LISTS/ALLFILES.REF || { echo "workers: another list" >&2; exit 1; }
+  rm -f LISTS/ALLFILES.REF
+  speedup=$(awk -v a="$T1" -v b="$TN" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+  echo "duv A X, ${DELAY_US} us per file status: one worker ${T1} ms, automatic ${TN} ms  (${speedup} x faster)"
+fi
+
 peak() {  # peak resident KB of duv A X with the given system directory
   PROBOARD=$1 /usr/bin/time -f '%M' "$DUV" A X 2>&1 >/dev/null | tail -1
 }
-M50=$(peak 'C:\PB50')
-M100=$(peak 'C:\PB')
-echo "peak memory of duv A X: $((AREAS / 2)) areas ${M50} KB, $AREAS areas ${M100} KB"
+M1=$(peak 'C:\PB')
+M4=$(peak 'C:\PB400')
+echo "peak memory of duv A X: $AREAS areas ${M1} KB, $((AREAS * 4)) areas ${M4} KB"

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& l : e->lines) FUZZ_CHECK(l.size() <= kMaxLineLength);
   }
 
-  fuzz::MemFile file(bytes);
+  const fuzz::ScratchFile file(bytes);
   FileCfgRecord area;
   area.listPath = file.Path();
   area.dateFormat = dateFormat;

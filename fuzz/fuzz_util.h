@@ -1,9 +1,9 @@
 // Small pieces the fuzz targets share.
 #pragma once
 
-#include <sys/mman.h>
-#include <unistd.h>
+#include <stdlib.h>
 
+#include <cstdio>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,28 +22,24 @@ inline std::string_view AsText(const uint8_t* data, size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
-// A file in memory holding the bytes, named by a host path the file layer
-// opens ("/proc/self/fd/N"); gone with the object.
-class MemFile {
+// A file holding the bytes, at the same path for the whole run (one
+// directory per process, so the file layer's directory cache stays warm).
+class ScratchFile {
  public:
-  explicit MemFile(std::string_view bytes) {
-    fd_ = memfd_create("fuzz", MFD_CLOEXEC);
-    if (fd_ < 0) std::abort();
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t w = write(fd_, bytes.data() + done, bytes.size() - done);
-      if (w <= 0) std::abort();
-      done += static_cast<size_t>(w);
-    }
-    path_ = "/proc/self/fd/" + std::to_string(fd_);
+  explicit ScratchFile(std::string_view bytes) {
+    static const std::string path = [] {
+      char tmpl[] = "/tmp/duv-fuzz-file-XXXXXX";
+      if (!mkdtemp(tmpl)) std::abort();
+      return std::string(tmpl) + "/FILE.DAT";
+    }();
+    path_ = path;
+    FILE* f = std::fopen(path_.c_str(), "wb");
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
+      std::abort();
   }
-  ~MemFile() { close(fd_); }
-  MemFile(const MemFile&) = delete;
-  MemFile& operator=(const MemFile&) = delete;
   const std::string& Path() const { return path_; }
 
  private:
-  int fd_ = -1;
   std::string path_;
 };
 

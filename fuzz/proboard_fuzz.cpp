@@ -35,7 +35,7 @@ struct Dirs {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes = fuzz::AsText(data, size);
-  fuzz::MemFile file(bytes);
+  const fuzz::ScratchFile file(bytes);
 
   std::vector<FileCfgRecord> records;
   FUZZ_CHECK(ForEachFileCfgRecord(file.Path(), [&](const FileCfgRecord& r) {
@@ -63,9 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ofstream(dirs.system + "CONFIG.PRO", std::ios::binary | std::ios::trunc) << bytes;
   Settings s;
   std::vector<std::string> messages;
-  const LoadConfigResult r = LoadConfig(s, dirs.program, dirs.system, messages);
+  const bool ok = LoadConfig(s, dirs.program, dirs.system, messages);
   const bool long_enough = size >= kProListColorsOffset + ProListColors.size();
-  FUZZ_CHECK(r.ok == long_enough);
+  FUZZ_CHECK(ok == long_enough);
   if (long_enough)
     for (size_t i = 0; i < ProListColors.size(); ++i)
       FUZZ_CHECK(ProListColors[i] == data[kProListColorsOffset + i]);

@@ -158,8 +158,8 @@ const KeyRow kKeyTable[] = {
     // Views of the area and the board.
     Plain(Ch('P'), kEntryCommand, SimulateProBoardList, A::Full),
     Plain(Scan(AltScanCode('F')), {}, ShowFreeSpace, A::Full),
-    Plain(Scan(AltScanCode('T')), NotMarking, ChangeFilesBbsLayout,
-          A::Header | A::Page),
+    // Full: its dialog covers the panel frame, which a page redraw leaves out.
+    Plain(Scan(AltScanCode('T')), NotMarking, ChangeFilesBbsLayout, A::Full),
     Plain(Scan(AltScanCode('J')), {}, OpenShell, A::Full | A::ForgetStatus),
     Plain(Ch(CtrlKey('H')), {}, CreateHtmlPage, A::Full),
     Plain(Scan(FKey(1)), {}, ShowHelp, A::Full),

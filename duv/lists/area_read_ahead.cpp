@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kMaxReadWorkers = 6;
+constexpr int kMaxReadWorkers = 5;
 std::atomic<int> g_workersSet{0};
 
 // Shown after the area's progress line, before anything of it is written.

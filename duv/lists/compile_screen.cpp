@@ -82,34 +82,34 @@ void ShowCompileLabel(std::string_view colouredLabel) {
   plat::Flush();
 }
 
-void ShowCompileProgress(int areaNumber, std::string_view areaName) {
-  // Kept on row 7: a long name must not run into the rule on row 8.
-  const std::string text =
-      CutString(std::to_string(areaNumber) + " : " + std::string(areaName), 74);
+namespace {
+
+// One line of a compile: the plain line, or the text at column, row (the rest
+// of the row cleared), written as it is: no colour codes are interpreted.
+void ShowCompileLine(int col, int row, std::string_view text, uint8_t attr) {
   if (PlainConsole()) {
-    plat::ActiveBackend().LineOut(text, 0x0F);
+    plat::ActiveBackend().LineOut(text, attr);
     return;
   }
   plat::Screen& s = plat::Con().screen;
-  s.attr = 0x0F;
-  s.GotoXY(7, 7);
+  s.attr = attr;
+  s.GotoXY(col, row);
   s.ClearToEol();
-  s.Write(text);  // the name as it is: no colour codes are interpreted here
+  s.Write(text);
+  s.attr = 0x0F;
   plat::Flush();
 }
 
+}  // namespace
+
+void ShowCompileProgress(int areaNumber, std::string_view areaName) {
+  // Kept on row 7: a long name must not run into the rule on row 8.
+  ShowCompileLine(7, 7, CutString(std::to_string(areaNumber) + " : " + std::string(areaName), 74),
+                  0x0F);
+}
+
 void ShowCompileWarning(std::string_view text) {
-  if (PlainConsole()) {
-    plat::ActiveBackend().LineOut(text, 0x0C);
-    return;
-  }
-  plat::Screen& s = plat::Con().screen;
-  s.attr = 0x0C;
-  s.GotoXY(1, 9);
-  s.ClearToEol();
-  s.Write(CutString(text, 79));
-  s.attr = 0x0F;
-  plat::Flush();
+  ShowCompileLine(1, 9, PlainConsole() ? std::string(text) : CutString(text, 79), 0x0C);
 }
 
 void EndCompile() {

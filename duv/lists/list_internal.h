@@ -125,7 +125,7 @@ struct AreaRead {
 // writer (at most kAreasInFlight read and not yet written, so memory stays
 // flat); with one worker each area is read while it is written, on this
 // thread. wanted and write run on this thread only. Throws plat::IoError.
-constexpr int kAreasInFlight = 8;
+constexpr int kAreasInFlight = 6;
 void ForEachAreaRead(const std::function<bool(const FileCfgRecord&)>& wanted, AreaReading reading,
                      const std::function<void(const FileCfgRecord&, AreaRead&)>& write);
 

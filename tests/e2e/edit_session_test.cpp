@@ -2,32 +2,19 @@
 // tag, cut and paste a description, save, leave, and check the FILES.BBS on
 // disk and the terminal after the program ended.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cctype>
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/e2e/pty_session.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
@@ -65,108 +52,38 @@ std::string DescriptionWords(const std::vector<std::string>& lines, const std::s
   return words;
 }
 
-class PtySession {
- public:
-  ~PtySession() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (fd_ >= 0) close(fd_);
-  }
+// Row 1 of the area screen ends with the entry counter, the tagged mark and
+// the changed mark (a sun glyph): "Entry    3 of 10   T" plus one of them.
+PtySession::Condition Header(int entry, bool tagged, bool changed, int count) {
+  std::string tail = "Entry" + std::string(entry < 10 ? 4 : 3, ' ') + std::to_string(entry) + " of " +
+                     std::to_string(count) + (count < 10 ? "    " : "   ");
+  tail += tagged ? "T" : " ";
+  tail += changed ? "\u263C" : " ";
+  return [tail](const TerminalScreen& s) { return s.Row(1).find(tail) != std::string::npos; };
+}
 
-  bool Start(const fs::path& board) {
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    pid_ = forkpty(&fd_, nullptr, nullptr, &ws);
-    if (pid_ < 0) return false;
-    if (pid_ == 0) {
-      if (chdir(board.c_str()) != 0) _exit(127);
-      clearenv();
-      setenv("PATH", "/usr/bin:/bin", 1);
-      setenv("TERM", "xterm-256color", 1);
-      setenv("LANG", "C.UTF-8", 1);
-      setenv("TZ", "UTC", 1);
-      setenv("DUV_DRIVE_C", board.c_str(), 1);
-      setenv("PROBOARD", "C:\\PB", 1);
-      setenv("DUV_HOME", (board / "DUV").c_str(), 1);
-      execl(DUV_EXE, DUV_EXE, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    Settle();
-    return true;
-  }
+std::string Describe(int entry, bool tagged, bool changed) {
+  return "entry " + std::to_string(entry) + (tagged ? ", tagged" : "") + (changed ? ", changed" : "");
+}
 
-  // Reads what the program writes until it has been quiet for a while.
-  void Settle() {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, 150) <= 0) return;
-      char buf[4096];
-      ssize_t n = read(fd_, buf, sizeof buf);
-      if (n <= 0) return;
-      out_.append(buf, static_cast<size_t>(n));
-    }
-  }
+// Presses a key of the area screen and waits for the header it leads to.
+testing::AssertionResult PressOnArea(PtySession& s, const std::string& key, int entry, bool tagged, bool changed,
+                                     int count = 10) {
+  return s.Press(key, Describe(entry, tagged, changed), Header(entry, tagged, changed, count));
+}
 
-  void Send(const std::string& bytes) {
-    ASSERT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    Settle();
-  }
-
-  // Sends, then reads until the text shows up in what follows (a child program
-  // ran and the full screen came back), at most ten seconds.
-  void SendAndWaitFor(const std::string& bytes, const std::string& text) {
-    const size_t from = out_.size();
-    Send(bytes);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (out_.find(text, from) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char buf[4096];
-      ssize_t n = read(fd_, buf, sizeof buf);
-      if (n <= 0) return;
-      out_.append(buf, static_cast<size_t>(n));
-    }
-    Settle();
-  }
-
-  // Waits for the program to end; its exit code, -1 when it did not end.
-  int Wait() {
-    for (int i = 0; i < 100; ++i) {
-      Settle();
-      int status = 0;
-      pid_t r = waitpid(pid_, &status, WNOHANG);
-      if (r == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      usleep(50000);
-    }
-    return -1;
-  }
-
-  bool TerminalRestored() const {
-    termios t{};
-    if (tcgetattr(fd_, &t) != 0) return false;
-    return (t.c_lflag & ICANON) && (t.c_lflag & ECHO);
-  }
-
-  const std::string& Output() const { return out_; }
-
- private:
-  pid_t pid_ = -1;
-  int fd_ = -1;
-  std::string out_;
-};
+// ESC out of the area (nothing unsaved), out of the area selection, then X.
+void LeaveAndExit(PtySession& s) {
+  ASSERT_TRUE(s.Press("\x1b", "Select an area to edit"));
+  ASSERT_TRUE(s.Press("\x1b", "Main menu"));
+  s.SendLast("x");
+}
 
 // A copy of the sample board for each test, with its Utilities & Tools area.
 class EditSession : public ::testing::Test {
  protected:
   void SetUp() override {
-    const fs::path source = fs::path(DUV_BINARY_DIR) / "sample-board";
+    const fs::path source = fs::path(DUV_SAMPLE_BOARD);
     ASSERT_TRUE(fs::exists(source / "PB" / "FILECFG.PRO")) << "sample board not built";
     fs::copy(source, board, fs::copy_options::recursive);
   }
@@ -176,7 +93,7 @@ class EditSession : public ::testing::Test {
 };
 
 TEST_F(EditSession, TagCutPasteSaveAndLeave) {
-  std::vector<std::string> before = Lines(ReadFile(filesBbs));
+  std::vector<std::string> before = Lines(ReadFileBytes(filesBbs));
   std::string cut = DescriptionWords(before, "DUVDOS10.ZIP");
   ASSERT_NE(cut.find("EditorforFILESBBS"), std::string::npos) << cut;
 
@@ -184,18 +101,16 @@ TEST_F(EditSession, TagCutPasteSaveAndLeave) {
     PtySession s;
     ASSERT_TRUE(s.Start(board));
     EXPECT_NE(s.Output().find("\x1b[?1049h"), std::string::npos) << "no alternate screen";
-    s.Send("e");            // Edit areas
-    s.Send("\r");           // the first area: Utilities & Tools
-    s.Send("\x1b[B");       // from the comment block to DUVDOS10.ZIP
-    s.Send(" ");            // tag it (moves down)
-    s.Send("\x1b[A");       // back
-    s.Send("\x18");         // CTRL-X: cut its description
-    s.Send("\x1b[B");       // UNIVBE51.ZIP
-    s.Send("\x16");         // CTRL-V: paste
-    s.Send("\x1bOQ");       // F2: save
-    s.Send("\x1b");         // ESC: leave the area (saved, so no question)
-    s.Send("\x1b");         // ESC: leave the area selection
-    s.Send("x");            // Exit
+    ASSERT_TRUE(s.Press("e", "Select an area to edit"));               // Edit areas
+    ASSERT_TRUE(PressOnArea(s, "\r", 1, false, false));               // Utilities & Tools
+    ASSERT_TRUE(PressOnArea(s, "\x1b[B", 2, false, false));           // comment block -> DUVDOS10.ZIP
+    ASSERT_TRUE(PressOnArea(s, " ", 3, true, false));                  // tag it (moves down)
+    ASSERT_TRUE(PressOnArea(s, "\x1b[A", 2, true, false));            // back
+    ASSERT_TRUE(PressOnArea(s, "\x18", 2, true, true));               // CTRL-X: cut its description
+    ASSERT_TRUE(PressOnArea(s, "\x1b[B", 3, true, true));             // UNIVBE51.ZIP
+    ASSERT_TRUE(s.Press("\x16", "Editor for FILES.BBS"));             // CTRL-V: paste
+    ASSERT_TRUE(PressOnArea(s, "\x1bOQ", 3, true, false));            // F2: save
+    LeaveAndExit(s);
     EXPECT_EQ(s.Wait(), 0);
     const std::string& out = s.Output();
     size_t enter = out.rfind("\x1b[?1049h");
@@ -209,10 +124,10 @@ TEST_F(EditSession, TagCutPasteSaveAndLeave) {
     EXPECT_TRUE(s.TerminalRestored());
   }
 
-  std::vector<std::string> after = Lines(ReadFile(filesBbs));
+  std::vector<std::string> after = Lines(ReadFileBytes(filesBbs));
   EXPECT_EQ(DescriptionWords(after, "DUVDOS10.ZIP"), "");
   EXPECT_EQ(DescriptionWords(after, "UNIVBE51.ZIP"), cut);
-  EXPECT_EQ(ReadFile(filesBbs).find("UniVBE 5.1"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(filesBbs).find("UniVBE 5.1"), std::string::npos);
   EXPECT_TRUE(fs::exists(board / "FILES" / "UTILS" / "FILES.BAK"));
 }
 
@@ -224,25 +139,24 @@ namespace {
 // and fills the entry's description from its FILE_ID.DIZ; F2 saves it.
 TEST_F(EditSession, GetDescriptionFromATaggedZipAndSave) {
   if (access("/usr/bin/unzip", X_OK) != 0) GTEST_SKIP() << "unzip is not installed";
-  ASSERT_NE(DescriptionWords(Lines(ReadFile(filesBbs)), "PB220D.ZIP").find("ProBoard220BBSsoftware"),
+  ASSERT_NE(DescriptionWords(Lines(ReadFileBytes(filesBbs)), "PB220D.ZIP").find("ProBoard220BBSsoftware"),
             std::string::npos);
   {
     PtySession s;
     ASSERT_TRUE(s.Start(board));
-    s.Send("e");                     // Edit areas
-    s.Send("\r");                    // Utilities & Tools
-    s.Send("\x1b[B\x1b[B\x1b[B");    // comment block -> PB220D.ZIP
-    s.Send(" ");                     // tag it
-    s.SendAndWaitFor("\x07", "\x1b[?1049h");  // CTRL-G: unzip runs, the full screen returns
-    s.Send("\x1bOQ");                // F2
-    s.Send("\x1b");
-    s.Send("\x1b");
-    s.Send("x");
+    ASSERT_TRUE(s.Press("e", "Select an area to edit"));      // Edit areas
+    ASSERT_TRUE(PressOnArea(s, "\r", 1, false, false));      // Utilities & Tools
+    ASSERT_TRUE(PressOnArea(s, "\x1b[B\x1b[B\x1b[B", 4, false, false));  // comment block -> PB220D.ZIP
+    ASSERT_TRUE(PressOnArea(s, " ", 5, true, false));         // tag it
+    // CTRL-G: unzip runs, the full screen returns with the entry changed.
+    ASSERT_TRUE(PressOnArea(s, "\x07", 5, true, true));
+    ASSERT_TRUE(PressOnArea(s, "\x1bOQ", 5, true, false));   // F2
+    LeaveAndExit(s);
     const int rc = s.Wait();
     EXPECT_EQ(rc, 0) << s.Output().substr(s.Output().size() > 3000 ? s.Output().size() - 3000 : 0);
     EXPECT_TRUE(s.TerminalRestored());
   }
-  const std::string words = DescriptionWords(Lines(ReadFile(filesBbs)), "PB220D.ZIP");
+  const std::string words = DescriptionWords(Lines(ReadFileBytes(filesBbs)), "PB220D.ZIP");
   EXPECT_NE(words.find("ProBoardv22ProfessionalBBSSystemDemo2lineversion"), std::string::npos) << words;
   EXPECT_EQ(words.find("ProBoard220BBSsoftware"), std::string::npos) << words;
   EXPECT_TRUE(fs::is_empty(board / "DUV" / "TEMP")) << "FILE_ID.DIZ is removed after reading";
@@ -258,23 +172,19 @@ TEST_F(EditSession, EditorWrapsATypedDescriptionAndSaves) {
   {
     PtySession s;
     ASSERT_TRUE(s.Start(board));
-    s.Send("e");                                 // Edit areas
-    s.Send("\r");                                // Utilities & Tools
-    s.Send("\x1b[B\x1b[B\x1b[B\x1b[B");          // comment block -> LIST95.EXE
-    // Each step waits for its screen: a slow start must not run an ESC into
-    // the bytes of the next key.
-    s.SendAndWaitFor("e", "EOD");                // the description editor
-    s.Send("\x1b[F");                            // End of the line
-    s.Send(" and pager for DOS, with search and hex view");
-    s.SendAndWaitFor("\x1b", "Entry");           // ESC: done, the area screen again
-    s.Send("\x1bOQ");                            // F2: save
-    s.Send("\x1b");
-    s.Send("\x1b");
-    s.Send("x");
+    ASSERT_TRUE(s.Press("e", "Select an area to edit"));                // Edit areas
+    ASSERT_TRUE(PressOnArea(s, "\r", 1, false, false));                // Utilities & Tools
+    ASSERT_TRUE(PressOnArea(s, "\x1b[B\x1b[B\x1b[B\x1b[B", 5, false, false));  // comment block -> LIST95.EXE
+    ASSERT_TRUE(s.Press("e", "ESC Done"));                              // the description editor
+    ASSERT_TRUE(s.Press("\x1b[F", "22, 1"));                            // End of the line
+    ASSERT_TRUE(s.Press(" and pager for DOS, with search and hex view", "search and hex view"));
+    ASSERT_TRUE(PressOnArea(s, "\x1b", 5, false, true));               // ESC: done, the area screen again
+    ASSERT_TRUE(PressOnArea(s, "\x1bOQ", 5, false, false));            // F2: save
+    LeaveAndExit(s);
     EXPECT_EQ(s.Wait(), 0);
     EXPECT_TRUE(s.TerminalRestored());
   }
-  const std::vector<std::string> lines = Lines(ReadFile(filesBbs));
+  const std::vector<std::string> lines = Lines(ReadFileBytes(filesBbs));
   size_t at = 0;
   while (at < lines.size() && lines[at].rfind("LIST95.EXE", 0) != 0) ++at;
   ASSERT_LT(at + 1, lines.size());
@@ -297,29 +207,27 @@ namespace {
 // FILES.BBS and is gone from the Utilities one after F2.
 TEST_F(EditSession, HurlATaggedFileToAnotherArea) {
   const fs::path utils = board / "FILES" / "UTILS", pics = board / "FILES" / "PICS";
-  const std::string moved = ReadFile(utils / "DUVDOS10.ZIP");
-  const std::string picsBefore = ReadFile(pics / "FILES.BBS");
+  const std::string moved = ReadFileBytes(utils / "DUVDOS10.ZIP");
+  const std::string picsBefore = ReadFileBytes(pics / "FILES.BBS");
   {
     PtySession s;
     ASSERT_TRUE(s.Start(board));
-    s.Send("e");           // Edit areas
-    s.Send("\r");          // Utilities & Tools
-    s.Send("\x1b[B");      // DUVDOS10.ZIP
-    s.Send(" ");           // tag it
-    s.Send("h");           // Hurl
-    s.SendAndWaitFor("a", "hurl to");  // to an area: the selection opens on this one
-    s.Send("\x1b[B");      // Pictures
-    s.SendAndWaitFor("\r", "Save & exit");  // the edit screen is back after the hurl
-    s.Send("\x1bOQ");      // F2
-    s.Send("\x1b");
-    s.Send("\x1b");
-    s.Send("x");
+    ASSERT_TRUE(s.Press("e", "Select an area to edit"));            // Edit areas
+    ASSERT_TRUE(PressOnArea(s, "\r", 1, false, false));            // Utilities & Tools
+    ASSERT_TRUE(PressOnArea(s, "\x1b[B", 2, false, false));        // DUVDOS10.ZIP
+    ASSERT_TRUE(PressOnArea(s, " ", 3, true, false));               // tag it
+    ASSERT_TRUE(s.Press("h", "Hurl to an"));                         // Hurl
+    ASSERT_TRUE(s.Press("a", "Select an area to hurl to"));          // to an area
+    ASSERT_TRUE(s.Press("\x1b[B", "C:\\FILES\\PICS"));              // Pictures
+    ASSERT_TRUE(PressOnArea(s, "\r", 3, false, true, 9));          // the edit screen is back after the hurl
+    ASSERT_TRUE(PressOnArea(s, "\x1bOQ", 3, false, false, 9));     // F2
+    LeaveAndExit(s);
     EXPECT_EQ(s.Wait(), 0);
     EXPECT_TRUE(s.TerminalRestored());
   }
   EXPECT_FALSE(fs::exists(utils / "DUVDOS10.ZIP"));
-  EXPECT_EQ(ReadFile(pics / "DUVDOS10.ZIP"), moved);
-  const std::string picsAfter = ReadFile(pics / "FILES.BBS");
+  EXPECT_EQ(ReadFileBytes(pics / "DUVDOS10.ZIP"), moved);
+  const std::string picsAfter = ReadFileBytes(pics / "FILES.BBS");
   ASSERT_EQ(picsAfter.substr(0, picsBefore.size()), picsBefore);
   // In the Pictures area's own layout: the size after the name.
   const std::vector<std::string> added = Lines(picsAfter.substr(picsBefore.size()));
@@ -329,7 +237,7 @@ TEST_F(EditSession, HurlATaggedFileToAnotherArea) {
   EXPECT_EQ(added[0], "DUVDOS10.ZIP " + size + " [12] Editor for FILES.BBS, the DOS version");
   // The sample's FirstSpaceChar (255) stands for the blank that began the line.
   EXPECT_EQ(added.back(), "+\xFF" "between ProBoard file areas.") << picsAfter;
-  EXPECT_EQ(ReadFile(utils / "FILES.BBS").find("DUVDOS10.ZIP"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(utils / "FILES.BBS").find("DUVDOS10.ZIP"), std::string::npos);
 }
 
 }  // namespace

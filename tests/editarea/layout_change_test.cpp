@@ -121,6 +121,8 @@ TEST_F(LayoutChangeTest, EnterAndEscChangeNothing) {
     EXPECT_EQ(FilesBbs(), before) << keys;
     EXPECT_FALSE(fs::exists(dir / listDir / "FILES.BAK")) << keys;
     EXPECT_EQ(ScreenText(8, 5, 26), std::string(26, ' ')) << keys;  // the dialog has gone
+    for (int row = 5; row <= 14; ++row)  // and the frame it covered is back
+      EXPECT_EQ(CharAt(35, row), 0xB3) << keys << ", row " << row;
   }
 }
 

@@ -49,6 +49,15 @@ EntryList ListOf(std::vector<FileEntry> entries) {
   return list;
 }
 
+// Enough entries for several blocks and buffers of the writer.
+EntryList ManyEntries(int n) {
+  EntryList list;
+  for (int i = 0; i < n; ++i)
+    list.entries.push_back(std::make_unique<FileEntry>(
+        MakeFile("F" + std::to_string(i), "ZIP", i, 1, 1, 1, 0, {"some description"})));
+  return list;
+}
+
 class WriterTest : public ScriptedScreenTest {
  protected:
   void SetUp() override {
@@ -168,11 +177,7 @@ TEST_F(WriterTest, FailedWriteLeavesTheOldFileIntact) {
   const std::string path = dir / "FILES.BBS";
   const std::string old = "OLD.ZIP      old\r\n";
   WriteBytes(path, old);
-  EntryList list;
-  for (int i = 0; i < 2000; ++i) {
-    list.entries.push_back(std::make_unique<FileEntry>(
-        MakeFile("F" + std::to_string(i), "ZIP", i, 1, 1, 1, 0, {"some description"})));
-  }
+  const EntryList list = ManyEntries(2000);
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -232,13 +237,6 @@ TEST_F(WriterTest, AppendCreatesAMissingFileWithoutBackup) {
   EXPECT_FALSE(fs::exists(dir.path() / "SUB/FILES.BAK"));
 }
 
-// Hidden names in a directory: temporaries left behind.
-int Hidden(const fs::path& dir) {
-  int n = 0;
-  for (const auto& e : fs::directory_iterator(dir)) n += e.path().filename().string()[0] == '.';
-  return n;
-}
-
 // A disk that fills up at any write of a save with BackupFILESBBS on: the old
 // backup or the new one, whole; the old FILES.BBS or the new one, whole.
 TEST_F(WriterTest, FullDiskDuringASaveKeepsTheBackupWhole) {
@@ -246,10 +244,7 @@ TEST_F(WriterTest, FullDiskDuringASaveKeepsTheBackupWhole) {
   const std::string path = dir / "FILES.BBS";
   const std::string old(100000, 'o');  // several blocks and buffers
   const std::string oldBackup = "older backup\r\n";
-  EntryList list;
-  for (int i = 0; i < 3000; ++i)
-    list.entries.push_back(std::make_unique<FileEntry>(
-        MakeFile("F" + std::to_string(i), "ZIP", i, 1, 1, 1, 0, {"some description"})));
+  const EntryList list = ManyEntries(3000);
   const std::string saved = FormatEntries(list, 0, list.Count() - 1, 0, L::FE);
   g_settings.BackupFILESBBS = true;
   static int failAt = 0, seen = 0;
@@ -271,7 +266,7 @@ TEST_F(WriterTest, FullDiskDuringASaveKeepsTheBackupWhole) {
     const std::string backup = ReadBytes(dir / "FILES.BAK");
     EXPECT_TRUE(backup == oldBackup || backup == old) << backup.size();
     EXPECT_EQ(ReadBytes(path), threw ? old : saved);
-    EXPECT_EQ(Hidden(dir.path()), 0);
+    EXPECT_EQ(HiddenFiles(dir.path()), 0);
     if (!threw) break;
   }
   EXPECT_GT(failAt, 2);
@@ -284,10 +279,7 @@ TEST_F(WriterTest, SaveKilledAtEveryStep) {
   const std::string path = dir / "FILES.BBS";
   const std::string old(100000, 'o');
   const std::string oldBackup = "older backup\r\n";
-  EntryList list;
-  for (int i = 0; i < 3000; ++i)
-    list.entries.push_back(std::make_unique<FileEntry>(
-        MakeFile("F" + std::to_string(i), "ZIP", i, 1, 1, 1, 0, {"some description"})));
+  const EntryList list = ManyEntries(3000);
   const std::string saved = FormatEntries(list, 0, list.Count() - 1, 0, L::FE);
   g_settings.BackupFILESBBS = true;
   auto reset = [&] {
@@ -305,7 +297,7 @@ TEST_F(WriterTest, SaveKilledAtEveryStep) {
     for (const auto& e : fs::directory_iterator(dir.path()))
       fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
     SaveFilesBbs(list, path, 0, L::FE);
-    EXPECT_EQ(Hidden(dir.path()), 0);
+    EXPECT_EQ(HiddenFiles(dir.path()), 0);
     reset();
   });
   EXPECT_GT(points, 4);

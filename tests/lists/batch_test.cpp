@@ -26,7 +26,7 @@ std::string Slurp(const fs::path& p) {
 class BatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const fs::path board = fs::path(DUV_BINARY_DIR) / "sample-board";
+    const fs::path board = fs::path(DUV_SAMPLE_BOARD);
     if (!fs::exists(board / "PB" / "FILECFG.PRO")) GTEST_SKIP() << "no sample board built";
     fs::copy(board, root_, fs::copy_options::recursive);
     fs::remove_all(root_ / "LISTS");

@@ -465,12 +465,6 @@ TEST_F(CompileTest, AllFilesLinesWithoutCountersOrDate) {
 
 namespace {
 
-int HiddenIn(const fs::path& dir) {
-  int n = 0;
-  for (const auto& e : fs::directory_iterator(dir)) n += e.path().filename().string()[0] == '.';
-  return n;
-}
-
 // A run whose overview cannot be completed (the disk fills up at its fsync)
 // replaces neither file: the list and the overview are committed together.
 TEST_F(CompileTest, AllFilesReplacesListAndOverviewTogether) {
@@ -486,7 +480,7 @@ TEST_F(CompileTest, AllFilesReplacesListAndOverviewTogether) {
   EXPECT_EQ(status, kListFailed);
   EXPECT_EQ(ReadBytes(root_ / "OUT/ALLFILES.TXT"), "old list\r\n");
   EXPECT_EQ(ReadBytes(root_ / "OUT/OVERVIEW.TXT"), "old overview\r\n");
-  EXPECT_EQ(HiddenIn(root_ / "OUT"), 0);
+  EXPECT_EQ(HiddenFiles(root_ / "OUT"), 0);
 }
 
 // A nightly compile killed at every step of its writes: each output whole,
@@ -513,7 +507,7 @@ TEST_F(CompileTest, AllFilesKilledAtEveryStep) {
         for (const auto& e : fs::directory_iterator(root_ / "OUT"))
           fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
         ASSERT_EQ(CompileAllFiles(g_settings.allfiles[0], g_settings, kToday), kListOk);
-        EXPECT_EQ(HiddenIn(root_ / "OUT"), 0);
+        EXPECT_EQ(HiddenFiles(root_ / "OUT"), 0);
         reset();
       });
   EXPECT_GT(points, 4);

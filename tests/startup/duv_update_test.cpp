@@ -13,12 +13,13 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(DuvUpdate, RunsDuvupdatBatFromDuvPathAndExitsWithZero) {
-  const fs::path board = fs::path(DUV_BINARY_DIR) / "sample-board";
-  ASSERT_TRUE(fs::exists(board / "DUV" / "duv")) << board;
+  const fs::path board = fs::path(DUV_SAMPLE_BOARD);
+  ASSERT_TRUE(fs::exists(board / "DUV")) << board;
   const TempDir temp("duv-update");
   const fs::path& root = temp.path();
   for (const char* dir : {"PB", "DUV"})
     fs::copy(board / dir, root / dir, fs::copy_options::recursive);
+  fs::copy_file(DUV_EXE, root / "DUV" / "duv");
   // A shell script as Linux sysops write it; it runs in the start directory.
   std::ofstream(root / "DUV" / "DUVUPDAT.BAT") << "echo \"update $#\" > updated.txt\necho from the batch file\n";
 

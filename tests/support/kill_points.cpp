@@ -47,3 +47,10 @@ int ForEachKillPoint(const std::function<void()>& body, const std::function<void
   }
   return -1;
 }
+
+int HiddenFiles(const std::filesystem::path& dir) {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    n += e.path().filename().string()[0] == '.';
+  return n;
+}

@@ -3,9 +3,13 @@
 // rename and temporary), for n = 1, 2, ... until a run gets through.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 
 // check(n) runs in the test after the child killed at step n has died, and
 // once more (n = 0) after the run that was not killed. Returns the number of
 // kill points tried; -1 when a child ended any other way than expected.
 int ForEachKillPoint(const std::function<void()>& body, const std::function<void(int)>& check);
+
+// Names in dir that begin with "." (the temporaries a run left behind).
+int HiddenFiles(const std::filesystem::path& dir);
