@@ -1,6 +1,7 @@
 #include "common/textutil.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -76,6 +77,15 @@ int16_t StrToInt(std::string_view s) {
 std::string TwoDigits(int n) {
   std::string s = std::to_string(n);
   return s.size() == 1 ? "0" + s : s;
+}
+
+void AppendTwoDigits(std::string& out, int n) {
+  if (n < 0 || n > 99) {
+    out += TwoDigits(n);
+    return;
+  }
+  out += static_cast<char>('0' + n / 10);
+  out += static_cast<char>('0' + n % 10);
 }
 
 std::string JoinDate(int day, int month, int year, DateOrder order, char sep) {
@@ -287,14 +297,34 @@ std::string FilterDescription(std::string_view t, bool translateHigh) {
   return FilterDescription(t, translateHigh, g_settings);
 }
 
+// For each combination of the four switches, the characters the filter acts on.
+namespace {
+enum : unsigned { kByPCB = 1, kByANSI = 2, kByPipe = 4, kByHigh = 8 };
+using FilterTable = std::array<std::array<bool, 256>, 16>;
+constexpr FilterTable kFilterTables = [] {
+  FilterTable tables{};
+  for (unsigned mode = 0; mode < 16; ++mode) {
+    auto& t = tables[mode];
+    for (unsigned u = 0; u <= 7; ++u) t[u] = true;
+    t['@'] = (mode & kByPCB) != 0;
+    t[27] = (mode & kByANSI) != 0;
+    t['|'] = (mode & kByPipe) != 0;
+    for (unsigned u = 128; u < 256; ++u) t[u] = (mode & kByHigh) != 0;
+  }
+  return tables;
+}();
+}  // namespace
+
+bool DescriptionNeedsFilter(std::string_view t, bool translateHigh, const Settings& s) {
+  const unsigned mode = (s.FilterPCB ? kByPCB : 0u) | (s.FilterANSI ? kByANSI : 0u) |
+                        (s.FilterPipe ? kByPipe : 0u) | (translateHigh ? kByHigh : 0u);
+  const auto& acts = kFilterTables[mode];
+  return std::any_of(t.begin(), t.end(), [&](char c) { return acts[static_cast<unsigned char>(c)]; });
+}
+
 std::string FilterDescription(std::string_view t, bool translateHigh, const Settings& s) {
   // Most descriptions hold nothing to filter: then the text is the result.
-  const bool plain = std::none_of(t.begin(), t.end(), [&](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u <= 7 || (c == '@' && s.FilterPCB) || (u == 27 && s.FilterANSI) ||
-           (c == '|' && s.FilterPipe) || (translateHigh && u > 127);
-  });
-  if (plain) return CutString(t);
+  if (!DescriptionNeedsFilter(t, translateHigh, s)) return CutString(t);
   std::string out;
   size_t n = t.size();
   for (size_t i = 0; i < n && out.size() < kMaxString; ++i) {

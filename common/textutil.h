@@ -29,7 +29,9 @@ std::string IntToStr(int32_t n);
 // Decimal with optional leading spaces and one sign; 0 when the text is not a
 // valid number or does not fit 16 bits.
 int16_t StrToInt(std::string_view s);
-std::string TwoDigits(int n);  // 7 -> "07", 12 -> "12"
+std::string TwoDigits(int n);
+// TwoDigits(n) added to out.
+void AppendTwoDigits(std::string& out, int n);  // 7 -> "07", 12 -> "12"
 int FullYear(int twoDigitYear);  // below 70: 20xx, else 19xx
 // The three numbers of a typed date: each field ends at ".", "-" or "/", and
 // none reaches past the 8th character; each is read with StrToInt. They come
@@ -99,3 +101,6 @@ bool IsCDROMDrive(char letter);
 std::string FilterDescription(std::string_view text, bool translateHigh);
 // The same with the switches and table of the given settings.
 std::string FilterDescription(std::string_view text, bool translateHigh, const Settings& s);
+// The text holds something FilterDescription would change besides the cut to
+// kMaxString: when false, the first kMaxString characters are the result.
+bool DescriptionNeedsFilter(std::string_view text, bool translateHigh, const Settings& s);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits.h>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -176,8 +177,11 @@ bool File::Open(std::string_view dosPath, Mode mode) {
     case Mode::OpenOrCreate: flags |= O_RDWR | O_CREAT; break;
     case Mode::Append: flags |= O_WRONLY | O_APPEND; break;
   }
+  const bool creates = mode == Mode::Create || mode == Mode::OpenOrCreate;
+  std::optional<detail::DirChange> change;
+  if (creates) change.emplace(std::initializer_list<std::string>{host});
   int fd = ::open(host.c_str(), flags, 0644);
-  if (mode == Mode::Create || mode == Mode::OpenOrCreate) detail::InvalidateParentOf(host);
+  if (change) change->Done();
   if (fd < 0) {
     openError_ = errno;
     return false;

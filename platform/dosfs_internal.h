@@ -1,8 +1,14 @@
 // Pieces the dosfs*.cpp files share; not for code above platform/.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat::detail {
 
@@ -16,6 +22,41 @@ std::string FindInDirectory(const std::string& hostDir, std::string_view name);
 void InvalidateDirectory(const std::string& hostDir);
 // Same for the directory that holds hostPath.
 void InvalidateParentOf(const std::string& hostPath);
+
+// Brackets a change this layer makes to names: made before it with every name
+// it may add, rename or remove (host paths), Done() after it. A cached listing
+// that was current and trusted before gets the names' new state patched in;
+// any other is dropped, as every touched one is when Done() is never reached.
+class DirChange {
+ public:
+  explicit DirChange(std::initializer_list<std::string> hostPaths);
+  DirChange(const DirChange&) = delete;
+  DirChange& operator=(const DirChange&) = delete;
+  ~DirChange();
+  // One more name, e.g. a temporary whose name is known only now; its
+  // directory must be one noted before the change began.
+  void Add(const std::string& hostPath);
+  void Done();
+
+ private:
+  struct Dir {
+    std::string host;
+    bool known = false;  // its times were read before the change
+    dev_t dev{};
+    ino_t ino{};
+    timespec mtime{}, ctime{};
+    std::vector<std::string> names;
+  };
+  std::vector<Dir> dirs_;
+  bool done_ = false;
+};
+
+// Test seams: how many times a directory was read into the cache; a switch
+// that makes the cache see whole-second times, as on FAT; the time the cache
+// takes as now, in nanoseconds since the epoch (0: the real clock).
+long DirectoryReadsForTest();
+void CoarseTimesForTest(bool on);
+void SetNowForTest(int64_t ns);
 
 // Parent directory of a host path ("/a/b" -> "/a", "/a" -> "/").
 std::string HostParent(const std::string& hostPath);

@@ -175,8 +175,9 @@ bool EraseFile(std::string_view dosPath) {
   struct stat st {};
   if (host.empty() || lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
   if (S_ISREG(st.st_mode) && IsReadOnlyFile(host, st)) return false;
+  detail::DirChange change({host});
   bool ok = unlink(host.c_str()) == 0;
-  detail::InvalidateParentOf(host);
+  change.Done();
   return ok;
 }
 
@@ -200,10 +201,12 @@ void FileMover::Move(std::string_view source, std::string_view target, bool repl
   m.src = src;
   m.dst = dst;
   m.dosSource = std::string(source);
+  detail::DirChange change({src, dst});
   // The old target stays reachable under a second name until the move is
   // finished, so a failure later can still put it back.
   if (targetExists) {
     m.kept = SiblingName(dst, "old");
+    change.Add(m.kept);
     if (link(dst.c_str(), m.kept.c_str()) != 0) Fail("Move", target, detail::ErrnoText(errno));
   }
   auto undoKept = [&] {
@@ -213,8 +216,7 @@ void FileMover::Move(std::string_view source, std::string_view target, bool repl
   int rc = replace ? rename(src.c_str(), dst.c_str()) : detail::RenameNoReplace(src.c_str(), dst.c_str());
   if (rc == 0) {
     m.renamed = true;
-    detail::InvalidateParentOf(src);
-    detail::InvalidateParentOf(dst);
+    change.Done();
     moves_.push_back(std::move(m));
     return;
   }
@@ -238,6 +240,7 @@ void FileMover::Move(std::string_view source, std::string_view target, bool repl
     throw;
   }
   ::close(in);
+  change.Add(temp);
   rc = replace ? rename(temp.c_str(), dst.c_str()) : detail::RenameNoReplace(temp.c_str(), dst.c_str());
   if (rc != 0) {
     int err = errno;
@@ -245,7 +248,7 @@ void FileMover::Move(std::string_view source, std::string_view target, bool repl
     undoKept();
     Fail("Rename", target, detail::ErrnoText(err));
   }
-  detail::InvalidateParentOf(dst);
+  change.Done();
   moves_.push_back(std::move(m));
 }
 
@@ -279,6 +282,8 @@ std::vector<FileMover::Failure> FileMover::Finish() {
   }
   std::vector<std::string> sourceDirs;
   for (const Pending& m : moves_) {
+    detail::DirChange change({m.src});
+    if (!m.kept.empty()) change.Add(m.kept);
     if (!m.renamed && ::unlink(m.src.c_str()) != 0) {
       const int err = errno;
       Undo(m);
@@ -286,7 +291,7 @@ std::vector<FileMover::Failure> FileMover::Finish() {
       continue;
     }
     if (!m.kept.empty()) ::unlink(m.kept.c_str());
-    detail::InvalidateParentOf(m.src);
+    change.Done();
     const std::string dir = detail::HostParent(m.src);
     if (std::find(sourceDirs.begin(), sourceDirs.end(), dir) == sourceDirs.end()) sourceDirs.push_back(dir);
   }
@@ -306,6 +311,7 @@ void CopyFileSafely(std::string_view source, std::string_view target, bool repla
   const FilePair pair = CheckPair("Copy", source, target, replace);
   const std::string &src = pair.src, &dst = pair.dst;
   const struct stat& s = pair.st;
+  detail::DirChange change({dst});
   int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) Fail("Open", source, detail::ErrnoText(errno));
   std::string temp;
@@ -316,13 +322,14 @@ void CopyFileSafely(std::string_view source, std::string_view target, bool repla
     throw;
   }
   ::close(in);
+  change.Add(temp);
   int rc = replace ? rename(temp.c_str(), dst.c_str()) : detail::RenameNoReplace(temp.c_str(), dst.c_str());
   if (rc != 0) {
     int err = errno;
     ::unlink(temp.c_str());
     Fail("Rename", target, detail::ErrnoText(err));
   }
-  detail::InvalidateParentOf(dst);
+  change.Done();
   SyncDirectory(detail::HostParent(dst));
 }
 
@@ -374,8 +381,7 @@ void AppendBytes(std::string_view dosPath, int64_t from, std::string_view bytes)
   }
   if (pos < oldSize && ftruncate(fd, pos) != 0) restore(errno);
   if (fsync(fd) != 0) restore(errno);
-  ::close(fd);
-  detail::InvalidateParentOf(host);
+  ::close(fd);  // no name changed: the directory's listing stays as it is
 }
 
 }  // namespace plat

@@ -185,8 +185,9 @@ bool IsCDROMDrive(char drive) {
 bool MakeDir(std::string_view dosPath) {
   std::string host = ResolvePath(dosPath);
   if (host.empty()) return false;
+  detail::DirChange change({host});
   bool ok = mkdir(host.c_str(), 0755) == 0;
-  detail::InvalidateParentOf(host);
+  change.Done();
   return ok;
 }
 
@@ -204,9 +205,9 @@ bool RenamePath(std::string_view from, std::string_view to) {
     dst = detail::HostParent(dst) + "/" + p.parts.back();
     if (dst == src) return true;
   }
+  detail::DirChange change({src, dst});
   int rc = detail::RenameNoReplace(src.c_str(), dst.c_str());
-  detail::InvalidateParentOf(src);
-  detail::InvalidateParentOf(dst);
+  change.Done();
   return rc == 0;
 }
 
@@ -234,16 +235,18 @@ bool DeletePath(std::string_view dosPath) {
   if (host.empty()) return false;
   struct stat st {};
   if (lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  detail::DirChange change({host});
   bool ok = unlink(host.c_str()) == 0;
-  detail::InvalidateParentOf(host);
+  change.Done();
   return ok;
 }
 
 bool RemoveDir(std::string_view dosPath) {
   std::string host = ResolvePath(dosPath);
   if (host.empty()) return false;
+  detail::DirChange change({host});
   bool ok = rmdir(host.c_str()) == 0;
-  detail::InvalidateParentOf(host);
+  change.Done();
   return ok;
 }
 

@@ -74,17 +74,15 @@ void WriteDescription(plat::AtomicFile& out, const std::string& line, const File
 
 }  // namespace
 
+size_t ListDescriptionPieceLength(std::string_view desc) {
+  if (desc.size() <= kDescWidth) return desc.size();
+  const size_t space = desc.substr(0, kDescWidth).rfind(' ');
+  return space == std::string_view::npos ? kDescWidth : space + 1;
+}
+
 std::vector<std::string_view> WrapListDescription(std::string_view desc) {
   std::vector<std::string_view> pieces;
-  do {
-    size_t take = desc.size();
-    if (desc.size() > kDescWidth) {
-      const size_t space = desc.substr(0, kDescWidth).rfind(' ');
-      take = space == std::string_view::npos ? kDescWidth : space + 1;
-    }
-    pieces.push_back(desc.substr(0, take));
-    desc.remove_prefix(take);
-  } while (!desc.empty());
+  ForEachListDescriptionPiece(desc, [&](std::string_view piece) { pieces.push_back(piece); });
   return pieces;
 }
 

@@ -1,6 +1,9 @@
 // The HTML page of one area.
 #include "duv/lists/html_listing.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -14,6 +17,7 @@
 #include "duv/state.h"
 #include "duv/ui/line_input.h"
 #include "duv/ui/output.h"
+#include "platform/ascii.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
 
@@ -32,56 +36,120 @@ std::string JoinDirAndName(std::string_view dir, std::string_view name) {
   return out;
 }
 
-// NAME.EXT as the page shows and links it.
-std::string PageFileName(const FileEntry& e) {
-  std::string name = CutString(e.FileName(), 12);
-  return g_settings.HTMLLowerCase ? LowerCase(name) : name;
+// NAME.EXT as the page shows and links it, at most 12 characters: built in
+// place, as the page writes one for every entry.
+struct PageName {
+  char text[12];
+  size_t size = 0;
+  std::string_view View() const { return {text, size}; }
+};
+
+PageName PageFileName(const FileEntry& e) {
+  PageName n;
+  const bool lower = g_settings.HTMLLowerCase;
+  const auto put = [&](std::string_view part) {
+    for (const char c : part) {
+      if (n.size == sizeof n.text) return;
+      n.text[n.size++] = lower ? plat::AsciiLower(c) : c;
+    }
+  };
+  put(e.name);
+  put(".");
+  put(e.extension);
+  return n;
 }
 
 constexpr std::string_view kEol = "\r\n";
 
-// One output line per piece of the description, after the columns in `line`.
-void AddHtmlDescription(std::string& out, const std::string& line, const FileEntry& e) {
+void AppendSpaces(std::string& out, size_t count) { out.append(count, ' '); }
+
+// One output line per piece of the description; the first piece follows the
+// columns already in out. scratch keeps its storage from entry to entry.
+void AddHtmlDescription(std::string& out, const FileEntry& e, std::string& scratch) {
   if (e.lines.empty()) {
-    out.append(line).append(kEol);
+    out.append(kEol);
     return;
   }
-  const std::string indent(g_settings.HTMLWriteDLCounters ? 33 : 28, ' ');
+  const size_t indent = g_settings.HTMLWriteDLCounters ? 33 : 28;
   bool first = true;
   for (const std::string& raw : e.lines) {
-    const std::string desc = FilterDescription(raw, true);
-    for (std::string_view piece : WrapListDescription(desc)) {
-      out.append(first ? line : indent);
+    std::string_view desc = std::string_view(raw).substr(0, kMaxString);
+    if (DescriptionNeedsFilter(raw, true, g_settings)) {
+      scratch = FilterDescription(raw, true);
+      desc = scratch;
+    }
+    ForEachListDescriptionPiece(desc, [&](std::string_view piece) {
+      if (!first) AppendSpaces(out, indent);
       AppendHtmlEscaped(out, piece);
       out.append(kEol);
       first = false;
-    }
+    });
   }
 }
 
 // The file line of one entry up to its description; adds to the counts.
-std::string HtmlFileColumns(const FileEntry& e, std::string_view baseUrl, const ListDay& today,
-                            HtmlPageCounts& counts) {
+void AddHtmlFileColumns(std::string& out, const FileEntry& e, std::string_view baseUrl,
+                        const ListDay& today, HtmlPageCounts& counts, std::string& scratch) {
   ++counts.files;
-  const std::string fname = PageFileName(e);
-  std::string line;
+  const PageName name = PageFileName(e);
+  const std::string_view fname = name.View();
   if (e.IsMissing()) {
-    line = HtmlEscape(PadRight(fname, ' ', kNameColumn)) + "<b>" +
-           HtmlEscape(PadRight(g_settings.AllFilesMissingString, ' ', 15)) + "</b>";
+    AppendHtmlEscaped(out, fname);
+    AppendSpaces(out, kNameColumn - fname.size());
+    out += "<b>";
+    const std::string_view missing =
+        std::string_view(g_settings.AllFilesMissingString).substr(0, 15);
+    AppendHtmlEscaped(out, missing);
+    AppendSpaces(out, 15 - missing.size());
+    out += "</b>";
   } else {
-    line = "<a href=\"" + std::string(baseUrl) + PercentEncode(fname) + "\">" + HtmlEscape(fname) +
-           "</a>" + std::string(kNameColumn - fname.size(), ' ');
-    line += "<i>" + HtmlEscape(ListDateParts(e.day, e.month, e.year, g_settings)) + "</i>";
-    if (IsNewFile(e.day, e.month, e.year, today, g_settings.HTMLNewDays))
-      line += "<b>" + HtmlEscape(std::string(1, g_settings.HTMLNewMarker)) + "</b>";
-    else
-      line += ' ';
-    line += " <b>" + FormatSize(e.size) + "</b> ";
+    out += "<a href=\"";
+    out += baseUrl;
+    AppendPercentEncoded(out, fname);
+    out += "\">";
+    AppendHtmlEscaped(out, fname);
+    out += "</a>";
+    AppendSpaces(out, kNameColumn - fname.size());
+    out += "<i>";
+    scratch.clear();
+    AppendListDateParts(scratch, e.day, e.month, e.year, g_settings);
+    AppendHtmlEscaped(out, scratch);
+    out += "</i>";
+    if (IsNewFile(e.day, e.month, e.year, today, g_settings.HTMLNewDays)) {
+      out += "<b>";
+      AppendHtmlEscaped(out, std::string_view(&g_settings.HTMLNewMarker, 1));
+      out += "</b>";
+    } else {
+      out += ' ';
+    }
+    out += " <b>";
+    out += FormatSize(e.size);
+    out += "</b> ";
     counts.bytes += e.size;
   }
-  if (g_settings.HTMLWriteDLCounters) line += "[" + TwoDigits(e.downloadCounter % 100) + "] ";
+  if (g_settings.HTMLWriteDLCounters) {
+    out += '[';
+    AppendTwoDigits(out, e.downloadCounter % 100);
+    out += "] ";
+  }
   counts.downloads += e.downloadCounter;
-  return line;
+}
+
+// The bytes the page writes as entities.
+constexpr auto kHtmlSpecial = [] {
+  std::array<bool, 256> special{};
+  special['&'] = special['<'] = special['>'] = true;
+  return special;
+}();
+
+// Any of the 8 bytes at p is one of them (the zero-byte test of word ^ pattern).
+bool HasHtmlSpecial8(const char* p) {
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  const auto zeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  return (zeroByte(word ^ (kOnes * '&')) | zeroByte(word ^ (kOnes * '<')) |
+          zeroByte(word ^ (kOnes * '>'))) != 0;
 }
 
 std::string HtmlFieldFilter(std::string_view field) { return HtmlEscape(field); }
@@ -89,15 +157,17 @@ std::string HtmlFieldFilter(std::string_view field) { return HtmlEscape(field); 
 }  // namespace
 
 void AppendHtmlEscaped(std::string& out, std::string_view text) {
-  size_t run = 0;  // start of the characters not copied yet
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c != '&' && c != '<' && c != '>') continue;
-    out.append(text.substr(run, i - run));
-    out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;";
-    run = i + 1;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end) {
+    const char* const run = p;
+    while (end - p >= 8 && !HasHtmlSpecial8(p)) p += 8;
+    while (p != end && !kHtmlSpecial[static_cast<unsigned char>(*p)]) ++p;
+    out.append(run, static_cast<size_t>(p - run));
+    if (p == end) break;
+    out += *p == '&' ? std::string_view("&amp;") : *p == '<' ? std::string_view("&lt;") : std::string_view("&gt;");
+    ++p;
   }
-  out.append(text.substr(run));
 }
 
 std::string HtmlEscape(std::string_view text) {
@@ -107,9 +177,8 @@ std::string HtmlEscape(std::string_view text) {
   return out;
 }
 
-std::string PercentEncode(std::string_view text) {
+void AppendPercentEncoded(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
@@ -122,6 +191,11 @@ std::string PercentEncode(std::string_view text) {
       out += kHex[c & 15];
     }
   }
+}
+
+std::string PercentEncode(std::string_view text) {
+  std::string out;
+  AppendPercentEncoded(out, text);
   return out;
 }
 
@@ -143,6 +217,7 @@ std::string HtmlListingBody(const EntryList& list, std::string_view baseUrl, con
   out.reserve(static_cast<size_t>(list.Count()) * 256);  // a file line, its link and some text
   out += "<pre>\r\n";
   if (list.Empty()) out += "Empty area.\r\n";
+  std::string scratch;
   for (const auto& ref : list.entries) {
     const FileEntry& e = *ref;
     if (e.IsText()) {
@@ -152,7 +227,8 @@ std::string HtmlListingBody(const EntryList& list, std::string_view baseUrl, con
       }
       continue;
     }
-    AddHtmlDescription(out, HtmlFileColumns(e, baseUrl, today, counts), e);
+    AddHtmlFileColumns(out, e, baseUrl, today, counts, scratch);
+    AddHtmlDescription(out, e, scratch);
   }
   out += "</pre>\r\n";
   return out;

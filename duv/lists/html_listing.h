@@ -27,6 +27,7 @@ std::string HtmlEscape(std::string_view text);
 void AppendHtmlEscaped(std::string& out, std::string_view text);
 // Every byte but letters, digits and "-._~" as %XX (a path part of a URL).
 std::string PercentEncode(std::string_view text);
+void AppendPercentEncoded(std::string& out, std::string_view text);
 
 // The page name CTRL-H proposes by HTMLNaming: 0 startDir\AREAnnnn.HTM,
 // 1 startDir\AREAn.HTM, 2 the area's file path\FILES.HTM, else empty. The

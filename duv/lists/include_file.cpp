@@ -31,15 +31,26 @@ bool IsNewFile(int day, int month, int year2, const ListDay& today, int newDays)
   return age <= newDays;
 }
 
-std::string ListDateParts(int day, int month, int year2, const Settings& settings) {
-  const std::string d = TwoDigits(day), m = TwoDigits(month), y = TwoDigits(year2 % 100);
-  const char sep = settings.AllFilesDateSeparator;
+void AppendListDateParts(std::string& out, int day, int month, int year2, const Settings& settings) {
+  int parts[3] = {day, month, year2 % 100};
   switch (settings.AllFilesDateFormat) {
-    case 0: return d + sep + m + sep + y;
-    case 1: return m + sep + d + sep + y;
-    case 2: return y + sep + m + sep + d;
-    default: return "";
+    case 0: break;
+    case 1: parts[0] = month, parts[1] = day; break;
+    case 2: parts[0] = year2 % 100, parts[2] = day; break;
+    default: return;
   }
+  const char sep = settings.AllFilesDateSeparator;
+  AppendTwoDigits(out, parts[0]);
+  out += sep;
+  AppendTwoDigits(out, parts[1]);
+  out += sep;
+  AppendTwoDigits(out, parts[2]);
+}
+
+std::string ListDateParts(int day, int month, int year2, const Settings& settings) {
+  std::string out;
+  AppendListDateParts(out, day, month, year2, settings);
+  return out;
 }
 
 std::string ListDate(const ListDay& today, const Settings& settings) {

@@ -139,6 +139,7 @@ void ShowCompileWarning(std::string_view text);
 // A date as the lists write it: AllFilesDateFormat order, the separator
 // between the parts; empty for an unknown format.
 std::string ListDateParts(int day, int month, int year2, const Settings& settings);
+void AppendListDateParts(std::string& out, int day, int month, int year2, const Settings& settings);
 
 // A count with CommaChar between groups of three digits, any size.
 std::string FormatCount(int64_t n);

@@ -85,6 +85,17 @@ void WriteIncludeFile(plat::AtomicFile& out, std::string_view includeName,
 // piece), or after 45 characters when there is none; the rest is broken again
 // the same way.
 std::vector<std::string_view> WrapListDescription(std::string_view desc);
+// The length of the first of those pieces.
+size_t ListDescriptionPieceLength(std::string_view desc);
+// Calls piece(text) for each piece in turn, without building the vector.
+template <class F>
+void ForEachListDescriptionPiece(std::string_view desc, F&& piece) {
+  do {
+    const size_t take = ListDescriptionPieceLength(desc);
+    piece(desc.substr(0, take));
+    desc.remove_prefix(take);
+  } while (!desc.empty());
+}
 
 // Clears the screen and draws the compile banner (rows 1 to 8).
 void ShowCompileScreen();

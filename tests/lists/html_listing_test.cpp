@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/settings.h"
@@ -121,6 +122,20 @@ TEST(HtmlText, EscapeAndPercentEncode) {
   EXPECT_EQ(HtmlEscape("a<b>&\"c\""), "a&lt;b&gt;&amp;\"c\"");
   EXPECT_EQ(PercentEncode("R&D#1 \"x\".Z~_-"), "R%26D%231%20%22x%22.Z~_-");
   EXPECT_EQ(PercentEncode("\x82.TXT"), "%82.TXT");
+}
+
+// Long text is scanned several bytes at a time: a character to escape is found
+// at any position, and bytes that differ from one only in a bit are kept.
+TEST(HtmlText, EscapeFindsEveryPositionInLongText) {
+  const std::string filler = "ab%'\xA6;=\xBC?\xBE.\x80\xFFxyz0123456";
+  ASSERT_EQ(HtmlEscape(filler), filler);
+  const std::pair<char, std::string> specials[] = {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}};
+  for (const auto& [c, entity] : specials)
+    for (size_t pos = 0; pos <= filler.size(); ++pos) {
+      const std::string text = filler.substr(0, pos) + c + filler.substr(pos);
+      EXPECT_EQ(HtmlEscape(text), filler.substr(0, pos) + entity + filler.substr(pos)) << c << pos;
+    }
+  EXPECT_EQ(HtmlEscape("<<<<<<<<&&&&&&&&>"), "&lt;&lt;&lt;&lt;&lt;&lt;&lt;&lt;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&gt;");
 }
 
 struct NamingCase {

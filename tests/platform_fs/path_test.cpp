@@ -6,7 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/dosfs.h"
+#include "platform/dosfs_internal.h"
 #include "tests/platform_fs/fs_fixture.h"
 
 using plat::DosPath;
@@ -192,6 +194,109 @@ TEST_F(Resolver, OutsideChangesToAnOldDirectoryAreSeen) {
   EXPECT_EQ(ResolvePath("X:\\OLD\\NEW.ZIP"), dir + "/new.zip");
   std::filesystem::remove(dir + "/new.zip");
   EXPECT_FALSE(plat::PathExists("X:\\OLD\\NEW.ZIP"));
+}
+
+// The listing cache seen through its seams: a clock it takes as now and a
+// count of directory reads. BIG holds many names and, like the drive root, has
+// not changed for years, so its listing is trusted.
+class ListingCache : public TempDrive {
+ protected:
+  void SetUp() override {
+    TempDrive::SetUp();
+    big_ = MakeDir("BIG");
+    for (int i = 0; i < 500; ++i) Make("BIG/F" + std::to_string(i) + ".ZIP");
+    src_ = MakeDir("SRC");
+    SetOld(big_);
+    SetOld(root_);
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    now_ = now.tv_sec * 1'000'000'000LL + now.tv_nsec;
+    plat::detail::SetNowForTest(now_);  // own changes from here on stay in their racy window
+  }
+  void TearDown() override {
+    plat::detail::SetNowForTest(0);
+    plat::detail::CoarseTimesForTest(false);
+    TempDrive::TearDown();
+  }
+  static void SetOld(const std::string& dir) {
+    const timespec past[2] = {{946684800, 123}, {946684800, 123}};
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), past, 0), 0);
+  }
+  static long Reads() { return plat::detail::DirectoryReadsForTest(); }
+  std::string big_, src_;
+  int64_t now_ = 0;
+};
+
+TEST_F(ListingCache, OwnChangesPatchTheListingInsteadOfReadingItAgain) {
+  EXPECT_FALSE(plat::PathExists("X:\\BIG\\NEW0.ZIP"));
+  const long reads = Reads();
+  for (int i = 0; i < 5; ++i) {
+    const std::string name = "NEW" + std::to_string(i) + ".ZIP";
+    Make("SRC/" + name);
+    plat::MoveFileSafely("X:\\SRC\\" + name, "X:\\BIG\\" + name, false);
+    EXPECT_EQ(ResolvePath("X:\\BIG\\new" + std::to_string(i) + ".zip"), big_ + "/" + name);
+    EXPECT_FALSE(plat::PathExists("X:\\BIG\\NEW" + std::to_string(i + 1) + ".ZIP"));
+  }
+  ASSERT_TRUE(plat::RenamePath("X:\\BIG\\NEW0.ZIP", "X:\\BIG\\Renamed.zip"));
+  EXPECT_FALSE(plat::PathExists("X:\\BIG\\NEW0.ZIP"));
+  EXPECT_EQ(ResolvePath("X:\\BIG\\RENAMED.ZIP"), big_ + "/Renamed.zip");
+  ASSERT_TRUE(plat::EraseFile("X:\\BIG\\F7.ZIP"));
+  EXPECT_FALSE(plat::PathExists("X:\\BIG\\f7.zip"));
+  EXPECT_EQ(ResolvePath("X:\\BIG\\f8.zip"), big_ + "/F8.ZIP");
+  EXPECT_EQ(Reads(), reads) << "an own change made the cache list BIG again";
+
+  // Once the racy window of the last change has passed, one read confirms it.
+  plat::detail::SetNowForTest(now_ + 1'000'000'000);
+  EXPECT_FALSE(plat::PathExists("X:\\BIG\\F7.ZIP"));
+  EXPECT_FALSE(plat::PathExists("X:\\BIG\\NEW9.ZIP"));
+  EXPECT_EQ(Reads(), reads + 1);
+}
+
+// Someone else adds a name between two of our changes. When the times show it,
+// the second change drops the listing; when both fall in one clock tick the
+// times cannot show it, and it is seen once the racy window has passed.
+TEST_F(ListingCache, OutsideChangesBetweenOwnChangesAreSeen) {
+  for (bool sameTick : {false, true}) {
+    SCOPED_TRACE(sameTick ? "times unchanged" : "times changed");
+    const std::string outside = sameTick ? "late.zip" : "early.zip";
+    plat::detail::SetNowForTest(now_);
+    SetOld(big_);
+    EXPECT_FALSE(plat::PathExists("X:\\BIG\\" + outside));
+    plat::File f;
+    ASSERT_TRUE(f.Open("X:\\BIG\\" + outside + ".1", plat::File::Mode::Create));
+    Make("BIG/" + outside);
+    if (!sameTick) SetOld(big_);  // as an archiver may set them
+    ASSERT_TRUE(f.Open("X:\\BIG\\" + outside + ".2", plat::File::Mode::Create));
+    f.Close();
+    if (sameTick) plat::detail::SetNowForTest(now_ + 1'000'000'000);
+    EXPECT_EQ(ResolvePath("X:\\BIG\\" + outside + ".1"), big_ + "/" + outside + ".1");
+    EXPECT_EQ(ResolvePath("X:\\BIG\\" + plat::AsciiUpperCopy(outside)), big_ + "/" + outside);
+  }
+}
+
+// Whole-second times (FAT): a listing read within 3 s of the directory's mtime
+// is read again at each lookup, and an own change drops the listing.
+TEST_F(ListingCache, CoarseTimesKeepTheOldRule) {
+  const int64_t second = 1'000'000'000;
+  const timespec recent[2] = {{static_cast<time_t>(now_ / second - 1), 5},
+                              {static_cast<time_t>(now_ / second - 1), 5}};
+  for (bool coarse : {false, true}) {
+    SCOPED_TRACE(coarse ? "coarse" : "fine");
+    plat::detail::CoarseTimesForTest(coarse);
+    SetOld(big_);
+    EXPECT_FALSE(plat::PathExists("X:\\BIG\\A.ZIP"));
+    long reads = Reads();
+    ASSERT_TRUE(plat::MakeDir("X:\\BIG\\SUB" + std::to_string(coarse)));
+    EXPECT_FALSE(plat::PathExists("X:\\BIG\\B.ZIP"));
+    EXPECT_EQ(Reads(), reads + (coarse ? 1 : 0));
+
+    // Changed a second ago, by someone else.
+    ASSERT_EQ(utimensat(AT_FDCWD, big_.c_str(), recent, 0), 0);
+    reads = Reads();
+    EXPECT_FALSE(plat::PathExists("X:\\BIG\\C.ZIP"));
+    EXPECT_FALSE(plat::PathExists("X:\\BIG\\D.ZIP"));
+    EXPECT_EQ(Reads(), reads + (coarse ? 2 : 1));
+  }
 }
 
 TEST_F(Resolver, RenameNeverReplacesAnotherFile) {
