@@ -162,7 +162,7 @@ outbytes() {  # bytes the action writes
   esac
 }
 
-echo "read-ahead workers: $(nproc) processors usable"
+echo "processors usable: $(nproc) (areas read ahead by at most 5 workers)"
 for action in "A X" "N X" "M" "O"; do
   # shellcheck disable=SC2086
   T=$(run $action)
@@ -182,6 +182,8 @@ if [ "$DELAY_US" -gt 0 ] && [ -x "$SEAMS" ]; then
     ms "$t0" "$t1"
   }
   cp LISTS/ALLFILES.TXT LISTS/ALLFILES.REF
+  T0=$(timed --workers 1 A X)
+  echo "duv A X with one worker (as on one processor): ${T0} ms"
   T1=$(timed --workers 1 --stat-delay-us "$DELAY_US" A X)
   cmp -s LISTS/ALLFILES.TXT LISTS/ALLFILES.REF || { echo "one worker: another list" >&2; exit 1; }
   TN=$(timed --stat-delay-us "$DELAY_US" A X)
