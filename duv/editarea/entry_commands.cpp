@@ -139,9 +139,13 @@ std::optional<DosDate> ParseTouchDate(std::string_view text) {
   DosDate d{typed.day, typed.month, typed.year};
   // Two digits as ever; a year written in full is taken as it is.
   if (d.year >= 0 && d.year < 100) d.year = FullYear(d.year);
-  // A DOS date holds the years 1980 to 2107.
-  if (d.day < 1 || d.day > 31 || d.month < 1 || d.month > 12 || d.year < 1980 || d.year > 2107)
-    return std::nullopt;
+  // A DOS date holds the years 1980 to 2107. A day the month does not have
+  // (31.02.) would be stored as another day, and list and file would differ.
+  if (d.month < 1 || d.month > 12 || d.year < 1980 || d.year > 2107) return std::nullopt;
+  const bool leap = d.year % 4 == 0 && (d.year % 100 != 0 || d.year % 400 == 0);
+  constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int days = kDays[d.month - 1] + (d.month == 2 && leap ? 1 : 0);
+  if (d.day < 1 || d.day > days) return std::nullopt;
   return d;
 }
 

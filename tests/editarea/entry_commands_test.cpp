@@ -237,7 +237,8 @@ TEST_F(EntryCommands, TouchSetsFilesAndEntriesOnAValidDateOnly) {
   const auto stampOf = [&](const char* f) { return *plat::GetFileDosTime((area / f).string()); };
   const uint32_t before = stampOf("B.ZIP");
 
-  for (const char* bad : {"32.1.99", "1.13.99", "1.1.79", "1.1.2108", "x"}) {
+  for (const char* bad : {"32.1.99", "31.4.99", "29.2.99", "30.2.00", "1.13.99", "1.1.79",
+                          "1.1.2108", "x"}) {
     SCOPED_TRACE(bad);
     sb->Push(std::string("CTRL-Y '") + bad + "' ENTER");
     TouchEntries(s);
@@ -245,9 +246,12 @@ TEST_F(EntryCommands, TouchSetsFilesAndEntriesOnAValidDateOnly) {
     EXPECT_FALSE(s.pendingError.empty());
     s.pendingError.clear();
   }
-  sb->Push("CTRL-Y '1.2.3' ENTER");
+  sb->Push("CTRL-Y '29.2.00' ENTER");  // 2000 is a leap year
   TouchEntries(s);
   EXPECT_TRUE(s.changed);
+  EXPECT_EQ(a.day, 29);
+  sb->Push("CTRL-Y '1.2.3' ENTER");
+  TouchEntries(s);
   EXPECT_EQ(stampOf("A.ZIP") >> 16, (2003u - 1980) << 9 | 2u << 5 | 1u);
   EXPECT_EQ(stampOf("B.ZIP"), before);  // not tagged
   EXPECT_EQ(a.day, 1);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,8 @@ using plat::Con;
 // stdout.
 class PtyRun {
  public:
+  static constexpr auto kPatience = std::chrono::seconds(60);
+
   PtyRun(const char* lang, int cols, int rows, const std::function<void()>& program,
          const char* term = "xterm") {
     winsize ws{};
@@ -58,19 +61,23 @@ class PtyRun {
   }
   bool Started() const { return pid_ > 0; }
 
-  // Reads until the output (from `from` on) holds the text; false after 5 s.
+  // Reads until the output (from `from` on) holds the text; false after a
+  // minute (a loaded two-core machine running the sanitizer build is slow,
+  // a hang is not).
   bool WaitFor(const std::string& text, size_t from = 0) {
-    for (int i = 0; i < 500; ++i) {
-      if (out.find(text, from) != std::string::npos) return true;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (out.find(text, from) == std::string::npos) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
       ReadSome(10);
     }
-    return out.find(text, from) != std::string::npos;
+    return true;
   }
   void Send(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
   // Waits for the child to end, collecting the rest of its output.
   int Wait() {
     int status = 0;
-    for (int i = 0; i < 500; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
       ReadSome(10);
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         waited_ = true;
