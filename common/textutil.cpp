@@ -88,15 +88,19 @@ void AppendTwoDigits(std::string& out, int n) {
   out += static_cast<char>('0' + n % 10);
 }
 
-std::string JoinDate(int day, int month, int year, DateOrder order, char sep) {
+void AppendDate(std::string& out, int day, int month, int year, DateOrder order, char sep) {
   int parts[3] = {day, month, year};
   if (order == DateOrder::MonthDayYear) parts[0] = month, parts[1] = day;
   if (order == DateOrder::YearMonthDay) parts[0] = year, parts[2] = day;
-  std::string out;
   for (int i = 0; i < 3; ++i) {
     if (i > 0 && sep != 0) out += sep;
-    out += TwoDigits(parts[i]);
+    AppendTwoDigits(out, parts[i]);
   }
+}
+
+std::string JoinDate(int day, int month, int year, DateOrder order, char sep) {
+  std::string out;
+  AppendDate(out, day, month, year, order, sep);
   return out;
 }
 

@@ -47,6 +47,8 @@ enum class DateOrder { DayMonthYear, MonthDayYear, YearMonthDay };
 // The three parts as TwoDigits in that order, sep between them (none when sep
 // is character 0). The caller cuts the year to two digits where it wants them.
 std::string JoinDate(int day, int month, int year, DateOrder order, char sep);
+// The same, added to out (for callers that build long texts).
+void AppendDate(std::string& out, int day, int month, int year, DateOrder order, char sep);
 // Compact size with unit, at least 4 characters: "  0b", "999b", "0.9k",
 // "  1k", "1024k", "1.0M".
 std::string FormatSize(int32_t bytes);

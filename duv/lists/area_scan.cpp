@@ -53,18 +53,13 @@ void AreaEntries::ForEachAsListed(const std::function<void(FileEntry&)>& visit) 
   for (FileEntry& e : entries_) visit(e);
 }
 
-std::string WithoutTrailingBackslash(std::string path) {
-  if (!path.empty() && path.back() == '\\') path.pop_back();
-  return path;
-}
-
 AreaRead::AreaRead(const FileCfgRecord& area, AreaReading reading, bool readAhead)
     : entries(area) {
   if (reading == AreaReading::ListedEntriesAndFiles) {
     // By name: a Linux directory has no stable order of its own. One
     // backslash before the search pattern, as on DOS: "C:\\" and "C:" both
     // search the root of C:, never its current directory.
-    files = plat::FindFiles(WithoutTrailingBackslash(area.filePath) + '\\', "*.*");
+    files = plat::FindFiles(WithoutSeparator(area.filePath) + '\\', "*.*");
     std::sort(files.begin(), files.end(),
               [](const plat::DirEntry& x, const plat::DirEntry& y) { return x.name < y.name; });
   }

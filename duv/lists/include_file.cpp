@@ -32,19 +32,14 @@ bool IsNewFile(int day, int month, int year2, const ListDay& today, int newDays)
 }
 
 void AppendListDateParts(std::string& out, int day, int month, int year2, const Settings& settings) {
-  int parts[3] = {day, month, year2 % 100};
+  DateOrder order;
   switch (settings.AllFilesDateFormat) {
-    case 0: break;
-    case 1: parts[0] = month, parts[1] = day; break;
-    case 2: parts[0] = year2 % 100, parts[2] = day; break;
+    case 0: order = DateOrder::DayMonthYear; break;
+    case 1: order = DateOrder::MonthDayYear; break;
+    case 2: order = DateOrder::YearMonthDay; break;
     default: return;
   }
-  const char sep = settings.AllFilesDateSeparator;
-  AppendTwoDigits(out, parts[0]);
-  out += sep;
-  AppendTwoDigits(out, parts[1]);
-  out += sep;
-  AppendTwoDigits(out, parts[2]);
+  AppendDate(out, day, month, year2 % 100, order, settings.AllFilesDateSeparator);
 }
 
 std::string ListDateParts(int day, int month, int year2, const Settings& settings) {

@@ -129,8 +129,6 @@ constexpr int kAreasInFlight = 6;
 void ForEachAreaRead(const std::function<bool(const FileCfgRecord&)>& wanted, AreaReading reading,
                      const std::function<void(const FileCfgRecord&, AreaRead&)>& write);
 
-// The path without one trailing backslash.
-std::string WithoutTrailingBackslash(std::string path);
 
 // A line about one area that did not go as it should: below the progress
 // line, or one plain line.

@@ -85,7 +85,7 @@ int CompileFreqList(const FreqListDef& def, const Settings& s) {
     ForEachBoardArea([&](const FileCfgRecord& area) {
       if (!SelectedByDefinition(area, def)) return;
       ShowCompileProgress(area.recordNumber, ListAreaName(area));
-      std::string line = WithoutTrailingBackslash(area.filePath);
+      std::string line = WithoutSeparator(area.filePath);
       if (s.FREQListFormat == 0) line += "\\*.*";
       out.WriteLine(line);
     });
