@@ -19,6 +19,7 @@
 #include "duv/state.h"
 #include "platform/console.h"
 #include "tests/support/scripted_backend.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -33,12 +34,11 @@ std::string SampleDiz() {
 }
 
 struct Area {
-  fs::path dir;
+  TempDir temp{"duv-getdiz"};
+  fs::path dir = temp.path();
   EditAreaState s;
   bool ok = false;
   Area() {
-    std::string tmpl = (fs::temp_directory_path() / "duv-getdiz-XXXXXX").string();
-    dir = mkdtemp(tmpl.data());
     for (const char* d : {"AREA", "TEMP", "SRC"}) fs::create_directories(dir / d);
     std::ofstream(dir / "SRC" / "FILE_ID.DIZ", std::ios::binary) << SampleDiz();
     std::ofstream(dir / "BADLINES.DUV", std::ios::binary) << "Visit our BBS\r\n";
@@ -69,8 +69,7 @@ struct Area {
   }
   ~Area() {
     std::error_code ec;
-    fs::current_path("/", ec);
-    fs::remove_all(dir, ec);
+    fs::current_path("/", ec);  // the directory goes with temp
   }
 };
 

@@ -15,18 +15,18 @@
 #include "duv/lists/html_listing.h"
 #include "duv/lists/lists.h"
 #include "platform/dosfs.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 struct Area {
-  std::filesystem::path dir;
+  TempDir temp{"duv-bench-html"};
+  std::filesystem::path dir = temp.path();
   FileCfgRecord record;
   EntryList list;
   std::string page;
 
   Area() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "duv-bench-html-XXXXXX").string();
-    dir = mkdtemp(tmpl.data());
     std::filesystem::create_directories(dir / "FILES");
     std::string text;
     for (int i = 0; i < kMaxEntries; ++i) {
@@ -44,10 +44,6 @@ struct Area {
     page = (dir / "PAGE.HTM").string();
     g_settings.HTMLWriteDLCounters = true;
     g_settings.AllFilesMissingString = "missing";
-  }
-  ~Area() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 };
 
