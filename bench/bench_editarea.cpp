@@ -31,8 +31,8 @@ struct Board {
            << " for the sysop\r\n+with a second line\r\n";
       std::ofstream(dir / "AREA" / name) << "x";
     }
-    pbgen::BoardSpec board;
-    pbgen::AreaSpec area;
+    pbgen::BoardDesc board;
+    pbgen::AreaDesc area;
     area.name = "Benchmark area";
     area.listPath = (dir / "FILES.BBS").string();
     area.filePath = (dir / "AREA").string();

@@ -44,9 +44,9 @@ void Fill(const fs::path& dir, int count, size_t bytes) {
 
 // A board: area 1 at src (being edited), area 2 at dst.
 void Board(const fs::path& sys, const fs::path& src, const fs::path& dst) {
-  pbgen::BoardSpec board;
+  pbgen::BoardDesc board;
   auto area = [](const char* name, const fs::path& dir) {
-    pbgen::AreaSpec a;
+    pbgen::AreaDesc a;
     a.name = name;
     a.listPath = (dir / "FILES.BBS").string();
     a.filePath = dir.string();

@@ -28,9 +28,9 @@ class AreaTable : public ::testing::Test {
     g_settings = saved_;
   }
   void Write(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
-  static pbgen::AreaSpec Area(const std::string& name, const std::string& filePath,
+  static pbgen::AreaDesc Area(const std::string& name, const std::string& filePath,
                               uint16_t level = 0) {
-    pbgen::AreaSpec a;
+    pbgen::AreaDesc a;
     a.name = name;
     a.listPath = filePath + "FILES.BBS";
     a.filePath = filePath;
@@ -44,7 +44,7 @@ class AreaTable : public ::testing::Test {
 };
 
 TEST_F(AreaTable, EmptySlotsKeepTheirRecordNumbers) {
-  pbgen::BoardSpec b;
+  pbgen::BoardDesc b;
   b.areas[1] = Area("Utilities", "C:\\FILES\\UTILS\\", 10);
   b.areas[3] = Area("Games", "C:\\FILES\\GAMES", 0xABCD);
   b.areas[6] = Area("Last", "C:\\LAST\\", 5);
@@ -79,7 +79,7 @@ TEST_F(AreaTable, EmptySlotsKeepTheirRecordNumbers) {
 }
 
 TEST_F(AreaTable, FindAreaByPathExactFirstThenIgnoringCaseAndOneBackslash) {
-  pbgen::BoardSpec b;
+  pbgen::BoardDesc b;
   b.areas[1] = Area("Loose", "C:\\Files\\Utils\\");
   b.areas[2] = Area("Exact", "C:\\FILES\\UTILS");
   b.areas[3] = Area("Other", "C:\\FILES\\GAMES\\");
@@ -147,7 +147,7 @@ TEST_F(AreaTable, ColourCodesLeaveTheNameButNotTheFullRecord) {
   for (const Case& c : cases) {
     g_settings.FilterPCB = c.filterPcb;
     g_settings.FilterANSI = false;
-    pbgen::BoardSpec b;
+    pbgen::BoardDesc b;
     b.areas[1] = Area(c.stored, "C:\\U\\");
     Write(pbgen::BuildFileCfg(b));
     ASSERT_TRUE(BuildAreaTable(path_));
@@ -159,8 +159,8 @@ TEST_F(AreaTable, ColourCodesLeaveTheNameButNotTheFullRecord) {
 }
 
 TEST_F(AreaTable, FullRecordFieldsAtTheirOffsets) {
-  pbgen::BoardSpec b;
-  pbgen::AreaSpec a = Area(std::string(79, 'N'), "D:\\CD\\GAMES\\", 0x1234);
+  pbgen::BoardDesc b;
+  pbgen::AreaDesc a = Area(std::string(79, 'N'), "D:\\CD\\GAMES\\", 0x1234);
   a.listPath = "C:\\PB\\LISTS\\" + std::string(67, 'L');  // 79 characters
   a.copyLocal = 1;
   a.groups = {3, 0, 250, 7};

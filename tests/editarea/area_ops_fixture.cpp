@@ -14,7 +14,7 @@
 
 namespace fs = std::filesystem;
 
-const ArchiverSpec kArchivers[4] = {
+const ArchiverTool kArchivers[4] = {
     {"ZIP", "unzip", "unzip -o -qq -j -C ~p\\~f.~e", "zip -q -j ~p\\~f.~e"},
     {"ARJ", "arj", "arj e -y -i ~p\\~f.~e", "arj a -y -i -e ~p\\~f.~e"},
     {"7Z", "7z", "7z e -y -ssc- -bso0 -bsp0 ~p\\~f.~e", "7z a -y -bso0 -bsp0 ~p\\~f.~e"},
@@ -23,8 +23,8 @@ const ArchiverSpec kArchivers[4] = {
     {"LZH", "lha", "lha efi ~p\\~f.~e file_id.diz desc.sdi", ""},
 };
 
-const ArchiverSpec& ArchiverOf(const std::string& type) {
-  for (const ArchiverSpec& a : kArchivers)
+const ArchiverTool& ArchiverOf(const std::string& type) {
+  for (const ArchiverTool& a : kArchivers)
     if (type == a.type) return a;
   return kArchivers[0];
 }

@@ -14,14 +14,14 @@
 struct FileEntry;
 
 // The archivers of the sample board's DUV.CFG.
-struct ArchiverSpec {
+struct ArchiverTool {
   const char* type;
   const char* tool;  // the program that must be installed
   const char* extract;
   const char* update;  // empty: the tool cannot write archives
 };
-extern const ArchiverSpec kArchivers[4];  // ZIP, ARJ, 7Z, LZH
-const ArchiverSpec& ArchiverOf(const std::string& type);
+extern const ArchiverTool kArchivers[4];  // ZIP, ARJ, 7Z, LZH
+const ArchiverTool& ArchiverOf(const std::string& type);
 bool ToolInstalled(const char* tool);
 
 // A file's bytes, and writing them (with the missing folders).

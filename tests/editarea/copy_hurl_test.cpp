@@ -67,9 +67,9 @@ class Transfer : public ScriptedScreenTest {
     std::string text;
     for (const std::string& l : sourceLines) text += l + "\r\n";
     Put(src / "FILES.BBS", text);
-    pbgen::BoardSpec board;
+    pbgen::BoardDesc board;
     auto area = [](const std::string& name, const fs::path& dir) {
-      pbgen::AreaSpec a;
+      pbgen::AreaDesc a;
       a.name = name;
       a.listPath = (dir / "FILES.BBS").string();
       a.filePath = dir.string() + "\\";

@@ -15,13 +15,13 @@ class ArchiverTest : public AreaOpsTest, public ::testing::WithParamInterface<co
  protected:
   void SetUp() override {
     AreaOpsTest::SetUp();
-    spec = &ArchiverOf(GetParam());
-    if (!ToolInstalled(spec->tool)) GTEST_SKIP() << spec->tool << " is not installed (scripts/deps.sh)";
-    if (std::string(GetParam()) != "LZH" && !ToolInstalled(GetParam() == std::string("ZIP") ? "zip" : spec->tool))
+    archiver = &ArchiverOf(GetParam());
+    if (!ToolInstalled(archiver->tool)) GTEST_SKIP() << archiver->tool << " is not installed (scripts/deps.sh)";
+    if (std::string(GetParam()) != "LZH" && !ToolInstalled(GetParam() == std::string("ZIP") ? "zip" : archiver->tool))
       GTEST_SKIP() << "no archiver to build the test archives";
   }
   std::string Ext() const { return GetParam(); }
-  const ArchiverSpec* spec = nullptr;
+  const ArchiverTool* archiver = nullptr;
 };
 
 TEST_P(ArchiverTest, GetsFileIdDizThenDescSdiElseKeepsTheDescription) {
@@ -41,7 +41,7 @@ TEST_P(ArchiverTest, GetsFileIdDizThenDescSdiElseKeepsTheDescription) {
 }
 
 TEST_P(ArchiverTest, PutWritesFileIdDizIntoTheArchive) {
-  if (!*spec->update) GTEST_SKIP() << Ext() << " archives cannot be written here";
+  if (!*archiver->update) GTEST_SKIP() << Ext() << " archives cannot be written here";
   MakeArchive(Ext(), "TOOL." + Ext(), {{"FILE_ID.DIZ", "Old text\r\n"}, {"TOOL.EXE", "MZ"}});
   FileEntry& e = Add("TOOL", Ext(), {"New text", "  second line"});
   PutDescription(s, e, 0);

@@ -74,8 +74,8 @@ void EditAreaTest::MakeArea(const std::vector<std::string>& lines, bool createFi
     return text;
   }();
   if (createFileDir) fs::create_directories(FileDir());
-  pbgen::BoardSpec board;
-  pbgen::AreaSpec area;
+  pbgen::BoardDesc board;
+  pbgen::AreaDesc area;
   area.name = "Test area";
   area.listPath = ListPath();
   area.filePath = FileDir() + "\\";

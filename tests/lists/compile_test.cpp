@@ -58,10 +58,10 @@ uint32_t DosStamp(int y, int m, int d) {
          (static_cast<uint32_t>(d) << 16) | (12u << 11);
 }
 
-pbgen::AreaSpec Area(std::string name, std::string list, std::string files, uint16_t level,
+pbgen::AreaDesc Area(std::string name, std::string list, std::string files, uint16_t level,
                      std::array<uint8_t, 4> groups, uint8_t allGroups = 0, uint8_t cd = 0,
                      uint8_t dateFormat = 0) {
-  pbgen::AreaSpec a;
+  pbgen::AreaDesc a;
   a.name = std::move(name);
   a.listPath = std::move(list);
   a.filePath = std::move(files);
@@ -151,7 +151,7 @@ class CompileTest : public ScriptedScreenTest {
   }
 
   void BuildBoard() {
-    pbgen::BoardSpec board;
+    pbgen::BoardDesc board;
     board.areas[3] = Area("@X0EUtilities", "C:\\FILES\\UTILS\\FILES.BBS", "C:\\FILES\\UTILS\\", 10,
                           {1, 0, 0, 0}, 0, 0, 2);
     board.areas[4] = Area("CD-ROM Shareware", "C:\\CD\\FILES.BBS", "C:\\CD", 0, {0, 0, 0, 0}, 1, 1);
@@ -381,7 +381,7 @@ namespace {
 // Board files come from the sysop and other tools: odd ones must never crash
 // or hang a compile.
 TEST_F(CompileTest, OddBoardFilesNeverBreakACompile) {
-  pbgen::BoardSpec board;
+  pbgen::BoardDesc board;
   board.areas[1] = Area("Dir as list", "C:\\FILES", "C:\\FILES\\UTILS\\FILES.BBS", 0, {});
   board.areas[2] = Area("Garbage", "C:\\JUNK\\FILES.BBS", "C:\\JUNK", 0, {});
   board.areas[3] = Area("x", "", "", 0, {});
@@ -424,7 +424,7 @@ TEST_F(CompileTest, OrphanSearchOfADriveRootArea) {
   fs::current_path(root_ / "FILES" / "SYSOP");  // holds SECRET.TXT
   for (const char* path : {"C:\\", "C:", "\\"}) {
     SCOPED_TRACE(path);
-    pbgen::BoardSpec board;
+    pbgen::BoardDesc board;
     board.areas[1] = Area("Root", "C:\\NOLIST.BBS", path, 0, {});
     File("PB/FILECFG.PRO", pbgen::BuildFileCfg(board));
     EXPECT_EQ(CompileOrphanList(g_settings), kListOk);
@@ -527,7 +527,7 @@ TEST_F(CompileTest, NonRegularFilesBbsIsReportedAndTheRunGoesOn) {
   plat::Con().backend = std::move(pipe);
   fs::remove(root_ / "FILES/UTILS/FILES.BBS");
   ASSERT_EQ(mkfifo((root_ / "FILES/UTILS/FILES.BBS").c_str(), 0644), 0);
-  pbgen::BoardSpec board;
+  pbgen::BoardDesc board;
   board.areas[3] = Area("Utilities", "C:\\FILES\\UTILS\\FILES.BBS", "C:\\FILES\\UTILS\\", 10,
                         {1, 0, 0, 0});
   board.areas[4] = Area("Zeros", "/dev/zero", "C:\\CD", 0, {1, 0, 0, 0});

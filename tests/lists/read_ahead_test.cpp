@@ -99,19 +99,19 @@ class ReadAheadTest : public ::testing::Test {
   // has none, area 9 a listing too large to be held in memory, record 11 is
   // an empty slot.
   void BuildBoard(int areas) {
-    pbgen::BoardSpec board;
+    pbgen::BoardDesc board;
     for (int a = 1; a <= areas; ++a) {
       if (a == 11) continue;
       char dir[16];
       std::snprintf(dir, sizeof dir, "A%02d", a);
-      pbgen::AreaSpec spec;
-      spec.name = "Area " + std::to_string(a);
-      spec.listPath = std::string("C:\\FILES\\") + dir + "\\FILES.BBS";
-      spec.filePath = std::string("C:\\FILES\\") + dir + (a % 3 ? "\\" : "");
-      spec.level = 10;
-      spec.allGroups = 1;
-      spec.copyLocal = a == 12 ? 1 : 0;
-      board.areas[a] = spec;
+      pbgen::AreaDesc area;
+      area.name = "Area " + std::to_string(a);
+      area.listPath = std::string("C:\\FILES\\") + dir + "\\FILES.BBS";
+      area.filePath = std::string("C:\\FILES\\") + dir + (a % 3 ? "\\" : "");
+      area.level = 10;
+      area.allGroups = 1;
+      area.copyLocal = a == 12 ? 1 : 0;
+      board.areas[a] = area;
       const fs::path d = root_ / "FILES" / dir;
       fs::create_directories(d);
       const int files = a == 9 ? 14000 : 40 + a * 7;

@@ -48,9 +48,9 @@ class DuvBinary : public ::testing::Test {
 
   // A board with one area and the given configuration.
   void MakeBoard(const std::string& cfg, int areas = 1) {
-    pbgen::BoardSpec board;
+    pbgen::BoardDesc board;
     for (int i = 1; i <= areas; ++i) {
-      pbgen::AreaSpec a;
+      pbgen::AreaDesc a;
       a.name = "Area " + std::to_string(i);
       a.listPath = (root / "FILES" / ("FILES" + std::to_string(i) + ".BBS")).string();
       a.filePath = (root / "FILES").string() + "/";

@@ -144,8 +144,8 @@ class MenuWithAreas : public MainMenuTest {
   const fs::path& dir = temp.path();
   void SetUp() override {
     MainMenuTest::SetUp();
-    pbgen::BoardSpec board;
-    pbgen::AreaSpec a;
+    pbgen::BoardDesc board;
+    pbgen::AreaDesc a;
     a.name = "Utilities";
     a.listPath = (dir / "FILES.BBS").string();
     a.filePath = dir.string() + "/";

@@ -39,7 +39,7 @@ inline constexpr size_t kRecordSize = 266;
 inline constexpr size_t kListColorsOffset = 1901;
 inline constexpr size_t kDefaultConfigSize = 2000;
 
-struct AreaSpec {
+struct AreaDesc {
   std::string name, listPath, filePath;
   uint16_t level = 0;
   uint8_t copyLocal = 0;
@@ -48,8 +48,8 @@ struct AreaSpec {
   uint8_t dateFormat = 0;
 };
 
-struct BoardSpec {
-  std::map<int, AreaSpec> areas;  // by record number, 1-based
+struct BoardDesc {
+  std::map<int, AreaDesc> areas;  // by record number, 1-based
   int records = 0;                // minimum record count
   std::array<uint8_t, 9> listColors{};
   size_t configSize = kDefaultConfigSize;
@@ -103,7 +103,7 @@ inline std::optional<uint8_t> Flag(std::string_view v) {
 }  // namespace detail
 
 // One 266-byte FILECFG.PRO record; all bytes DUV does not read stay zero.
-inline std::string EncodeAreaRecord(const AreaSpec& a) {
+inline std::string EncodeAreaRecord(const AreaDesc& a) {
   std::string rec(kRecordSize, '\0');
   detail::PutText(rec, 0, a.name);
   detail::PutText(rec, 80, a.listPath);
@@ -117,7 +117,7 @@ inline std::string EncodeAreaRecord(const AreaSpec& a) {
   return rec;
 }
 
-inline std::string BuildFileCfg(const BoardSpec& b) {
+inline std::string BuildFileCfg(const BoardDesc& b) {
   int count = b.records;
   if (!b.areas.empty()) count = std::max(count, b.areas.rbegin()->first);
   std::string out;
@@ -128,7 +128,7 @@ inline std::string BuildFileCfg(const BoardSpec& b) {
   return out;
 }
 
-inline std::string BuildConfigPro(const BoardSpec& b) {
+inline std::string BuildConfigPro(const BoardDesc& b) {
   std::string out(std::max(b.configSize, kListColorsOffset + b.listColors.size()), '\0');
   for (size_t i = 0; i < b.listColors.size(); ++i)
     out[kListColorsOffset + i] = static_cast<char>(b.listColors[i]);
@@ -137,10 +137,10 @@ inline std::string BuildConfigPro(const BoardSpec& b) {
 
 // Parses a description; on failure returns nullopt and sets error to
 // "line N: what".
-inline std::optional<BoardSpec> ParseBoard(std::string_view text, std::string& error) {
+inline std::optional<BoardDesc> ParseBoard(std::string_view text, std::string& error) {
   using namespace detail;
-  BoardSpec board;
-  AreaSpec* area = nullptr;
+  BoardDesc board;
+  AreaDesc* area = nullptr;
   int lineNo = 0;
   auto fail = [&](const std::string& what) {
     error = "line " + std::to_string(lineNo) + ": " + what;
