@@ -66,9 +66,7 @@ std::optional<TransferTarget> AreaTarget(int recordNumber) {
 
 bool EnsureTargetDirectory(const std::string& dir) {
   if (plat::IsDirectory(dir)) return true;
-  ClearMessageLine();
-  Beep(kBeepError);
-  WriteColor("@X04\xC4@X0C\xC4 @X0FP@X07ath not found @X0C\xC4@X04\xC4  @X0FC@X07reate the directory @X0F? ");
+  ShowErrorLine("@X0FP@X07ath not found", kBeepError, "  @X0FC@X07reate the directory @X0F? ");
   SetCursorShape(kCursorUnderline);
   const int key = ReadKeyInSet("YyNn\r\x1b");
   SetCursorShape(kCursorOff);
@@ -78,8 +76,7 @@ bool EnsureTargetDirectory(const std::string& dir) {
 bool EnoughSpaceAt(const std::string& dir, int64_t needed) {
   const int64_t free = plat::FreeSpace(dir);
   if (free >= 0 && free >= needed) return true;
-  ClearMessageLine();
-  WriteColor("@X04\xC4@X0C\xC4 @X0FN@X07ot enough free space on target drive @X0F! @X0C\xC4@X04\xC4   ");
+  ShowErrorLine("@X0FN@X07ot enough free space on target drive @X0F!", kBeepNone, "   ");
   WaitForEnter();
   return false;
 }

@@ -267,17 +267,12 @@ namespace {
 // and the ENTER prompt within 79 columns.
 constexpr size_t kErrorNameRoom = 79 - 15 - 8 - 23;
 
-std::string NameTail(const std::string& name, size_t max) {
-  if (name.size() <= max) return name;
-  return "..." + name.substr(name.size() - (max - 3));
-}
-
 void ShowWriteError(const std::string& fileName) {
   Beep(kBeepError);
   ClearMessageLine();
   WriteColor("@X04\xC4@X0C\xC4 @X0FC@X07an't write @X0B");
   // The name as typed (printable characters only): no colour codes are read from it.
-  plat::Con().screen.Write(NameTail(fileName, kErrorNameRoom));
+  plat::Con().screen.Write(PathTail(fileName, kErrorNameRoom));
   WriteColor("@X0F ! @X0C\xC4@X04\xC4   ");
   WaitForEnter();
 }

@@ -250,12 +250,12 @@ namespace {
 // Room on row 25 inside the frame: 80 columns less the two dashes and a
 // blank at each end, and the last column, where the cursor would scroll.
 constexpr size_t kMessageRoom = 73;
+}  // namespace
 
 std::string PathTail(std::string_view path, size_t max) {
   if (path.size() <= max) return std::string(path);
   return "..." + std::string(path.substr(path.size() - (max - 3)));
 }
-}  // namespace
 
 std::string IoErrorText(std::string_view what, const plat::IoError& e, std::string_view file) {
   std::string name = PathTail(file.empty() ? std::string_view(e.file) : file, 40);

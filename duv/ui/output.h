@@ -23,6 +23,7 @@ constexpr int kKeyEsc = 27;
 constexpr int kBeepNormal = 0;    // search argument not found
 constexpr int kBeepQuestion = 1;  // before a confirmation
 constexpr int kBeepError = 2;     // with an error message
+constexpr int kBeepNone = -1;     // a message that sounds nothing
 
 // Cursor shapes.
 constexpr uint16_t kCursorUnderline = 0x0607;
@@ -104,4 +105,7 @@ namespace plat { struct IoError; }
 // "What failed FILE : reason!" coloured and cut to fit row 25 inside its frame
 // (a long path is cut at its start, since its end names the file). file
 // empty: the file the error names.
+// A long path cut at its start to max characters ("..." and its end, which
+// names the file).
+std::string PathTail(std::string_view path, size_t max);
 std::string IoErrorText(std::string_view what, const plat::IoError& e, std::string_view file = "");
