@@ -30,8 +30,8 @@ void CheckRangeStatus(EntryList& list, int first, int last, const FileCfgRecord&
 void SortDialog(EntryList& list, int& rangeFirst, int& rangeLast, const FileCfgRecord& area,
                 FilesBbsLayout layout, bool& changed);
 
-// The sort before an area is saved on leaving: the whole list by the AutoSort
-// mode (nothing when it is 0).
+// The sort before an area is saved on leaving: the "Sorting files..." line,
+// then the whole list by the AutoSort mode (nothing when it is 0).
 void AutoSort(EntryList& list, const FileCfgRecord& area, FilesBbsLayout layout);
 
 // The O command's question: sort the whole area, or mark a range first.
