@@ -177,10 +177,28 @@ void DrawEditStatusBar(const EditAreaState& s) {
   }
 }
 
+// The entries of the page not checked yet, against the area's directory
+// opened once: one status call per newly shown entry, not a path walk each.
+void CheckPageEntries(EditAreaState& s) {
+  const int last = std::min(s.Count(), s.cursor.top + s.cursor.pageSize);
+  plat::DirHandle dir;
+  bool tried = false;  // a missing directory leaves the handle closed: all missing
+  for (int i = std::max(s.cursor.top, 0); i < last; ++i) {
+    FileEntry& e = s.list[i];
+    if (!e.NeedsStatusCheck()) continue;
+    if (!tried) {
+      tried = true;
+      OpenAreaDirectory(dir, s.area.filePath);
+    }
+    CheckFileStatus(e, dir, s.layout);
+  }
+}
+
 void DrawEditPage(EditAreaState& s) {
   if (s.Count() == 0) {
     DrawEmptyList(s.cursor.pageSize);
   } else {
+    CheckPageEntries(s);
     for (int i = 0; i < s.cursor.pageSize; ++i) {
       int index = s.cursor.top + i;
       if (index < s.Count())
