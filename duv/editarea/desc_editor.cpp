@@ -38,10 +38,10 @@ class Editor {
     for (;;) {
       Draw();
       SetCursorShape(insert_ ? kCursorUnderline : kCursorBlock);
-      const int ch = plat::ReadKey();
-      const int scan = ch == 0 ? plat::ReadKey() : 0;
+      const plat::Key key = plat::ReadKey();
+      const int ch = key.ch, scan = key.scan;
       SetCursorShape(kCursorOff);
-      if (ch == kKeyEsc || ch == kCtrlEnter || (ch == 0 && scan == plat::kScanF1 + 1)) return;
+      if (ch == plat::kKeyEsc || ch == kCtrlEnter || (ch == 0 && scan == plat::kScanF1 + 1)) return;
       if (ch == 0) HandleExtended(scan);
       else HandleCharacter(ch);
     }
@@ -83,7 +83,7 @@ class Editor {
         if (cursor_ == 0) return;
         Delete(cursor_ - 1, true);
         return;
-      case kKeyEnter: InsertBreak(true); return;
+      case plat::kKeyEnter: InsertBreak(true); return;
       case kTab: InsertBreak(false); return;
       case kCtrlK:
       case kCtrlY: KillLine(); return;

@@ -51,8 +51,6 @@ std::optional<std::string> AskLine(std::string_view label, int column, std::stri
   return initial;
 }
 
-void PageToCursor(EditAreaState& s) { s.pageStart = std::max(s.current, 0) / kPageRows * kPageRows; }
-
 namespace {
 
 // ---- Kill and delete ---------------------------------------------------------------
@@ -102,17 +100,17 @@ void RemoveTagged(EditAreaState& s, bool kill) {
     }
     RemoveEntry(s.list, i);
   }
-  if (s.current > s.Count() - 1) s.current = std::max(s.Count() - 1, 0);
-  PageToCursor(s);
+  s.cursor.Clamp(s.Count());
+  s.cursor.PageToCurrent();
 }
 
 void RemoveCurrent(EditAreaState& s, bool kill) {
   if (kill && !EraseEntryFile(s, s.Current())) return;
-  const bool wasLast = s.current == s.Count() - 1;
-  RemoveEntry(s.list, s.current);
-  if (wasLast && s.current > 0) {
-    --s.current;
-    if (s.current < s.pageStart) s.pageStart = std::max(s.pageStart - kPageRows, 0);
+  const bool wasLast = s.cursor.current == s.Count() - 1;
+  RemoveEntry(s.list, s.cursor.current);
+  if (wasLast && s.cursor.current > 0) {
+    --s.cursor.current;
+    if (s.cursor.current < s.cursor.top) s.cursor.top = std::max(s.cursor.top - s.cursor.pageSize, 0);
   }
 }
 
@@ -221,7 +219,7 @@ void DeleteEntriesBody(EditAreaState& s) {
 void AdoptFilesBody(EditAreaState& s) {
   ShowBusyLine(" Adopting files...");
   plat::Delay(250);
-  if (s.Count() == 0) s.current = 0;
+  if (s.Count() == 0) s.cursor.current = 0;
   std::vector<plat::DirEntry> found = plat::FindFiles(s.areaPath);
   std::sort(found.begin(), found.end(),
             [](const plat::DirEntry& a, const plat::DirEntry& b) { return a.name < b.name; });
@@ -241,8 +239,8 @@ void AdoptFilesBody(EditAreaState& s) {
     AddAdopted(s, f, today);
   }
   if (s.Count() > first) {
-    s.current = first;
-    PageToCursor(s);
+    s.cursor.current = first;
+    s.cursor.PageToCurrent();
     s.changed = true;
   }
   if (left > 0)
@@ -325,6 +323,6 @@ void InsertTextLine(EditAreaState& s) {
   FileEntry text;
   text.flags = kEntryText;
   text.lines = {""};
-  s.current = std::clamp(s.current, 0, s.Count());
-  InsertEntry(s.list, text, s.current);
+  s.cursor.current = std::clamp(s.cursor.current, 0, s.Count());
+  InsertEntry(s.list, text, s.cursor.current);
 }

@@ -30,9 +30,6 @@ bool AreaLooksUnmounted(const EditAreaState& s);
 std::optional<std::string> AskLine(std::string_view label, int column, std::string initial,
                                    int width, int mode);
 
-// The page shows the cursor's page (its index rounded down to a page).
-void PageToCursor(EditAreaState& s);
-
 // Runs a command so that an I/O error it did not handle itself shows on row 25
 // instead of ending the program; the list and the changed flag stay.
 template <class Body>

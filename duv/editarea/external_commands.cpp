@@ -11,6 +11,7 @@
 #include "duv/ui/spawn.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -37,9 +38,7 @@ void WaitForEnterToReturn() {
   WriteColorLn("");
   WriteColor("@X4F Hit @X4BENTER @X4Fto return to DUV ");
   for (;;) {
-    int ch = plat::ReadKey();
-    if (ch == 0) plat::ReadKey();  // an extended key: its scan code is no ENTER
-    else if (ch == kKeyEnter) break;
+    if (plat::ReadKey() == plat::CharKey(plat::kKeyEnter)) break;
   }
   WriteColorLn("");
 }

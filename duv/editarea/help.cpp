@@ -142,10 +142,10 @@ void ShowEditAreaHelp() {
   int page = 1;
   for (;;) {
     DrawHelpPage(page);
-    int ch = plat::ReadKey();
-    if (ch == kKeyEnter || ch == kKeyEsc) return;
-    if (ch != 0) continue;
-    int scan = plat::ReadKey();
+    const plat::Key key = plat::ReadKey();
+    if (key.ch == plat::kKeyEnter || key.ch == plat::kKeyEsc) return;
+    if (!key.IsExtended()) continue;
+    const int scan = key.scan;
     if (scan == kScanPgUp || scan == kScanLeft)
       page = page == 1 ? kHelpPages : page - 1;
     else if (scan == kScanPgDn || scan == kScanRight)

@@ -17,6 +17,7 @@
 #include "duv/ui/output.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -203,7 +204,7 @@ void RewardUploader(EditAreaState& s) {
   WritePlain(*uploader);
   WriteColor("@X07.  " + Choice('R', "eward  ") + Choice('P', "unish  ") + EnterDone());
   const int choice = AskKey("RrPp\r\x1b");
-  if (choice == '\r' || choice == kKeyEsc) return;
+  if (choice == '\r' || choice == plat::kKeyEsc) return;
   const bool punish = choice == 'P' || choice == 'p';
 
   ClearMessageLine();
@@ -211,7 +212,7 @@ void RewardUploader(EditAreaState& s) {
              Choice('M', "essage  ") + Choice('C', "redits  ") + Choice('T', "ime  ") + Choice('K', "Bytes  ") +
              Choice('L', "evel "));
   const int kind = AskKey("MmCcTtKkLl\r\x1b");
-  if (kind != '\r' && kind != kKeyEsc) {
+  if (kind != '\r' && kind != plat::kKeyEsc) {
     std::string refused;
     const int upper = kind >= 'a' ? kind - ('a' - 'A') : kind;
     const std::optional<Decision> d = AskAmount(s, upper, punish, refused);

@@ -15,6 +15,7 @@
 #include "duv/ui/line_input.h"
 #include "duv/ui/output.h"
 #include "platform/console.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ int AskComparison(int option) {
                     : option == 'C' ? "@X07comparison counter"
                                     : "@X07comparison size");
   const int key = ReadKeyInSet("=<>\r\x1b");
-  return key == kKeyEnter || key == kKeyEsc ? 0 : key;
+  return key == plat::kKeyEnter || key == plat::kKeyEsc ? 0 : key;
 }
 
 SelectBy ByComparison(int option, int comparison) {
@@ -183,10 +184,9 @@ bool AskSearchText(std::string_view prompt, int col, int width, std::string& tex
 // search does not wrap around to the start.
 template <typename Pred>
 void MoveToNextMatch(EditAreaState& s, Pred matches) {
-  for (int i = s.current + 1; i < s.Count(); ++i) {
+  for (int i = s.cursor.current + 1; i < s.Count(); ++i) {
     if (!matches(s.list[i])) continue;
-    s.current = i;
-    s.pageStart = i / kPageRows * kPageRows;
+    s.cursor.JumpTo(i, s.Count());
     return;
   }
   Beep(kBeepNormal);
@@ -264,9 +264,10 @@ void ToggleTagAndMoveDown(EditAreaState& s) {
   FileEntry& e = s.Current();
   e.flags ^= kEntryTagged;
   s.list.taggedCount += e.IsTagged() ? 1 : -1;
-  if (s.current < s.Count() - 1) ++s.current;
-  if (s.current - s.pageStart >= kPageRows) {
-    s.pageStart += kPageRows;
+  if (s.cursor.current < s.Count() - 1) ++s.cursor.current;
+  // Off the page: the next page comes, not one row.
+  if (!s.cursor.OnPage(s.cursor.current)) {
+    s.cursor.top += s.cursor.pageSize;
     s.redrawPage = true;
   } else {
     s.redrawHighlight = true;
@@ -277,7 +278,7 @@ void SelectEntries(EditAreaState& s) {
   DrawSelectOptions();
   const int key = ReadKeyInSet("NnDdSsCcEeMmTtUu\r\x1b");
   ClearFramedWindow(kSelectTitleRow, kSelectBottom);
-  if (key == kKeyEnter || key == kKeyEsc) return;
+  if (key == plat::kKeyEnter || key == plat::kKeyEsc) return;
   const int option = key >= 'a' ? key - ('a' - 'A') : key;
   if (option == 'U') {
     UntagAll(s);

@@ -116,15 +116,15 @@ int ChooseListDefinition(ListKind kind) {
   for (int i = 0; i < count; ++i) DrawDefinition(defs[i], 8 + i, i == current);
   while (true) {
     plat::Flush();
-    int ch = plat::ReadKey();
+    const plat::Key key = plat::ReadKey();
+    const int ch = key.ch, scan = key.scan;
     int previous = current;
     if (ch == 0) {
-      int scan = plat::ReadKey();
       if (scan == kScanUp) current = current == 0 ? count - 1 : current - 1;
       else if (scan == kScanDown) current = current == count - 1 ? 0 : current + 1;
-    } else if (ch == kKeyEnter) {
+    } else if (ch == plat::kKeyEnter) {
       return current;
-    } else if (ch == kKeyEsc) {
+    } else if (ch == plat::kKeyEsc) {
       return -1;
     } else {
       char up = UpperCase(std::string(1, static_cast<char>(ch)))[0];
@@ -147,11 +147,11 @@ void MainMenu(int selected, bool startAtOnce) {
     if (redraw) DrawMenu(selected);
     redraw = false;
     plat::Flush();
-    int ch = plat::ReadKey();
+    const plat::Key key = plat::ReadKey();
+    const int ch = key.ch, scan = key.scan;
     int previous = selected;
     int run = -1;
     if (ch == 0) {
-      int scan = plat::ReadKey();
       if (scan == kScanUp) selected = selected == 0 ? 7 : selected - 1;
       else if (scan == kScanDown) selected = selected == 7 ? 0 : selected + 1;
       else if (scan == kScanAltX) break;
@@ -159,9 +159,9 @@ void MainMenu(int selected, bool startAtOnce) {
         DosShell(g_state.comspec, g_state.startDir, g_state.startDir);
         redraw = true;
       }
-    } else if (ch == kKeyEnter) {
+    } else if (ch == plat::kKeyEnter) {
       run = selected;
-    } else if (ch == kKeyEsc) {
+    } else if (ch == plat::kKeyEsc) {
       break;
     } else {
       int item = ItemOfHotkey(UpperCase(std::string(1, static_cast<char>(ch)))[0]);

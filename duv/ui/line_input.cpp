@@ -207,14 +207,11 @@ void LineInput(int column, int row, std::string& text, int width, uint8_t textCo
   uint8_t code = 0;
   while (code == 0) {
     f.Draw();
-    const int ch = plat::ReadKey();
-    if (ch == 0) {
-      const int scan = plat::ReadKey();
-      const bool shift = (plat::ShiftState() & (plat::kShiftLeft | plat::kShiftRight)) != 0;
-      code = ExtendedKey(f, scan, shift);
-    } else {
-      code = CharacterKey(f, ch, mode, pasteBuffer);
-    }
+    const plat::Key key = plat::ReadKey();
+    if (key.IsExtended())
+      code = ExtendedKey(f, key.scan, key.Shifted());
+    else
+      code = CharacterKey(f, key.ch, mode, pasteBuffer);
   }
   text = f.text;
   exitCode = code;
