@@ -99,10 +99,9 @@ struct AreaScreen {
   void ManualEntry() {
     ClearMessageLine();
     WriteColor("@X0FE@X07nter area number @X0F:");
-    std::string input;
-    const uint8_t code = LineInput(21, plat::kRows, input, 4, kInputDigits);
-    if (input.empty() || code == kExitEsc) return;
-    const int index = AreaIndexOfRecord(StrToInt(input));
+    const InputResult input = LineInput({21, plat::kRows, 4, InputMode::Digits}, "");
+    if (input.text.empty() || input.Cancelled()) return;
+    const int index = AreaIndexOfRecord(StrToInt(input.text));
     if (index >= 0) {
       cursor.JumpTo(index, count);
       return;
@@ -129,9 +128,10 @@ struct AreaScreen {
   void Find() {
     ClearMessageLine();
     WriteColor("@X0FE@X07nter text to search for @X0F:");
+    const InputResult input = LineInput({28, plat::kRows, 52}, g_state.searchText);
     std::string& text = g_state.searchText;
-    const uint8_t code = LineInput(28, plat::kRows, text, 52, kInputAny);
-    if (text.empty() || code == kExitEsc) return;
+    text = input.text;
+    if (text.empty() || input.Cancelled()) return;
     const std::string wanted = UpperCase(text);
     for (int i = cursor.current + 1; i < count; ++i) {
       const AreaRecord& a = AreaAt(i);

@@ -33,7 +33,7 @@ std::optional<TransferTarget> AskTarget(EditAreaState& s, bool hurl) {
     return t;
   }
   if (key != 'P' && key != 'p') return std::nullopt;
-  std::optional<std::string> typed = AskLine("@X0FP@X07ath @X0F: ", 8, "", 71, kInputAny);
+  std::optional<std::string> typed = AskLine("@X0FP@X07ath @X0F: ", 8, "", 71);
   if (!typed || typed->empty()) return std::nullopt;
   const std::string dir = WithoutSeparator(*typed);
   // A full path: relative names are taken from the current directory.

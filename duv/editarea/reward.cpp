@@ -69,10 +69,7 @@ int AskKey(std::string_view set) {
 
 // A digits-only field on row 25 after the question; nullopt on ESC.
 std::optional<std::string> AskNumber(std::string_view question, int column, int width, std::string initial) {
-  ClearMessageLine();
-  WriteColor(question);
-  if (LineInput(column, 25, initial, width, kInputDigits) == kExitEsc) return std::nullopt;
-  return initial;
+  return AskLine(question, column, initial, width, InputMode::Digits);
 }
 
 // A level from 0 to 65535; nullopt for an empty or larger number.
