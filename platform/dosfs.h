@@ -66,6 +66,18 @@ bool IsDirectory(std::string_view dosPath);
 bool CanOpenForRead(std::string_view dosPath);  // regular file, readable
 std::optional<int64_t> FileSize(std::string_view dosPath);
 
+// What one status call tells of a file (symlinks followed).
+struct FileStatus {
+  bool regular = false;
+  bool directory = false;
+  bool readOnly = false;  // DOS's attribute: no write permission bits at all
+  int64_t size = 0;
+  uint32_t dosTime = 0;   // packed, see PackDosDateTime
+  uint64_t device = 0, inode = 0;
+};
+// One path resolution and one status call; nullopt when nothing is there.
+std::optional<FileStatus> StatFile(std::string_view dosPath);
+
 // Packed DOS date-time: date in the high word (bits 15-9 year-1980, 8-5 month,
 // 4-0 day), time in the low word (15-11 hour, 10-5 minute, 4-0 second/2).
 uint32_t PackDosDateTime(std::time_t t);  // local time
@@ -179,6 +191,53 @@ bool IsValidDosName(std::string_view name);
 // extension may be empty.
 std::optional<std::string> JoinEntryPath(std::string_view dosDir, std::string_view name,
                                          std::string_view ext);
+
+// The file name of an entry as one component of its directory ("NAME.EXT",
+// "NAME" without extension, the dots that end a name dropped); nullopt for
+// the names JoinEntryPath refuses.
+std::optional<std::string> EntryFileName(std::string_view name, std::string_view ext);
+
+// ---- Open directories ---------------------------------------------------------
+// A directory resolved once and held open, for a command over many files in
+// it: each file is then looked up relative to the descriptor, with one status
+// call (none when the directory's listing shows no such name), instead of
+// resolving its whole path again. Names are found ignoring case as in a path.
+// The listing is the shared directory cache, checked against the directory's
+// times taken at Open or Refresh.
+class DirHandle {
+ public:
+  DirHandle() = default;
+  ~DirHandle();
+  DirHandle(DirHandle&& o) noexcept;
+  DirHandle& operator=(DirHandle&& o) noexcept;
+  DirHandle(const DirHandle&) = delete;
+  DirHandle& operator=(const DirHandle&) = delete;
+
+  // False when the directory is not there (or the drive not mapped).
+  bool Open(std::string_view dosDir);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  int Fd() const { return fd_; }
+  const std::string& Host() const { return host_; }
+  uint64_t Device() const { return dev_; }
+  // The directory's times again, so that changes made since by others show.
+  void Refresh();
+  // The spelling on the disk of the entry called name (one component; names
+  // with separators, "." and ".." are never found); empty when there is none.
+  std::string Find(std::string_view name);
+  // The status of that entry; nullopt when there is none.
+  std::optional<FileStatus> Stat(std::string_view name);
+  // Same, with the spelling found on the disk.
+  std::optional<FileStatus> Stat(std::string_view name, std::string& onDisk);
+
+ private:
+  int fd_ = -1;
+  std::string host_;
+  uint64_t dev_ = 0, ino_ = 0;
+  struct Times {
+    int64_t mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;
+  } times_;
+};
 
 // ---- Files ----------------------------------------------------------------------
 // RAII file. Opens never throw; the I/O calls throw IoError on failure.

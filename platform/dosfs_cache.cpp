@@ -26,7 +26,9 @@
 // cache, and directories are read outside it so that scans do not wait for
 // each other.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -123,9 +125,9 @@ bool Current(const Listing& l, const Times& t, int64_t nowNs) {
          (!l.patched || !PastRacyWindow(l.mtime, nowNs));
 }
 
-bool ReadListing(const std::string& hostDir, const Times& t, Listing& out) {
+// Reads the open directory d into out and closes d.
+bool ReadListingFrom(DIR* d, const Times& t, Listing& out) {
   const int64_t now = NowNs();
-  DIR* d = opendir(hostDir.c_str());
   if (!d) return false;
   ++g_readsForTest;
   out = Listing{};
@@ -140,6 +142,10 @@ bool ReadListing(const std::string& hostDir, const Times& t, Listing& out) {
   closedir(d);
   for (auto& [key, list] : out.names) std::sort(list.begin(), list.end());
   return true;
+}
+
+bool ReadListing(const std::string& hostDir, const Times& t, Listing& out) {
+  return ReadListingFrom(opendir(hostDir.c_str()), t, out);
 }
 
 // Exact spelling if listed, else the first case-insensitive match.
@@ -184,6 +190,31 @@ std::string FindInDirectory(const std::string& hostDir, std::string_view name) {
     return {};
   }
   return Pick(cache[key] = std::move(fresh), name);
+}
+
+Found FindInOpenDirectory(int dirFd, const struct stat& dirStatus, std::string_view name) {
+  if (!S_ISDIR(dirStatus.st_mode)) return {};
+  const Times t = TimesOf(dirStatus);
+  const DirKey key{t.dev, t.ino};
+  {
+    std::lock_guard lock(CacheMutex());
+    auto& cache = Cache();
+    auto it = cache.find(key);
+    if (it != cache.end() && Current(it->second, t, NowNs()))
+      return {Pick(it->second, name), !it->second.patched};
+  }
+  Listing fresh;
+  const int fd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (fd >= 0 && !d) close(fd);
+  const bool read = ReadListingFrom(d, t, fresh);
+  std::lock_guard lock(CacheMutex());
+  if (!read) {
+    Cache().erase(key);
+    return {};
+  }
+  const bool sure = fresh.trusted;
+  return {Pick(Cache()[key] = std::move(fresh), name), sure};
 }
 
 DirChange::DirChange(std::initializer_list<std::string> hostPaths) {

@@ -1,6 +1,7 @@
 // Pieces the dosfs*.cpp files share; not for code above platform/.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -16,6 +17,16 @@ namespace plat::detail {
 // spelling when present, else the first match in byte order; empty when none
 // (or hostDir cannot be listed). Served from the directory cache.
 std::string FindInDirectory(const std::string& hostDir, std::string_view name);
+
+// FindInDirectory for a directory held open as dirFd, whose status the caller
+// has taken (one call for any number of names). sure: the listing was current
+// and complete, so an empty name means there is no such entry; otherwise the
+// caller tries the exact spelling itself.
+struct Found {
+  std::string name;
+  bool sure = false;
+};
+Found FindInOpenDirectory(int dirFd, const struct stat& dirStatus, std::string_view name);
 
 // Forget the cached listing of hostDir; every change made through this layer
 // calls it for the directory it touched.

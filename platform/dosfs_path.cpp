@@ -165,8 +165,10 @@ bool ChangeDir(std::string_view dosPath) {
   return !host.empty() && chdir(host.c_str()) == 0;
 }
 
-std::optional<std::string> JoinEntryPath(std::string_view dosDir, std::string_view name,
-                                         std::string_view ext) {
+namespace {
+
+// "NAME.EXT" as written, when it stays one name inside its directory.
+std::optional<std::string> SafeEntryName(std::string_view name, std::string_view ext) {
   auto unsafe = [](std::string_view s) {
     return s == "." || s == ".." || s.find_first_of("\\/:") != std::string_view::npos ||
            s.find('\0') != std::string_view::npos;
@@ -177,10 +179,25 @@ std::optional<std::string> JoinEntryPath(std::string_view dosDir, std::string_vi
   // A name of dots alone ("...") would name the directory or its parent.
   std::string asParsed = StripTrailingDots(file);
   if (asParsed.empty() || asParsed == "." || asParsed == "..") return std::nullopt;
+  return file;
+}
+
+}  // namespace
+
+std::optional<std::string> EntryFileName(std::string_view name, std::string_view ext) {
+  std::optional<std::string> file = SafeEntryName(name, ext);
+  if (!file) return std::nullopt;
+  return StripTrailingDots(*file);
+}
+
+std::optional<std::string> JoinEntryPath(std::string_view dosDir, std::string_view name,
+                                         std::string_view ext) {
+  std::optional<std::string> file = SafeEntryName(name, ext);
+  if (!file) return std::nullopt;
   std::string out(dosDir);
   char sep = (!out.empty() && out[0] == '/') ? '/' : '\\';
   if (!out.empty() && !IsSep(out.back()) && out.back() != ':') out += sep;
-  return out + file;
+  return out + *file;
 }
 
 }  // namespace plat

@@ -177,10 +177,28 @@ void DrawEditStatusBar(const EditAreaState& s) {
   }
 }
 
+// The entries of the page not checked yet, against the area's directory
+// opened once: one status call per newly shown entry, not a path walk each.
+void CheckPageEntries(EditAreaState& s) {
+  const int last = std::min(s.Count(), s.pageStart + kPageRows);
+  plat::DirHandle dir;
+  bool tried = false;  // a missing directory leaves the handle closed: all missing
+  for (int i = std::max(s.pageStart, 0); i < last; ++i) {
+    FileEntry& e = s.list[i];
+    if (!e.NeedsStatusCheck()) continue;
+    if (!tried) {
+      tried = true;
+      OpenAreaDirectory(dir, s.area.filePath);
+    }
+    CheckFileStatus(e, dir, s.layout);
+  }
+}
+
 void DrawEditPage(EditAreaState& s) {
   if (s.Count() == 0) {
     DrawEmptyList();
   } else {
+    CheckPageEntries(s);
     for (int i = 0; i < kPageRows; ++i) {
       int index = s.pageStart + i;
       if (index < s.Count())

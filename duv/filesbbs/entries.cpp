@@ -19,16 +19,24 @@ void CheckFileStatus(FileEntry& entry, std::string_view areaFilePath, FilesBbsLa
   // only ever name a file inside the area's own directory.
   std::optional<std::string> path =
       plat::JoinEntryPath(areaFilePath, entry.name, entry.extension);
-  std::optional<int64_t> size;
-  std::optional<uint32_t> stamp;
-  if (path && plat::IsRegularFile(*path)) {
-    size = plat::FileSize(*path);
-    stamp = plat::GetFileDosTime(*path);
-  }
-  if (size && stamp)
-    ApplyFoundFile(entry, layout, *size, *stamp);
+  ApplyStatus(entry, layout, path ? plat::StatFile(*path) : std::nullopt);
+}
+
+void CheckFileStatus(FileEntry& entry, plat::DirHandle& areaDir, FilesBbsLayout layout) {
+  std::optional<std::string> file = plat::EntryFileName(entry.name, entry.extension);
+  ApplyStatus(entry, layout, file ? areaDir.Stat(*file) : std::nullopt);
+}
+
+void ApplyStatus(FileEntry& entry, FilesBbsLayout layout, const std::optional<plat::FileStatus>& st) {
+  if (st && st->regular)
+    ApplyFoundFile(entry, layout, st->size, st->dosTime);
   else
     ApplyMissingFile(entry, layout);
+}
+
+bool OpenAreaDirectory(plat::DirHandle& dir, std::string_view areaFilePath) {
+  // An empty path is the current directory, as a joined entry path reads it.
+  return dir.Open(areaFilePath.empty() ? std::string_view(".") : areaFilePath);
 }
 
 namespace {

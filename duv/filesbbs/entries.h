@@ -6,9 +6,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/dosfs.h"
 
 struct FileCfgRecord;
 enum class FilesBbsLayout : uint8_t;
@@ -74,6 +77,14 @@ struct EntryList {
 // not carry itself (layouts FE/FSE: date; FE/FDE: size) and the present bit.
 void CheckFileStatus(FileEntry& entry, const FileCfgRecord& area, FilesBbsLayout layout);
 void CheckFileStatus(FileEntry& entry, std::string_view areaFilePath, FilesBbsLayout layout);
+// The same against the area's directory held open (OpenAreaDirectory): one
+// status call per entry, for commands and pages that check many.
+void CheckFileStatus(FileEntry& entry, plat::DirHandle& areaDir, FilesBbsLayout layout);
+// The area's file path opened for CheckFileStatus; false (and every entry
+// reads as missing) when the directory is not there.
+bool OpenAreaDirectory(plat::DirHandle& dir, std::string_view areaFilePath);
+// The outcome of one status call: found as a plain file, or missing.
+void ApplyStatus(FileEntry& entry, FilesBbsLayout layout, const std::optional<plat::FileStatus>& st);
 // The two outcomes of a look-up, for callers that scan a directory at once: a
 // found file sets what the layout does not carry and the present bit; a
 // missing one sets the missing bit and clears what the layout does not carry.

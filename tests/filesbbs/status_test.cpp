@@ -69,19 +69,57 @@ TEST_F(StatusTest, FileStatusPerLayout) {
        "../OUTSIDE.ZIP c=0 s=0 d=0/0/0 f=4 "},
       {"nor as '..' itself", "..", "", L::FE, 0, "... c=0 s=0 d=0/0/0 f=4 "},
   };
+  // Each case by the path and against the area's directory held open: the
+  // two ways must agree.
+  plat::DirHandle dir;
+  ASSERT_TRUE(OpenAreaDirectory(dir, area_));
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    FileEntry e;
-    e.name = c.name;
-    e.extension = c.ext;
-    e.size = 77;
-    e.day = e.month = e.year = 9;
-    e.year = 99;
-    e.flags = c.flagsBefore;
-    CheckFileStatus(e, area_, c.layout);
-    EXPECT_EQ(Show(e), c.expected);
-    EXPECT_FALSE(e.NeedsStatusCheck());
+    for (bool open : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (open ? " (open directory)" : " (path)"));
+      FileEntry e;
+      e.name = c.name;
+      e.extension = c.ext;
+      e.size = 77;
+      e.day = e.month = e.year = 9;
+      e.year = 99;
+      e.flags = c.flagsBefore;
+      if (open) CheckFileStatus(e, dir, c.layout);
+      else CheckFileStatus(e, area_, c.layout);
+      EXPECT_EQ(Show(e), c.expected);
+      EXPECT_FALSE(e.NeedsStatusCheck());
+    }
   }
+}
+
+// Names on the disk in another case, a file that appears while the directory
+// is held open, and a directory that is not there.
+TEST_F(StatusTest, OpenDirectoryFindsCaseAndLaterChanges) {
+  WriteBytes(fs::path(area_) / "lower.zip", "12345");
+  plat::DirHandle dir;
+  ASSERT_TRUE(OpenAreaDirectory(dir, area_ + "/"));
+  FileEntry e;
+  e.name = "LOWER";
+  e.extension = "ZIP";
+  CheckFileStatus(e, dir, L::FE);
+  EXPECT_EQ(e.size, 5);
+  EXPECT_EQ(dir.Find("LOWER.ZIP"), "lower.zip");
+
+  FileEntry later;
+  later.name = "LATER";
+  later.extension = "ZIP";
+  WriteBytes(fs::path(area_) / "LATER.ZIP", "123");
+  dir.Refresh();
+  CheckFileStatus(later, dir, L::FE);
+  EXPECT_EQ(later.size, 3);
+  EXPECT_FALSE(later.IsMissing());
+
+  plat::DirHandle none;
+  EXPECT_FALSE(OpenAreaDirectory(none, area_ + "/NOTHERE"));
+  FileEntry lost;
+  lost.name = "PRESENT";
+  lost.extension = "ZIP";
+  CheckFileStatus(lost, none, L::FE);
+  EXPECT_TRUE(lost.IsMissing());
 }
 
 TEST_F(StatusTest, AreaPathWithTrailingBackslashAndRecord) {
