@@ -17,6 +17,7 @@
 #include "duv/ui/output.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -28,18 +29,10 @@ bool CheckAreaPath(const std::string& path) {
     SetCursorShape(kCursorUnderline);
     int key = ReadKeyInSet("\r\x1bYyNn");
     SetCursorShape(kCursorOff);
-    ok = (key == kKeyEnter || key == 'Y' || key == 'y') && MakeDirPath(path);
+    ok = (key == plat::kKeyEnter || key == 'Y' || key == 'y') && MakeDirPath(path);
   }
   plat::ChangeDir(g_state.startDir);
   return ok;
-}
-
-EditKey ReadEditKey() {
-  plat::Flush();
-  EditKey k;
-  k.ch = plat::ReadKey();
-  if (k.ch == 0) k.scan = plat::ReadKey();
-  return k;
 }
 
 // The notice while the file is written: drawn on row 1 and left there briefly.
@@ -136,7 +129,7 @@ void EditArea(int& areaIndex) {
     s.pendingError = "@X0FF@X07ILES.BBS cannot be read: saving is off@X0F!";
   while (!s.leave) {
     RedrawEditScreen(s);
-    EditKey key = ReadEditKey();
+    const plat::Key key = plat::ReadKey();
     if (s.messageShown) {
       s.messageShown = false;
       s.redrawStatus = true;

@@ -8,7 +8,7 @@ namespace {
 void StartMarking(EditAreaState& s, bool withDialog) {
   if (s.marking) s.redrawPage = true;  // the old range colours go
   s.marking = true;
-  s.markStart = s.current;
+  s.markStart = s.cursor.current;
   s.markWithDialog = withDialog;
 }
 
@@ -31,8 +31,8 @@ void StartDefaultSortMarking(EditAreaState& s) { StartMarking(s, false); }
 void EndMarkedRange(EditAreaState& s) {
   // On an empty list (ALT-W works there too) the range is empty: nothing to sort.
   if (s.Count() > 0) {
-    int first = s.markStart, last = s.current;
-    FinishSortRange(s.list, first, last, s.current, s.markWithDialog, s.area, s.layout, s.changed);
+    int first = s.markStart, last = s.cursor.current;
+    FinishSortRange(s.list, first, last, s.cursor.current, s.markWithDialog, s.area, s.layout, s.changed);
     s.changed = true;
   }
   s.marking = false;

@@ -307,18 +307,15 @@ void ShowWriteError(const std::string& fileName) {
 
 void CreateHtmlListing(EntryList& list, const FileCfgRecord& area, FilesBbsLayout layout,
                        const Settings& settings, std::string_view startDir) {
-  ClearMessageLine();
-  WriteColor("@X07HTML file @X0F: ");
-  std::string fileName = ProposedHtmlFileName(area, startDir, settings.HTMLNaming);
-  if (LineInput(13, 25, fileName, 67, kInputAny) == kExitEsc) return;
-  fileName = CutString(fileName, kMaxHtmlFileName);
+  std::optional<std::string> typedName = AskLine(
+      "@X07HTML file @X0F: ", 13, ProposedHtmlFileName(area, startDir, settings.HTMLNaming), 67);
+  if (!typedName) return;
+  const std::string fileName = CutString(*typedName, kMaxHtmlFileName);
   if (fileName.empty()) return;
 
-  ClearMessageLine();
-  WriteColor("@X07Base URL @X0F: ");
-  std::string baseUrl;
-  if (LineInput(12, 25, baseUrl, 68, kInputAny) == kExitEsc) return;
-  baseUrl = CutString(baseUrl, kMaxHtmlBaseUrl);
+  std::optional<std::string> typedUrl = AskLine("@X07Base URL @X0F: ", 12, "", 68);
+  if (!typedUrl) return;
+  const std::string baseUrl = CutString(*typedUrl, kMaxHtmlBaseUrl);
 
   ShowBusyLine(" Writing HTML...");
   plat::Delay(250);

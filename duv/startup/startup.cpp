@@ -92,7 +92,7 @@ int RunListAction(ListKind kind, char tag) {
 
 int Dispatch(int mode, char tag) {
   switch (mode) {
-    case kModeEditAreas: MainMenu(kItemEditAreas, true); return 0;
+    case kModeEditAreas: MainMenu(MenuItem::EditAreas, true); return 0;
     case kModeAllFiles:
     case kModeNewFiles:
     case kModeFreqList: return RunListAction(*ListKindOfMode(mode), tag);
@@ -100,7 +100,7 @@ int Dispatch(int mode, char tag) {
     case kModeOrphans: WriteLog("Compiling orphans list"); return CompileOrphanList(g_settings);
     case kModeUpdate: WriteLog("Running DUVUPDAT.BAT"); UpdateFilebase(); return 0;
     case kModeUsage: WriteUsage(); return 0;
-    default: MainMenu(kItemEditAreas, false); return 0;
+    default: MainMenu(MenuItem::EditAreas, false); return 0;
   }
 }
 

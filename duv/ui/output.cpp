@@ -4,6 +4,7 @@
 #include "common/textutil.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -102,16 +103,11 @@ size_t VisibleLength(std::string_view text) {
 }
 
 int ReadKeyInSet(std::string_view set) {
-  const bool wantsExtended = set.find('\0') != std::string_view::npos;
   for (;;) {
-    const int k = plat::ReadKey();
-    if (k == 0 && !wantsExtended) {
-      // The scan code of an extended key is no character: Del (83) must not
-      // answer "S", nor SHIFT-F6 (89) "Y" to an overwrite question.
-      plat::ReadKey();
-      continue;
-    }
-    if (set.find(static_cast<char>(k)) != std::string_view::npos) return k;
+    // An extended key is no character: Del must not answer "S", nor SHIFT-F6
+    // "Y" to an overwrite question.
+    const plat::Key k = plat::ReadKey();
+    if (!k.IsExtended() && set.find(static_cast<char>(k.ch)) != std::string_view::npos) return k.ch;
   }
 }
 
@@ -214,8 +210,8 @@ YesNo ReadYesNo(bool defaultYes) {
   const int k = ReadKeyInSet("\r\x1bYyNn");
   SetCursorShape(kCursorOff);
   if (k == 'Y' || k == 'y') return YesNo::Yes;
-  if (k == kKeyEnter) return defaultYes ? YesNo::Yes : YesNo::No;
-  if (k == kKeyEsc) return YesNo::Esc;
+  if (k == plat::kKeyEnter) return defaultYes ? YesNo::Yes : YesNo::No;
+  if (k == plat::kKeyEsc) return YesNo::Esc;
   return YesNo::No;
 }
 

@@ -15,10 +15,6 @@ constexpr char kChHalfRight = '\xDE';  // 222, right half block (key cap)
 constexpr char kChDot = '\xF9';        // 249, middle dot of the Y/N widget
 constexpr char kChShade = '\xB1';      // 177, empty part of an input field
 
-// Key characters.
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEsc = 27;
-
 // Beep kinds.
 constexpr int kBeepNormal = 0;    // search argument not found
 constexpr int kBeepQuestion = 1;  // before a confirmation
@@ -55,10 +51,8 @@ void WriteAt(int col, int row, std::string_view text);
 size_t VisibleLength(std::string_view text);
 
 // ---- Keys, beeps, cursor ---------------------------------------------------------
-// Reads characters until one is in the set, and returns it (0-255). An
-// extended key arrives as 0 and its scan code: when the set holds '\0' the 0
-// is returned and the caller reads the scan code; otherwise the whole key is
-// passed over.
+// Reads keys until a character key is in the set, and returns its character
+// (1-255). Extended keys are passed over.
 int ReadKeyInSet(std::string_view set);
 // "Hit ENTER to continue" at the cursor, then waits for ENTER.
 void WaitForEnter();

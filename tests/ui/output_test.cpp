@@ -103,9 +103,10 @@ TEST_F(OutputTest, ReadKeyInSetNeverTakesAScanCodeForACharacter) {
   EXPECT_EQ(ReadKeyInSet(";S"), ';');
   EXPECT_EQ(ReadKeyInSet("q"), 'q');
 
+  // A whole extended key never answers, not even to a set that holds 0.
   sb->Push("F1 'x'");
-  EXPECT_EQ(ReadKeyInSet(std::string_view("\0x", 2)), 0);
-  EXPECT_EQ(plat::ReadKey(), 59);  // the caller reads the scan code
+  EXPECT_EQ(ReadKeyInSet(std::string_view("\0x", 2)), 'x');
+  EXPECT_TRUE(sb->keys.empty());
 }
 
 TEST_F(OutputTest, ExtendedKeysDoNotAnswerYesNo) {
