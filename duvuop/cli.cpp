@@ -101,7 +101,12 @@ int RunDuvuop(const std::vector<std::string>& args, std::ostream& out, std::ostr
     err << "duvuop: " << error << "\n";
     return 1;
   }
-  return ExtensionMain(host) == RunResult::Done ? 0 : 1;
+  switch (ExtensionMain(host)) {
+    case RunResult::Done: return 0;
+    case RunResult::ConfigError: return 1;
+    case RunResult::WriteFailed: break;
+  }
+  return 2;
 }
 
 }  // namespace uop
