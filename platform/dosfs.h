@@ -302,6 +302,7 @@ class File {
 
  private:
   friend class AtomicFile;
+  friend class StagedDirectory;
   int fd_ = -1;
   int openError_ = 0;
   std::string dosPath_;

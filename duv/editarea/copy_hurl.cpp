@@ -33,7 +33,7 @@ std::optional<TransferTarget> AskTarget(EditAreaState& s, bool hurl) {
     return t;
   }
   if (key != 'P' && key != 'p') return std::nullopt;
-  std::optional<std::string> typed = AskLine("@X0FP@X07ath @X0F: ", 8, "", 71, kInputAny);
+  std::optional<std::string> typed = AskLine("@X0FP@X07ath @X0F: ", 8, "", 71);
   if (!typed || typed->empty()) return std::nullopt;
   const std::string dir = WithoutSeparator(*typed);
   // A full path: relative names are taken from the current directory.
@@ -101,7 +101,7 @@ void CopyEntries(EditAreaState& s) { GuardIo(s, [&] { Transfer(s, false); }); }
 void HurlEntries(EditAreaState& s) { GuardIo(s, [&] { Transfer(s, true); }); }
 
 void MoveTaggedEntries(EditAreaState& s) {
-  int cursor = std::clamp(s.current, 0, s.Count());
+  int cursor = std::clamp(s.cursor.current, 0, s.Count());
   for (int i = 0; i < s.Count();) {
     const FileEntry& e = s.list[i];
     if (!e.IsTagged() || (e.flags & kEntryWorkMark)) {
@@ -115,5 +115,5 @@ void MoveTaggedEntries(EditAreaState& s) {
     ++cursor;
   }
   for (auto& e : s.list.entries) e->flags &= ~kEntryWorkMark;
-  s.current = std::min(cursor, std::max(s.Count() - 1, 0));
+  s.cursor.current = std::min(cursor, std::max(s.Count() - 1, 0));
 }

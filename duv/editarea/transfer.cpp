@@ -13,7 +13,7 @@ namespace {
 // "NAME.EXT already exists in the target directory! Overwrite?" Only Y.
 bool AskOverwrite(const FileEntry& e) {
   ClearMessageLine();
-  Beep(kBeepError);
+  Beep(BeepKind::Error);
   WriteColor("@X0E" + e.FileName() + " @X07already exists in the target directory @X0F!  O@X07verwrite " +
              YesNoWidget(false) + " @X0F? ");
   return ReadYesNo(false) == YesNo::Yes;
@@ -70,7 +70,7 @@ std::optional<TransferTarget> AreaTarget(int recordNumber) {
 
 bool EnsureTargetDirectory(const std::string& dir) {
   if (plat::IsDirectory(dir)) return true;
-  ShowErrorLine("@X0FP@X07ath not found", kBeepError, "  @X0FC@X07reate the directory @X0F? ");
+  ShowErrorLine("@X0FP@X07ath not found", BeepKind::Error, "  @X0FC@X07reate the directory @X0F? ");
   SetCursorShape(kCursorUnderline);
   const int key = ReadKeyInSet("YyNn\r\x1b");
   SetCursorShape(kCursorOff);
@@ -80,7 +80,7 @@ bool EnsureTargetDirectory(const std::string& dir) {
 bool EnoughSpaceAt(const std::string& dir, int64_t needed) {
   const int64_t free = plat::FreeSpace(dir);
   if (free >= 0 && free >= needed) return true;
-  ShowErrorLine("@X0FN@X07ot enough free space on target drive @X0F!", kBeepNone, "   ");
+  ShowErrorLine("@X0FN@X07ot enough free space on target drive @X0F!", BeepKind::None, "   ");
   WaitForEnter();
   return false;
 }

@@ -258,11 +258,15 @@ TEST_F(Extension, EveryRecordIsAppliedExactlyOnceWhateverCallFails) {
       FakeHost first = h;
       (carrier ? first.carrierAtCall : first.failAtCall) = n;
       uop::ExtensionMain(first);
+      // The next run starts from what the host kept: its files, the user
+      // record and the time left.
       FakeHost second = h;
       second.files = first.files;
+      second.user = first.user;
+      second.timeAdjusted = first.timeAdjusted;
       second.files.erase(kBcf);  // a cache the failure left must not matter
       uop::ExtensionMain(second);
-      EXPECT_EQ(first.timeAdjusted + second.timeAdjusted, 7);
+      EXPECT_EQ(second.timeAdjusted, 7);
       EXPECT_FALSE(first.locked);
       const auto rest = ParseRewardQueue(second.files[kQueue]);
       EXPECT_EQ(rest.records, others);
