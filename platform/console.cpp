@@ -125,31 +125,15 @@ void Flush() {
     SendOpenLine();
 }
 
-int ReadKey() {
-  Console& con = Con();
-  if (con.pendingScan >= 0) {
-    int scan = con.pendingScan;
-    con.pendingScan = -1;
-    return scan;
-  }
+Key ReadKey() {
   Flush();
-  Key k = ActiveBackend().WaitKey(con.screen);
-  con.lastShift = k.shift;
-  if (k.ch == 0) {
-    con.pendingScan = k.scan;
-    return 0;
-  }
-  return k.ch;
+  return ActiveBackend().WaitKey(Con().screen);
 }
 
 bool KeyPressed() {
-  Console& con = Con();
-  if (con.pendingScan >= 0) return true;
   Flush();
   return ActiveBackend().KeyAvailable();
 }
-
-uint8_t ShiftState() { return Con().lastShift; }
 
 void Delay(int ms) {
   Flush();

@@ -65,10 +65,18 @@ constexpr uint8_t kShiftAlt = 0x08;
 
 // One key as the PC keyboard gives it: ch != 0 is a character; ch == 0 is an
 // extended key with its BIOS scan code. shift holds the shift state bits.
+// Keys are handed on whole: nothing reads a key as two characters.
 struct Key {
   uint8_t ch = 0;
   uint8_t scan = 0;
   uint8_t shift = 0;
+
+  constexpr bool IsExtended() const { return ch == 0; }
+  constexpr bool Shifted() const { return (shift & (kShiftLeft | kShiftRight)) != 0; }
+  // Which key it is; the shift state held with it is no part of that.
+  friend constexpr bool operator==(Key a, Key b) {
+    return a.ch == b.ch && (a.ch != 0 || a.scan == b.scan);
+  }
 };
 
 // What a back end does: show the model, hand over keys, sound, keep time.
@@ -101,9 +109,6 @@ class Backend {
 struct Console {
   Screen screen;
   std::unique_ptr<Backend> backend;
-  // Extended keys are read as two characters: 0, then the scan code.
-  int pendingScan = -1;
-  uint8_t lastShift = 0;
   bool fullScreen = false;  // false: console lines go out as ordinary lines
   std::vector<Cell> lineCells;  // console line written so far, not yet sent
 };
@@ -120,9 +125,8 @@ void RestoreTerminal();
 
 // Console operations used by everything above the platform.
 void Flush();                       // present the model (or send the open console line)
-int ReadKey();                      // one character; extended keys give 0 then scan
+Key ReadKey();                      // waits for one key (presents the model first)
 bool KeyPressed();
-uint8_t ShiftState();               // shift bits of the key read last
 void Delay(int ms);
 int64_t NowMs();
 void SoundTone(int hz, int ms);

@@ -66,6 +66,17 @@ constexpr int AltScanCode(uint8_t ch) {
   return 0;
 }
 
+// The characters of the named keys that are characters.
+constexpr uint8_t kKeyBackspace = 8;
+constexpr uint8_t kKeyTab = 9;        // also CTRL-I
+constexpr uint8_t kKeyCtrlEnter = 10; // line feed; also CTRL-J
+constexpr uint8_t kKeyEnter = 13;
+constexpr uint8_t kKeyEsc = 27;
+
+// Whole keys for tables: a character key, or an extended key by its scan code.
+constexpr Key CharKey(uint8_t ch) { return Key{ch, 0, 0}; }
+constexpr Key ScanKey(uint8_t scan) { return Key{0, scan, 0}; }
+
 // Named keys for tables and case labels. A control key is a character
 // (CTRL-A = 1 .. CTRL-Z = 26); the function keys are scan codes.
 constexpr int CtrlKey(char letter) {

@@ -1,13 +1,16 @@
 #include "duv/areaselect/area_select.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "common/settings.h"
 #include "common/textutil.h"
 #include "duv/areas/area_table.h"
 #include "duv/state.h"
+#include "duv/ui/key_table.h"
 #include "duv/ui/line_input.h"
+#include "duv/ui/list_cursor.h"
 #include "duv/ui/output.h"
 #include "duv/ui/spawn.h"
 #include "platform/console.h"
@@ -16,11 +19,8 @@
 
 namespace {
 
-constexpr int kPageRows = 21;
 constexpr int kFirstRow = 3;
 constexpr int kStatusRow = 24;
-constexpr int kScanAltJ = plat::AltScanCode('J');
-constexpr int kScanAltX = plat::AltScanCode('X');
 
 // Cells are set directly: area names and paths are shown as they are ("@" is
 // no colour code there) and never wrap or scroll.
@@ -37,10 +37,13 @@ void PutRepeat(int col, int row, char ch, int count, uint8_t attr) {
   PutText(col, row, std::string(static_cast<size_t>(std::max(count, 0)), ch), attr);
 }
 
+enum class Redraw { None, Highlight, List, All };
+
 struct AreaScreen {
   int count = AreaCount();
-  int current = 0;
-  int top = 0;
+  ListCursor cursor;
+  Redraw redraw = Redraw::All;
+  std::optional<int> result;  // the answer of SelectArea, once a key gave it
 
   void DrawHeader(std::string_view purpose) const {
     std::string line(plat::kCols, ' ');
@@ -51,14 +54,14 @@ struct AreaScreen {
   }
 
   void DrawRow(int index) const {
-    const int row = kFirstRow + index - top;
-    if (row < kFirstRow || row >= kFirstRow + kPageRows) return;
+    if (!cursor.OnPage(index)) return;
+    const int row = kFirstRow + index - cursor.top;
     if (index >= count) {
       PutRepeat(1, row, ' ', plat::kCols, g_settings.SANameColor);
       return;
     }
     const AreaRecord& a = AreaAt(index);
-    const bool high = index == current;
+    const bool high = index == cursor.current;
     std::string num = IntToStr(a.recordNumber);
     if (num.size() < 4) num.insert(0, 4 - num.size(), ' ');
     std::string name = "  " + a.name;
@@ -69,11 +72,11 @@ struct AreaScreen {
   }
 
   void DrawPage() const {
-    for (int i = top; i < top + kPageRows; ++i) DrawRow(i);
+    for (int i = cursor.top; i < cursor.top + cursor.pageSize; ++i) DrawRow(i);
   }
 
   void DrawInfoLine() const {
-    const AreaRecord& a = AreaAt(current);
+    const AreaRecord& a = AreaAt(cursor.current);
     PutRepeat(1, kStatusRow, kChLine, plat::kCols, g_settings.SAFrameColor);
     const std::string level = " Level " + IntToStr(a.level) + " ";
     PutText(2, kStatusRow, level, g_settings.SALevelColor);
@@ -93,23 +96,17 @@ struct AreaScreen {
                    "^F^ Find                                    ^ESC^ Abort");
   }
 
-  void JumpTo(int index) {
-    current = index;
-    top = index / kPageRows * kPageRows;
-  }
-
   void ManualEntry() {
     ClearMessageLine();
     WriteColor("@X0FE@X07nter area number @X0F:");
-    std::string input;
-    const uint8_t code = LineInput(21, plat::kRows, input, 4, kInputDigits);
-    if (input.empty() || code == kExitEsc) return;
-    const int index = AreaIndexOfRecord(StrToInt(input));
+    const InputResult input = LineInput({21, plat::kRows, 4, InputMode::Digits}, "");
+    if (input.text.empty() || input.Cancelled()) return;
+    const int index = AreaIndexOfRecord(StrToInt(input.text));
     if (index >= 0) {
-      JumpTo(index);
+      cursor.JumpTo(index, count);
       return;
     }
-    ShowErrorLine("@X0FU@X07nknown area", kBeepNormal, "   ");
+    ShowErrorLine("@X0FU@X07nknown area", BeepKind::Normal, "   ");
     WaitForEnter();
   }
 
@@ -120,10 +117,10 @@ struct AreaScreen {
   void Shell() const {
     const std::string before = plat::GetCurrentDir();
     try {
-      DosShell(g_state.comspec, g_state.startDir, AreaAt(current).filePath);
+      DosShell(g_state.comspec, g_state.startDir, AreaAt(cursor.current).filePath);
     } catch (const plat::IoError&) {
       if (plat::GetCurrentDir() != before) throw;
-      ShowErrorLine("@X0FP@X07ath not found", kBeepError, "  ");
+      ShowErrorLine("@X0FP@X07ath not found", BeepKind::Error, "  ");
       WaitForEnter();
     }
   }
@@ -131,24 +128,96 @@ struct AreaScreen {
   void Find() {
     ClearMessageLine();
     WriteColor("@X0FE@X07nter text to search for @X0F:");
+    const InputResult input = LineInput({28, plat::kRows, 52}, g_state.searchText);
     std::string& text = g_state.searchText;
-    const uint8_t code = LineInput(28, plat::kRows, text, 52, kInputAny);
-    if (text.empty() || code == kExitEsc) return;
+    text = input.text;
+    if (text.empty() || input.Cancelled()) return;
     const std::string wanted = UpperCase(text);
-    for (int i = current + 1; i < count; ++i) {
+    for (int i = cursor.current + 1; i < count; ++i) {
       const AreaRecord& a = AreaAt(i);
       if (UpperCase(a.name).find(wanted) != std::string::npos ||
           UpperCase(a.filePath).find(wanted) != std::string::npos) {
-        JumpTo(i);
+        cursor.JumpTo(i, count);
         return;
       }
     }
-    ShowErrorLine("@X0FT@X07ext not found", kBeepNormal, "  ");
+    ShowErrorLine("@X0FT@X07ext not found", BeepKind::Normal, "  ");
     WaitForEnter();
   }
 };
 
-enum class Redraw { None, Highlight, List, All };
+// The keys of the area selection.
+void Choose(AreaScreen& sc) { sc.result = sc.cursor.current; }
+void Abort(AreaScreen& sc) { sc.result = kAreaAborted; }
+void LeaveProgram(AreaScreen& sc) { sc.result = kAreaLeaveProgram; }
+void Up(AreaScreen& sc) { sc.cursor.Up(); }
+void Down(AreaScreen& sc) { sc.cursor.Down(sc.count); }
+void PageUp(AreaScreen& sc) { sc.cursor.PageUp(); }
+void PageDown(AreaScreen& sc) { sc.cursor.PageDown(sc.count); }
+void PageTop(AreaScreen& sc) { sc.cursor.ToPageTop(); }
+void PageBottom(AreaScreen& sc) { sc.cursor.ToPageBottom(sc.count); }
+void First(AreaScreen& sc) { sc.cursor.ToFirst(); }
+void Last(AreaScreen& sc) { sc.cursor.ToLast(sc.count); }
+void Manual(AreaScreen& sc) {
+  sc.ManualEntry();
+  SetCursorShape(kCursorOff);
+  sc.redraw = Redraw::All;
+}
+void Find(AreaScreen& sc) {
+  sc.Find();
+  SetCursorShape(kCursorOff);
+  sc.redraw = Redraw::All;
+}
+void Shell(AreaScreen& sc) {
+  sc.Shell();
+  sc.redraw = Redraw::All;
+}
+
+using plat::CharKey;
+using plat::ScanKey;
+
+const KeyBinding<AreaScreen> kAreaKeys[] = {
+    {CharKey(plat::kKeyEnter), Choose},
+    {CharKey('E'), Choose},
+    {CharKey(plat::kKeyEsc), Abort},
+    {ScanKey(plat::AltScanCode('X')), LeaveProgram},
+    {CharKey(' '), Manual},
+    {CharKey('F'), Find},
+    {ScanKey(plat::AltScanCode('J')), Shell},
+    {ScanKey(plat::kScanUp), Up},
+    {ScanKey(plat::kScanDown), Down},
+    {ScanKey(plat::kScanPgUp), PageUp},
+    {ScanKey(plat::kScanLeft), PageUp},
+    {ScanKey(plat::kScanPgDn), PageDown},
+    {ScanKey(plat::kScanRight), PageDown},
+    {ScanKey(plat::kScanHome), PageTop},
+    {ScanKey(plat::kScanEnd), PageBottom},
+    {ScanKey(plat::kScanCtrlHome), First},
+    {ScanKey(plat::kScanCtrlPgUp), First},
+    {ScanKey(plat::kScanCtrlEnd), Last},
+    {ScanKey(plat::kScanCtrlPgDn), Last},
+};
+
+void Draw(AreaScreen& sc, std::string_view purpose, int previous) {
+  switch (sc.redraw) {
+    case Redraw::All:
+      sc.DrawHeader(purpose);
+      sc.DrawStatusBar();
+      [[fallthrough]];
+    case Redraw::List:
+      sc.DrawPage();
+      sc.DrawInfoLine();
+      break;
+    case Redraw::Highlight:
+      sc.DrawRow(previous);
+      sc.DrawRow(sc.cursor.current);
+      sc.DrawInfoLine();
+      break;
+    case Redraw::None:
+      break;
+  }
+  sc.redraw = Redraw::None;
+}
 
 }  // namespace
 
@@ -157,122 +226,20 @@ int SelectArea(int startIndex, std::string_view purpose) {
   if (sc.count <= 0) return kAreaAborted;
   plat::EnterFullScreen();
   SetCursorShape(kCursorOff);
-  sc.current = std::clamp(startIndex, 0, sc.count - 1);
-  sc.top = sc.current / kPageRows * kPageRows;
+  sc.cursor.JumpTo(startIndex, sc.count);
 
-  Redraw redraw = Redraw::All;
-  int previous = sc.current;
-  for (;;) {
-    switch (redraw) {
-      case Redraw::All:
-        sc.DrawHeader(purpose);
-        sc.DrawStatusBar();
-        [[fallthrough]];
-      case Redraw::List:
-        sc.DrawPage();
-        sc.DrawInfoLine();
-        break;
-      case Redraw::Highlight:
-        sc.DrawRow(previous);
-        sc.DrawRow(sc.current);
-        sc.DrawInfoLine();
-        break;
-      case Redraw::None:
-        break;
-    }
-    redraw = Redraw::None;
-    previous = sc.current;
-    const int oldTop = sc.top;
-
-    const int ch = plat::ReadKey();
-    if (ch != 0) {
-      switch (ch) {
-        case kKeyEnter:
-        case 'E':
-        case 'e':
-          return sc.current;
-        case kKeyEsc:
-          return kAreaAborted;
-        case ' ':
-          sc.ManualEntry();
-          SetCursorShape(kCursorOff);
-          redraw = Redraw::All;
-          break;
-        case 'F':
-        case 'f':
-          sc.Find();
-          SetCursorShape(kCursorOff);
-          redraw = Redraw::All;
-          break;
-        default:
-          break;
-      }
-      if (redraw == Redraw::None && sc.current != previous) redraw = Redraw::Highlight;
-      continue;
-    }
-
-    const int last = sc.count - 1;
-    switch (plat::ReadKey()) {
-      case plat::kScanUp:
-        if (sc.current > 0) {
-          --sc.current;
-          if (sc.current < sc.top) sc.top = sc.current;
-        }
-        break;
-      case plat::kScanDown:
-        if (sc.current < last) {
-          ++sc.current;
-          if (sc.current - sc.top > kPageRows - 1) ++sc.top;
-        }
-        break;
-      case plat::kScanPgUp:
-      case plat::kScanLeft:
-        if (sc.current > kPageRows - 1) {
-          sc.top = std::max(0, sc.top - kPageRows);
-          sc.current -= kPageRows;
-        } else {
-          sc.top = sc.current = 0;
-        }
-        break;
-      case plat::kScanPgDn:
-      case plat::kScanRight:
-        if (sc.current + kPageRows < sc.count) {
-          sc.top += kPageRows;
-          sc.current = std::min(sc.current + kPageRows, last);
-        } else {
-          sc.current = last;
-          sc.top = std::max(0, last - (kPageRows - 1));
-        }
-        break;
-      case plat::kScanHome:
-        sc.current = sc.top;
-        break;
-      case plat::kScanEnd:
-        sc.current = std::min(sc.top + kPageRows - 1, last);
-        break;
-      case plat::kScanCtrlHome:
-      case plat::kScanCtrlPgUp:
-        sc.current = sc.top = 0;
-        break;
-      case plat::kScanCtrlEnd:
-      case plat::kScanCtrlPgDn:
-        sc.current = last;
-        sc.top = last / kPageRows * kPageRows;
-        break;
-      case kScanAltX:
-        return kAreaLeaveProgram;
-      case kScanAltJ:
-        sc.Shell();
-        redraw = Redraw::All;
-        break;
-      default:
-        break;
-    }
-    if (redraw == Redraw::None) {
-      if (sc.top != oldTop)
-        redraw = Redraw::List;
-      else if (sc.current != previous)
-        redraw = Redraw::Highlight;
+  int previous = sc.cursor.current;
+  while (!sc.result) {
+    Draw(sc, purpose, previous);
+    previous = sc.cursor.current;
+    const int oldTop = sc.cursor.top;
+    DispatchKey(kAreaKeys, sc, plat::ReadKey());
+    if (sc.redraw == Redraw::None) {
+      if (sc.cursor.top != oldTop)
+        sc.redraw = Redraw::List;
+      else if (sc.cursor.current != previous)
+        sc.redraw = Redraw::Highlight;
     }
   }
+  return *sc.result;
 }

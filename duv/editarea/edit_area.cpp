@@ -17,6 +17,7 @@
 #include "duv/ui/output.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -24,22 +25,14 @@ namespace {
 bool CheckAreaPath(const std::string& path) {
   bool ok = plat::ChangeDir(path);
   if (!ok) {
-    ShowErrorLine("@X0FP@X07ath not found", kBeepError, "  @X0FC@X07reate the directory now @X0F? ");
+    ShowErrorLine("@X0FP@X07ath not found", BeepKind::Error, "  @X0FC@X07reate the directory now @X0F? ");
     SetCursorShape(kCursorUnderline);
     int key = ReadKeyInSet("\r\x1bYyNn");
     SetCursorShape(kCursorOff);
-    ok = (key == kKeyEnter || key == 'Y' || key == 'y') && MakeDirPath(path);
+    ok = (key == plat::kKeyEnter || key == 'Y' || key == 'y') && MakeDirPath(path);
   }
   plat::ChangeDir(g_state.startDir);
   return ok;
-}
-
-EditKey ReadEditKey() {
-  plat::Flush();
-  EditKey k;
-  k.ch = plat::ReadKey();
-  if (k.ch == 0) k.scan = plat::ReadKey();
-  return k;
 }
 
 // The notice while the file is written: drawn on row 1 and left there briefly.
@@ -57,7 +50,7 @@ void LeaveAfterSave(EditAreaState& s, bool quit) {
 
 void AskSaveAndLeave(EditAreaState& s) {
   ClearMessageLine();
-  Beep(kBeepQuestion);
+  Beep(BeepKind::Question);
   WriteColor("@X0FS@X07ave changes before exiting @X0F? " + YesNoWidget(true));
   switch (ReadYesNo(true)) {
     case YesNo::Yes: LeaveAfterSave(s, false); break;
@@ -110,12 +103,12 @@ void LeaveOrStopMarking(EditAreaState& s) {
   }
 }
 
-void EditArea(int& areaIndex) {
+AreaExit EditArea(int areaIndex) {
   SetCursorShape(kCursorOff);
-  if (areaIndex < 0 || areaIndex >= AreaCount()) return;
+  if (areaIndex < 0 || areaIndex >= AreaCount()) return AreaExit::ToSelection;
   std::optional<FileCfgRecord> record =
       ReadFileCfgRecord(FileCfgPath(), AreaAt(areaIndex).recordNumber);
-  if (!record) return;
+  if (!record) return AreaExit::ToSelection;
 
   EditAreaState s;
   s.area = *record;
@@ -127,7 +120,7 @@ void EditArea(int& areaIndex) {
   const bool read = LoadFilesBbs(s.list, s.area, s.layout);
   s.overflow = s.list.Truncated();
   s.unreadable = !read && plat::PathExists(s.area.listPath);
-  if (!CheckAreaPath(s.areaPath)) return;
+  if (!CheckAreaPath(s.areaPath)) return AreaExit::ToSelection;
 
   if (s.overflow)
     s.pendingError = "@X0FM@X07ore than 5000 entries: only the first 5000 are shown, saving is off@X0F!";
@@ -135,12 +128,12 @@ void EditArea(int& areaIndex) {
     s.pendingError = "@X0FF@X07ILES.BBS cannot be read: saving is off@X0F!";
   while (!s.leave) {
     RedrawEditScreen(s);
-    EditKey key = ReadEditKey();
+    const plat::Key key = plat::ReadKey();
     if (s.messageShown) {
       s.messageShown = false;
       s.redrawStatus = true;
     }
     HandleEditKey(s, key);
   }
-  if (s.quitProgram) areaIndex = -2;
+  return s.quitProgram ? AreaExit::LeaveProgram : AreaExit::ToSelection;
 }

@@ -58,19 +58,19 @@ void DrawEntryDetails(const FileEntry& e, int row) {
 }
 
 bool InMarkedRange(const EditAreaState& s, int index) {
-  if (!s.marking || s.current == s.markStart) return false;
-  int lo = std::min(s.markStart, s.current), hi = std::max(s.markStart, s.current);
+  if (!s.marking || s.cursor.current == s.markStart) return false;
+  int lo = std::min(s.markStart, s.cursor.current), hi = std::max(s.markStart, s.cursor.current);
   return index >= lo && index <= hi;
 }
 
 void DrawEntryRow(EditAreaState& s, int index) {
   const Settings& g = g_settings;
-  int row = kFirstListRow + index - s.pageStart;
+  int row = kFirstListRow + index - s.cursor.top;
   FileEntry& e = s.list[index];
   if (e.NeedsStatusCheck()) CheckFileStatus(e, s.area, s.layout);
 
   bool tagged = e.flags & kEntryTagged;
-  bool high = index == s.current;
+  bool high = index == s.cursor.current;
   uint8_t flagAttr, restAttr;
   if (high) {
     flagAttr = tagged ? g.EAHighTagFlagColor : g.EAHighFilenameColor;
@@ -86,19 +86,19 @@ void DrawEntryRow(EditAreaState& s, int index) {
   DrawEntryDetails(e, row);
 }
 
-void DrawEmptyList() {
+void DrawEmptyList(int pageRows) {
   const Settings& g = g_settings;
   PutCells(1, kFirstListRow, PadRight(" Empty FILES.BBS", ' ', kRowWidth), g.EAEmptyColor);
-  for (int row = kFirstListRow + 1; row < kFirstListRow + kPageRows; ++row)
+  for (int row = kFirstListRow + 1; row < kFirstListRow + pageRows; ++row)
     PutCells(1, row, std::string(kRowWidth, ' '), g.EAFilenameColor);
-  for (int row = kFirstListRow; row < kFirstListRow + kPageRows; ++row)
+  for (int row = kFirstListRow; row < kFirstListRow + pageRows; ++row)
     PutCells(kPanelColumn + 1, row, std::string(45, ' '), g.EADescColor);
   PutCells(kPanelColumn + 1, 24, std::string(45, kChLine), g.EAFrameColor);
 }
 
 void DrawCurrentPanel(const EditAreaState& s) {
   if (s.Count() == 0) return;
-  DrawDescriptionPanel(s.list[s.current]);
+  DrawDescriptionPanel(s.list[s.cursor.current]);
 }
 
 }  // namespace
@@ -129,14 +129,14 @@ std::string StatusBarText(int bar) {
   }
 }
 
-void DrawEditFrame() {
+void DrawEditFrame(int pageRows) {
   const uint8_t attr = g_settings.EAFrameColor;
   std::string top(80, kChLine), bottom(80, kChLine);
   top[kPanelColumn - 1] = '\xC2';
   bottom[kPanelColumn - 1] = '\xC1';
   PutCells(1, 2, top, attr);
   PutCells(1, 24, bottom, attr);
-  for (int row = kFirstListRow; row < kFirstListRow + kPageRows; ++row)
+  for (int row = kFirstListRow; row < kFirstListRow + pageRows; ++row)
     PutCells(kPanelColumn, row, "\xB3", attr);
 }
 
@@ -148,7 +148,7 @@ void DrawEditHeader(const EditAreaState& s) {
   if (s.Count() == 0) {
     PutCells(59, 1, std::string(20, ' '), g.EAEntryCountTextColor);
   } else {
-    std::string cur = IntToStr(s.current + 1);
+    std::string cur = IntToStr(s.cursor.current + 1);
     if (cur.size() < 4) cur = std::string(4 - cur.size(), ' ') + cur;
     PutCells(59, 1, " Entry ", g.EAEntryCountTextColor);
     PutCells(66, 1, cur, g.EAEntryCountNumbersColor);
@@ -167,8 +167,8 @@ void DrawEditStatusBar(const EditAreaState& s) {
   GotoXY(1, 25);
   plat::Con().screen.ClearToEol();
   if (s.marking) {
-    WriteColor("@X0FM@X07arking sort range...  Hit @X7F\xDD@X70ENTER@X78\xDE@X07 to end the range, "
-               "or @X7F\xDD@X70ESC@X78\xDE@X07 to abort.");
+    WriteColor("@X0FM@X07arking sort range...  Hit " + KeyCap("ENTER", "@X07 to end the range, ") + "or " +
+               KeyCap("ESC", "@X07 to abort."));
   } else if (s.statusBar == 0) {
     SetTextAttr(0x0F);
     WriteColor(StatusBarText(0));
@@ -180,10 +180,10 @@ void DrawEditStatusBar(const EditAreaState& s) {
 // The entries of the page not checked yet, against the area's directory
 // opened once: one status call per newly shown entry, not a path walk each.
 void CheckPageEntries(EditAreaState& s) {
-  const int last = std::min(s.Count(), s.pageStart + kPageRows);
+  const int last = std::min(s.Count(), s.cursor.top + s.cursor.pageSize);
   plat::DirHandle dir;
   bool tried = false;  // a missing directory leaves the handle closed: all missing
-  for (int i = std::max(s.pageStart, 0); i < last; ++i) {
+  for (int i = std::max(s.cursor.top, 0); i < last; ++i) {
     FileEntry& e = s.list[i];
     if (!e.NeedsStatusCheck()) continue;
     if (!tried) {
@@ -196,11 +196,11 @@ void CheckPageEntries(EditAreaState& s) {
 
 void DrawEditPage(EditAreaState& s) {
   if (s.Count() == 0) {
-    DrawEmptyList();
+    DrawEmptyList(s.cursor.pageSize);
   } else {
     CheckPageEntries(s);
-    for (int i = 0; i < kPageRows; ++i) {
-      int index = s.pageStart + i;
+    for (int i = 0; i < s.cursor.pageSize; ++i) {
+      int index = s.cursor.top + i;
       if (index < s.Count())
         DrawEntryRow(s, index);
       else
@@ -208,7 +208,7 @@ void DrawEditPage(EditAreaState& s) {
     }
     DrawCurrentPanel(s);
   }
-  s.drawnCurrent = s.current;
+  s.drawnCurrent = s.cursor.current;
   DrawEditHeader(s);
 }
 
@@ -217,12 +217,11 @@ void DrawEditHighlight(EditAreaState& s) {
     DrawEditHeader(s);
     return;
   }
-  int last = std::min(s.Count(), s.pageStart + kPageRows);
-  if (s.drawnCurrent >= s.pageStart && s.drawnCurrent < last && s.drawnCurrent != s.current)
+  if (s.drawnCurrent < s.Count() && s.cursor.OnPage(s.drawnCurrent) && s.drawnCurrent != s.cursor.current)
     DrawEntryRow(s, s.drawnCurrent);
-  DrawEntryRow(s, s.current);
+  DrawEntryRow(s, s.cursor.current);
   DrawCurrentPanel(s);
-  s.drawnCurrent = s.current;
+  s.drawnCurrent = s.cursor.current;
   DrawEditHeader(s);
 }
 
@@ -230,7 +229,7 @@ void RedrawEditScreen(EditAreaState& s) {
   if (s.redrawAll) {
     SetTextAttr(0x07);
     plat::Con().screen.ClearScreen();
-    DrawEditFrame();
+    DrawEditFrame(s.cursor.pageSize);
     s.redrawHeader = s.redrawStatus = s.redrawPage = true;
   }
   if (s.redrawPage) {

@@ -11,7 +11,7 @@ struct FileEntry;
 // Draws whatever the state's redraw flags ask for and clears them.
 void RedrawEditScreen(EditAreaState& s);
 
-void DrawEditFrame();                        // rows 2 and 24, column 35
+void DrawEditFrame(int pageRows);            // rows 2 and 24, column 35
 void DrawEditHeader(const EditAreaState& s);  // row 1
 void DrawEditStatusBar(const EditAreaState& s);  // row 25
 void DrawEditPage(EditAreaState& s);         // rows, highlight, panel, header

@@ -10,8 +10,8 @@
 #include "duv/areas/area_table.h"
 #include "duv/filesbbs/entries.h"
 #include "duv/filesbbs/reader.h"
+#include "duv/ui/list_cursor.h"
 
-inline constexpr int kPageRows = 21;      // list rows 3 to 23
 inline constexpr int kFirstListRow = 3;
 inline constexpr int kStatusBars = 9;     // bars 0 to 8
 
@@ -21,8 +21,7 @@ struct EditAreaState {
   int areaIndex = 0;      // index in the area table
   std::string areaPath;   // the record's file path without a trailing backslash
   FilesBbsLayout layout = FilesBbsLayout::FE;
-  int current = 0;        // highlighted entry
-  int pageStart = 0;      // entry on row 3
+  ListCursor cursor;      // highlighted entry and the entry on row 3
   int statusBar = 0;      // 0..8
   bool changed = false;   // the list differs from the file
 
@@ -32,7 +31,7 @@ struct EditAreaState {
   bool markWithDialog = false;  // O then R: the sort dialog follows; ALT-W: DefaultSort
 
   int Count() const { return list.Count(); }
-  FileEntry& Current() { return list[current]; }
+  FileEntry& Current() { return list[cursor.current]; }
 
   // Saving is refused when the list is not the whole file: the file held more
   // entries than the list can keep, or it is there but could not be read.

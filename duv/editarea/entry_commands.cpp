@@ -43,16 +43,6 @@ bool AreaLooksUnmounted(const EditAreaState& s) {
   return anyFile;
 }
 
-std::optional<std::string> AskLine(std::string_view label, int column, std::string initial,
-                                   int width, int mode) {
-  ClearMessageLine();
-  WriteColor(label);
-  if (LineInput(column, 25, initial, width, mode) == kExitEsc) return std::nullopt;
-  return initial;
-}
-
-void PageToCursor(EditAreaState& s) { s.pageStart = std::max(s.current, 0) / kPageRows * kPageRows; }
-
 namespace {
 
 // ---- Kill and delete ---------------------------------------------------------------
@@ -86,7 +76,7 @@ bool EraseEntryFile(EditAreaState& s, FileEntry& e) {
   std::optional<std::string> path = EntryFilePath(s, e);
   if (path && plat::EraseFile(*path)) return true;
   if (path && !plat::PathExists(*path)) return true;  // gone meanwhile
-  ShowErrorLine("@X0FE@X07rror trying to erase @X0B" + e.FileName() + "@X0C", kBeepError, "  ");
+  ShowErrorLine("@X0FE@X07rror trying to erase @X0B" + e.FileName() + "@X0C", BeepKind::Error, "  ");
   WaitForEnter();
   return false;
 }
@@ -102,17 +92,17 @@ void RemoveTagged(EditAreaState& s, bool kill) {
     }
     RemoveEntry(s.list, i);
   }
-  if (s.current > s.Count() - 1) s.current = std::max(s.Count() - 1, 0);
-  PageToCursor(s);
+  s.cursor.Clamp(s.Count());
+  s.cursor.PageToCurrent();
 }
 
 void RemoveCurrent(EditAreaState& s, bool kill) {
   if (kill && !EraseEntryFile(s, s.Current())) return;
-  const bool wasLast = s.current == s.Count() - 1;
-  RemoveEntry(s.list, s.current);
-  if (wasLast && s.current > 0) {
-    --s.current;
-    if (s.current < s.pageStart) s.pageStart = std::max(s.pageStart - kPageRows, 0);
+  const bool wasLast = s.cursor.current == s.Count() - 1;
+  RemoveEntry(s.list, s.cursor.current);
+  if (wasLast && s.cursor.current > 0) {
+    --s.cursor.current;
+    if (s.cursor.current < s.cursor.top) s.cursor.top = std::max(s.cursor.top - s.cursor.pageSize, 0);
   }
 }
 
@@ -245,7 +235,7 @@ void DeleteEntriesBody(EditAreaState& s) {
 void AdoptFilesBody(EditAreaState& s) {
   ShowBusyLine(" Adopting files...");
   plat::Delay(250);
-  if (s.Count() == 0) s.current = 0;
+  if (s.Count() == 0) s.cursor.current = 0;
   std::vector<plat::DirEntry> found = plat::FindFiles(s.areaPath);
   std::sort(found.begin(), found.end(),
             [](const plat::DirEntry& a, const plat::DirEntry& b) { return a.name < b.name; });
@@ -265,8 +255,8 @@ void AdoptFilesBody(EditAreaState& s) {
     AddAdopted(s, f, today);
   }
   if (s.Count() > first) {
-    s.current = first;
-    PageToCursor(s);
+    s.cursor.current = first;
+    s.cursor.PageToCurrent();
     s.changed = true;
   }
   if (left > 0)
@@ -277,7 +267,7 @@ void AdoptFilesBody(EditAreaState& s) {
 void RenameEntryBody(EditAreaState& s) {
   FileEntry& e = s.Current();
   const std::string old = e.FileName();
-  std::optional<std::string> typed = AskLine("@X0FN@X07ew filename @X0F: ", 16, old, 12, kInputAny);
+  std::optional<std::string> typed = AskLine("@X0FN@X07ew filename @X0F: ", 16, old, 12);
   if (!typed || typed->empty()) return;
   const std::optional<std::string> cut = CutToDosName(UpperCase(*typed));
   if (!cut) {
@@ -306,7 +296,7 @@ void RenameEntryBody(EditAreaState& s) {
 
 void TouchEntriesBody(EditAreaState& s) {
   std::optional<std::string> typed =
-      AskLine("@X0FN@X07ew file date @X0F: ", 17, TodayText(), 8, kInputAny);
+      AskLine("@X0FN@X07ew file date @X0F: ", 17, TodayText(), 8);
   if (!typed || typed->empty()) return;
   std::string error;
   std::optional<DosDate> date = ParseTouchDate(*typed, error);
@@ -338,7 +328,7 @@ void TouchEntries(EditAreaState& s) { GuardIo(s, [&] { TouchEntriesBody(s); }); 
 void EditDownloadCounter(EditAreaState& s) {
   FileEntry& e = s.Current();
   std::optional<std::string> typed = AskLine("@X0FD@X07ownload counter @X0F: ", 20,
-                                             IntToStr(e.downloadCounter), 2, kInputDigits);
+                                             IntToStr(e.downloadCounter), 2, InputMode::Digits);
   if (!typed) return;
   const auto value = static_cast<uint8_t>(typed->empty() ? 0 : StrToInt(*typed));
   if (value != e.downloadCounter) s.changed = true;
@@ -350,6 +340,6 @@ void InsertTextLine(EditAreaState& s) {
   FileEntry text;
   text.flags = kEntryText;
   text.lines = {""};
-  s.current = std::clamp(s.current, 0, s.Count());
-  InsertEntry(s.list, text, s.current);
+  s.cursor.current = std::clamp(s.cursor.current, 0, s.Count());
+  InsertEntry(s.list, text, s.cursor.current);
 }

@@ -11,15 +11,12 @@
 #include "duv/ui/spawn.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "platform/keys.h"
 
 namespace {
 
 std::optional<std::string> PromptForParameter() {
-  ClearMessageLine();
-  WriteAt(1, 25, "@X0FP@X07arameter @X0F: ");
-  std::string text;
-  if (LineInput(13, 25, text, 67, kInputAny) == kExitEsc) return std::nullopt;
-  return text;
+  return AskLine("@X0FP@X07arameter @X0F: ", 13, "", 67);
 }
 
 std::string HostDir(std::string_view dosDir) {
@@ -37,9 +34,7 @@ void WaitForEnterToReturn() {
   WriteColorLn("");
   WriteColor("@X4F Hit @X4BENTER @X4Fto return to DUV ");
   for (;;) {
-    int ch = plat::ReadKey();
-    if (ch == 0) plat::ReadKey();  // an extended key: its scan code is no ENTER
-    else if (ch == kKeyEnter) break;
+    if (plat::ReadKey() == plat::CharKey(plat::kKeyEnter)) break;
   }
   WriteColorLn("");
 }

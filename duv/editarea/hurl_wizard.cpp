@@ -14,6 +14,7 @@
 #include "duv/ui/output.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ enum class Choice { Hurl, NextRule, Skip, Stop };
 
 Choice OfferRule(const HurlWizardDef& rule, int ruleNumber, int areaIndex) {
   if (areaIndex < 0) {
-    Beep(kBeepError);
+    Beep(BeepKind::Error);
     WriteAt(kFrameWindowTextCol, 15,
             "@X0FT@X07he filepath in HurlWizard @X0E" + std::to_string(ruleNumber) +
                 "@X07 doesn't exist @X0F:");
@@ -63,7 +64,7 @@ Choice OfferRule(const HurlWizardDef& rule, int ruleNumber, int areaIndex) {
   WriteColor(KeyCap("ENTER", " Hurl file  ") + KeyCap("C", " Continue  ") +
              KeyCap("S", " Skip file  ") + KeyCap("ESC", " Abort HurlWizard  "));
   switch (ReadKeyInSet("\rCcSs\x1b")) {
-    case kKeyEnter: return Choice::Hurl;
+    case plat::kKeyEnter: return Choice::Hurl;
     case 'C':
     case 'c': return Choice::NextRule;
     case 'S':
@@ -125,7 +126,7 @@ void RunHurlWizardBody(EditAreaState& s) {
   if (s.list.taggedCount == 0) {
     if (s.Count() == 0) return;
     if (HurlWizardEntry(s, s.Current(), appender, stop)) {
-      RemoveEntry(s.list, s.current);
+      RemoveEntry(s.list, s.cursor.current);
       s.changed = true;
     }
     return;

@@ -41,21 +41,21 @@ enum class After : unsigned {
 using Effects = FlagSet<After>;
 
 struct KeyRow {
-  EditKey key;        // ch (letters in upper case), or ch 0 and scan
+  plat::Key key;      // a character (letters in upper case) or an extended key
   int keyCount = 1;   // scan codes key.scan .. key.scan + keyCount - 1 (CTRL-F1..F10)
   Conditions when;
   PlainOperation plain = nullptr;  // a plain operation, or
-  BulkCommand bulk;                // a bulk one (nullptr operation: neither built yet)
+  BulkCommand bulk;                // a bulk one
   Effects after;
 };
 
-constexpr EditKey Ch(int ch) { return {ch, 0}; }
-constexpr EditKey Scan(int scan) { return {0, scan}; }
+constexpr plat::Key Ch(int ch) { return plat::CharKey(static_cast<uint8_t>(ch)); }
+constexpr plat::Key Scan(int scan) { return plat::ScanKey(static_cast<uint8_t>(scan)); }
 
-constexpr KeyRow Plain(EditKey key, Conditions when, PlainOperation op, Effects after = {}) {
+constexpr KeyRow Plain(plat::Key key, Conditions when, PlainOperation op, Effects after = {}) {
   return {key, 1, when, op, {}, after};
 }
-constexpr KeyRow Bulk(EditKey key, Conditions when, BulkCommand command, Effects after = {},
+constexpr KeyRow Bulk(plat::Key key, Conditions when, BulkCommand command, Effects after = {},
                       int keyCount = 1) {
   return {key, keyCount, when, nullptr, command, after};
 }
@@ -70,8 +70,7 @@ using plat::FKey;
 constexpr Conditions kEntryCommand = NotEmpty | NotMarking;
 
 // Rows are tried in order; the first whose key matches and whose conditions
-// hold acts. Commands that later parts of the program provide have a null
-// operation (named in the comment) and do nothing yet.
+// hold acts.
 const KeyRow kKeyTable[] = {
     // Moving around.
     Plain(Scan(plat::kScanLeft), {}, ShowPreviousStatusBar),
@@ -92,11 +91,11 @@ const KeyRow kKeyTable[] = {
     Plain(Ch(CtrlKey('S')), {}, SaveArea, A::Header),
     Plain(Scan(AltScanCode('S')), NotMarking, SaveAndLeave),
     Plain(Scan(AltScanCode('X')), {}, SaveAndQuit),
-    Plain(Ch(kKeyEsc), {}, LeaveOrStopMarking),
+    Plain(Ch(plat::kKeyEsc), {}, LeaveOrStopMarking),
 
     // ENTER ends a marked range; otherwise it views and edits.
-    Plain(Ch(kKeyEnter), Marking, EndMarkedRange),
-    Plain(Ch(kKeyEnter), kEntryCommand, ViewAndEditDescription, A::Full),
+    Plain(Ch(plat::kKeyEnter), Marking, EndMarkedRange),
+    Plain(Ch(plat::kKeyEnter), kEntryCommand, ViewAndEditDescription, A::Full),
 
     // The description clipboard.
     Plain(Ch(CtrlKey('C')), kEntryCommand, CopyDescription),
@@ -177,7 +176,7 @@ bool ConditionsHold(const EditAreaState& s, Conditions c, int argument) {
   if (c.Has(BelowMax) && count >= kMaxEntries) return false;
   if (c.Has(AFile) || c.Has(NotText)) {
     if (count == 0) return false;
-    const FileEntry& e = s.list[s.current];
+    const FileEntry& e = s.list[s.cursor.current];
     if (c.Has(NotText) && e.IsText()) return false;
     if (c.Has(AFile) && !IsFile(e)) return false;
   }
@@ -187,8 +186,8 @@ bool ConditionsHold(const EditAreaState& s, Conditions c, int argument) {
 
 void ApplyAfter(EditAreaState& s, Effects after) {
   if (after.Has(A::SetsChanged)) s.changed = true;
-  if (after.Has(A::ClampCurrent) && s.current > s.Count() - 1) s.current = std::max(s.Count() - 1, 0);
-  if (after.Has(A::PageToCurrent)) s.pageStart = s.current / kPageRows * kPageRows;
+  if (after.Has(A::ClampCurrent)) s.cursor.Clamp(s.Count());
+  if (after.Has(A::PageToCurrent)) s.cursor.PageToCurrent();
   if (after.Has(A::ForgetStatus)) ForgetFileStatus(s);
   if (after.Has(A::Full)) s.redrawAll = true;
   if (after.Has(A::Page)) s.redrawPage = true;
@@ -199,9 +198,9 @@ void ApplyAfter(EditAreaState& s, Effects after) {
 
 // The row's argument for this key (1 + the offset in a range of keys), 0 when
 // the row does not match it.
-int MatchRow(const KeyRow& row, EditKey k) {
-  if (row.key.ch != 0) return row.key.ch == k.ch ? 1 : 0;
-  if (k.ch != 0 || k.scan < row.key.scan || k.scan >= row.key.scan + row.keyCount) return 0;
+int MatchRow(const KeyRow& row, plat::Key k) {
+  if (row.keyCount == 1) return row.key == k ? 1 : 0;
+  if (!k.IsExtended() || k.scan < row.key.scan || k.scan >= row.key.scan + row.keyCount) return 0;
   return k.scan - row.key.scan + 1;
 }
 
@@ -219,7 +218,7 @@ bool RunRow(EditAreaState& s, const KeyRow& row, int argument) {
 
 }  // namespace
 
-void HandleEditKey(EditAreaState& s, EditKey k) {
+void HandleEditKey(EditAreaState& s, plat::Key k) {
   k.ch = plat::AsciiUpper(k.ch);
   for (const KeyRow& row : kKeyTable) {
     const int match = MatchRow(row, k);

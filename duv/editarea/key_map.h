@@ -4,12 +4,7 @@
 #pragma once
 
 #include "duv/editarea/edit_state.h"
-
-// One key as read from the console: ch, or ch 0 and the extended scan code.
-struct EditKey {
-  int ch = 0;
-  int scan = 0;
-};
+#include "platform/console.h"
 
 // Acts on one key of the edit-area screen; sets the state's redraw flags.
-void HandleEditKey(EditAreaState& s, EditKey key);
+void HandleEditKey(EditAreaState& s, plat::Key key);

@@ -11,6 +11,7 @@
 #include "duv/lists/lists.h"
 #include "duv/ui/output.h"
 #include "platform/console.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ class ListSimulator {
   void Run() {
     DrawTitle();
     SetCursorShape(kCursorUnderline);
-    for (int i = s_.current; i < s_.Count() && !stopped_; ++i) ShowEntry(s_.list[i]);
+    for (int i = s_.cursor.current; i < s_.Count() && !stopped_; ++i) ShowEntry(s_.list[i]);
     SetCursorShape(kCursorOff);
     WriteAt(1, 24, Framed("@X0FE@X07nd of list ") + "   ");
     WaitForEnter();
@@ -106,7 +107,7 @@ class ListSimulator {
     WriteAt(1, 24, Framed("@X0FM@X07ore @X03(@X0BY@X03/@X0Bn@X03) @X0F? "));
     const int key = ReadKeyInSet("\r\x1bYyNn");
     pageLines_ = 0;
-    if (key == kKeyEnter || key == 'Y' || key == 'y') {
+    if (key == plat::kKeyEnter || key == 'Y' || key == 'y') {
       DrawTitle();
     } else {
       stopped_ = true;

@@ -1,6 +1,4 @@
 // Moving the highlight and switching the status bar.
-#include <algorithm>
-
 #include "duv/editarea/commands.h"
 
 namespace {
@@ -12,8 +10,6 @@ void AfterMove(EditAreaState& s, bool pageMoved) {
   if (pageMoved) s.redrawPage = true;
   else s.redrawHighlight = true;
 }
-
-int LastIndex(const EditAreaState& s) { return std::max(s.Count() - 1, 0); }
 
 }  // namespace
 
@@ -28,62 +24,42 @@ void ShowNextStatusBar(EditAreaState& s) {
 }
 
 void MoveUp(EditAreaState& s) {
-  if (s.current == 0) return;
-  --s.current;
-  const bool scrolls = s.current < s.pageStart;
-  if (scrolls) --s.pageStart;
-  AfterMove(s, scrolls);
+  if (s.cursor.current == 0) return;
+  AfterMove(s, s.cursor.Up());
 }
 
 void MoveDown(EditAreaState& s) {
-  if (s.current >= s.Count() - 1) return;
-  ++s.current;
-  const bool scrolls = s.current - s.pageStart >= kPageRows;
-  if (scrolls) ++s.pageStart;
-  AfterMove(s, scrolls);
+  if (s.cursor.current >= s.Count() - 1) return;
+  AfterMove(s, s.cursor.Down(s.Count()));
 }
 
 void MovePageUp(EditAreaState& s) {
-  if (s.current > kPageRows - 1) {
-    s.pageStart = std::max(s.pageStart - kPageRows, 0);
-    s.current -= kPageRows;
-  } else {
-    s.pageStart = s.current = 0;
-  }
+  s.cursor.PageUp();
   s.redrawPage = true;
 }
 
 void MovePageDown(EditAreaState& s) {
-  const int last = LastIndex(s);
-  if (s.current + kPageRows < s.Count()) {
-    s.pageStart += kPageRows;
-    s.current = std::min(s.current + kPageRows, last);
-  } else {
-    s.current = last;
-    s.pageStart = std::max(s.current - (kPageRows - 1), 0);
-  }
+  s.cursor.PageDown(s.Count());
   s.redrawPage = true;
 }
 
 // While a range is marked its colours run up to the cursor: the page repaints.
 void MoveToPageTop(EditAreaState& s) {
-  s.current = s.pageStart;
+  s.cursor.ToPageTop();
   AfterMove(s, s.marking);
 }
 
 void MoveToPageBottom(EditAreaState& s) {
-  s.current = std::min(s.pageStart + kPageRows - 1, LastIndex(s));
+  s.cursor.ToPageBottom(s.Count());
   AfterMove(s, s.marking);
 }
 
 void MoveToFirstEntry(EditAreaState& s) {
-  s.current = s.pageStart = 0;
+  s.cursor.ToFirst();
   s.redrawPage = true;
 }
 
 void MoveToLastEntry(EditAreaState& s) {
-  const int last = LastIndex(s);
-  s.current = last;
-  s.pageStart = last / kPageRows * kPageRows;
+  s.cursor.ToLast(s.Count());
   s.redrawPage = true;
 }

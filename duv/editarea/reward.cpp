@@ -17,6 +17,7 @@
 #include "duv/ui/output.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -68,10 +69,7 @@ int AskKey(std::string_view set) {
 
 // A digits-only field on row 25 after the question; nullopt on ESC.
 std::optional<std::string> AskNumber(std::string_view question, int column, int width, std::string initial) {
-  ClearMessageLine();
-  WriteColor(question);
-  if (LineInput(column, 25, initial, width, kInputDigits) == kExitEsc) return std::nullopt;
-  return initial;
+  return AskLine(question, column, initial, width, InputMode::Digits);
 }
 
 // A level from 0 to 65535; nullopt for an empty or larger number.
@@ -167,10 +165,10 @@ void Queue(const std::string& uploader, const FileEntry& e, const Decision& d, b
       return;
     }
     case AppendResult::LockBusy:
-      ShowErrorLine("@X0EDUV.UOP@X07 is in use by the BBS: nothing queued@X0F!", kBeepError, "  ");
+      ShowErrorLine("@X0EDUV.UOP@X07 is in use by the BBS: nothing queued@X0F!", BeepKind::Error, "  ");
       break;
     case AppendResult::Failed:
-      ShowErrorLine("@X0FC@X07annot write @X0EDUV.UOP@X07: nothing queued@X0F!", kBeepError, "  ");
+      ShowErrorLine("@X0FC@X07annot write @X0EDUV.UOP@X07: nothing queued@X0F!", BeepKind::Error, "  ");
       break;
   }
   WaitForEnter();
@@ -203,7 +201,7 @@ void RewardUploader(EditAreaState& s) {
   WritePlain(*uploader);
   WriteColor("@X07.  " + Choice('R', "eward  ") + Choice('P', "unish  ") + EnterDone());
   const int choice = AskKey("RrPp\r\x1b");
-  if (choice == '\r' || choice == kKeyEsc) return;
+  if (choice == '\r' || choice == plat::kKeyEsc) return;
   const bool punish = choice == 'P' || choice == 'p';
 
   ClearMessageLine();
@@ -211,14 +209,14 @@ void RewardUploader(EditAreaState& s) {
              Choice('M', "essage  ") + Choice('C', "redits  ") + Choice('T', "ime  ") + Choice('K', "Bytes  ") +
              Choice('L', "evel "));
   const int kind = AskKey("MmCcTtKkLl\r\x1b");
-  if (kind != '\r' && kind != kKeyEsc) {
+  if (kind != '\r' && kind != plat::kKeyEsc) {
     std::string refused;
     const int upper = kind >= 'a' ? kind - ('a' - 'A') : kind;
     const std::optional<Decision> d = AskAmount(s, upper, punish, refused);
     if (d) {
       Queue(*uploader, s.Current(), *d, punish);
     } else if (!refused.empty()) {
-      ShowErrorLine(refused, kBeepError, "  ");
+      ShowErrorLine(refused, BeepKind::Error, "  ");
       WaitForEnter();
     }
   }

@@ -15,6 +15,7 @@
 #include "duv/ui/line_input.h"
 #include "duv/ui/output.h"
 #include "platform/console.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -74,9 +75,10 @@ constexpr int kSelectTitleRow = 6, kSelectBottom = 19;
 constexpr int kCol = kFrameWindowTextCol;
 
 // A question answered in a field: false on ESC or an empty answer.
-bool Ask(int col, int row, std::string& answer, int width, int mode) {
-  const uint8_t exit = LineInput(col, row, answer, width, mode);
-  return exit != kExitEsc && !answer.empty();
+bool Ask(int col, int row, std::string& answer, int width, InputMode mode = InputMode::Any) {
+  InputResult r = LineInput({col, row, width, mode}, answer);
+  answer = std::move(r.text);
+  return !r.Cancelled() && !answer.empty();
 }
 
 void DrawSelectOptions() {
@@ -103,7 +105,7 @@ int AskComparison(int option) {
                     : option == 'C' ? "@X07comparison counter"
                                     : "@X07comparison size");
   const int key = ReadKeyInSet("=<>\r\x1b");
-  return key == kKeyEnter || key == kKeyEsc ? 0 : key;
+  return key == plat::kKeyEnter || key == plat::kKeyEsc ? 0 : key;
 }
 
 SelectBy ByComparison(int option, int comparison) {
@@ -120,14 +122,14 @@ bool AskOperand(int option, SelectCriterion& c) {
     case 'N': {
       WriteAt(kCol, 9, "@X0FE@X07nter wildcard @X0F: ");
       std::string answer;
-      if (!Ask(27, 9, answer, 12, kInputAny)) return false;
+      if (!Ask(27, 9, answer, 12)) return false;
       c = {SelectBy::Name, UpperCase(answer)};
       return true;
     }
     case 'E': {
       WriteAt(kCol, 9, "@X0FT@X07ext to find in description @X0F: ");
       std::string answer = CutString(g_state.searchText, 45);
-      if (!Ask(kCol, 11, answer, 45, kInputAny)) return false;
+      if (!Ask(kCol, 11, answer, 45)) return false;
       g_state.searchText = UpperCase(answer);
       c = {SelectBy::Description, g_state.searchText};
       return true;
@@ -143,7 +145,7 @@ bool AskOperand(int option, SelectCriterion& c) {
   switch (option) {
     case 'D': {
       WriteAt(kCol, 17, "@X0FC@X07omparison date @X0F:");
-      if (!Ask(28, 17, answer, 8, kInputAny)) return false;
+      if (!Ask(28, 17, answer, 8)) return false;
       TypedDate d = ReadTypedDate(answer, g_settings.DateFormat);
       if (d.day < 1 || d.day > 31 || d.month < 1 || d.month > 12) return false;
       // A year typed in full stands for its two digits.
@@ -155,12 +157,12 @@ bool AskOperand(int option, SelectCriterion& c) {
     }
     case 'C':
       WriteAt(kCol, 17, "@X0FC@X07omparison counter @X0F:");
-      if (!Ask(31, 17, answer, 2, kInputAny)) return false;
+      if (!Ask(31, 17, answer, 2)) return false;
       c.number = StrToInt(answer);
       return true;
     default:
       WriteAt(kCol, 17, "@X0FC@X07omparison size (in bytes) @X0F:");
-      if (!Ask(39, 17, answer, 9, kInputDigits)) return false;
+      if (!Ask(39, 17, answer, 9, InputMode::Digits)) return false;
       c.number = static_cast<int32_t>(std::stol(answer));  // 9 digits always fit
       return true;
   }
@@ -174,7 +176,7 @@ bool AskSearchText(std::string_view prompt, int col, int width, std::string& tex
   ClearMessageLine();
   WriteColor(prompt);
   std::string answer = CutString(g_state.searchText, static_cast<size_t>(width));
-  if (!Ask(col, 25, answer, width, kInputAny)) return false;
+  if (!Ask(col, 25, answer, width)) return false;
   g_state.searchText = text = UpperCase(answer);
   return true;
 }
@@ -183,13 +185,12 @@ bool AskSearchText(std::string_view prompt, int col, int width, std::string& tex
 // search does not wrap around to the start.
 template <typename Pred>
 void MoveToNextMatch(EditAreaState& s, Pred matches) {
-  for (int i = s.current + 1; i < s.Count(); ++i) {
+  for (int i = s.cursor.current + 1; i < s.Count(); ++i) {
     if (!matches(s.list[i])) continue;
-    s.current = i;
-    s.pageStart = i / kPageRows * kPageRows;
+    s.cursor.JumpTo(i, s.Count());
     return;
   }
-  Beep(kBeepNormal);
+  Beep(BeepKind::Normal);
 }
 
 std::string Average(int64_t downloads, int files) {
@@ -264,9 +265,10 @@ void ToggleTagAndMoveDown(EditAreaState& s) {
   FileEntry& e = s.Current();
   e.flags ^= kEntryTagged;
   s.list.taggedCount += e.IsTagged() ? 1 : -1;
-  if (s.current < s.Count() - 1) ++s.current;
-  if (s.current - s.pageStart >= kPageRows) {
-    s.pageStart += kPageRows;
+  if (s.cursor.current < s.Count() - 1) ++s.cursor.current;
+  // Off the page: the next page comes, not one row.
+  if (!s.cursor.OnPage(s.cursor.current)) {
+    s.cursor.top += s.cursor.pageSize;
     s.redrawPage = true;
   } else {
     s.redrawHighlight = true;
@@ -277,7 +279,7 @@ void SelectEntries(EditAreaState& s) {
   DrawSelectOptions();
   const int key = ReadKeyInSet("NnDdSsCcEeMmTtUu\r\x1b");
   ClearFramedWindow(kSelectTitleRow, kSelectBottom);
-  if (key == kKeyEnter || key == kKeyEsc) return;
+  if (key == plat::kKeyEnter || key == plat::kKeyEsc) return;
   const int option = key >= 'a' ? key - ('a' - 'A') : key;
   if (option == 'U') {
     UntagAll(s);

@@ -4,6 +4,7 @@
 #include "common/textutil.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -102,16 +103,11 @@ size_t VisibleLength(std::string_view text) {
 }
 
 int ReadKeyInSet(std::string_view set) {
-  const bool wantsExtended = set.find('\0') != std::string_view::npos;
   for (;;) {
-    const int k = plat::ReadKey();
-    if (k == 0 && !wantsExtended) {
-      // The scan code of an extended key is no character: Del (83) must not
-      // answer "S", nor SHIFT-F6 (89) "Y" to an overwrite question.
-      plat::ReadKey();
-      continue;
-    }
-    if (set.find(static_cast<char>(k)) != std::string_view::npos) return k;
+    // An extended key is no character: Del must not answer "S", nor SHIFT-F6
+    // "Y" to an overwrite question.
+    const plat::Key k = plat::ReadKey();
+    if (!k.IsExtended() && set.find(static_cast<char>(k.ch)) != std::string_view::npos) return k.ch;
   }
 }
 
@@ -125,24 +121,24 @@ void WaitForEnter() {
   ReadKeyInSet("\r");
 }
 
-void Beep(int kind) {
+void Beep(BeepKind kind) {
   switch (kind) {
-    case kBeepNormal:
+    case BeepKind::Normal:
       if (g_settings.BeepNormal) plat::SoundTone(440, 200);
       break;
-    case kBeepQuestion:
+    case BeepKind::Question:
       if (g_settings.BeepQuestion) {
         plat::SoundTone(358, 150);
         plat::SoundTone(536, 150);
       }
       break;
-    case kBeepError:
+    case BeepKind::Error:
       if (g_settings.BeepError) {
         plat::SoundTone(956, 500);
         plat::SoundTone(942, 500);
       }
       break;
-    default:
+    case BeepKind::None:
       break;
   }
 }
@@ -182,9 +178,9 @@ std::string HalfBlockLine(std::string_view edgeCode, std::string_view textCode, 
 std::string ErrorFrame(std::string_view text) { return Frame("@X04", "@X0C", text); }
 std::string NoticeFrame(std::string_view text) { return Frame("@X05", "@X0D", text); }
 
-void ShowErrorLine(std::string_view text, int beepKind, std::string_view tail) {
+void ShowErrorLine(std::string_view text, BeepKind beep, std::string_view tail) {
   ClearMessageLine();
-  Beep(beepKind);
+  Beep(beep);
   WriteColor(ErrorFrame(text));
   WriteColor(tail);
 }
@@ -214,14 +210,14 @@ YesNo ReadYesNo(bool defaultYes) {
   const int k = ReadKeyInSet("\r\x1bYyNn");
   SetCursorShape(kCursorOff);
   if (k == 'Y' || k == 'y') return YesNo::Yes;
-  if (k == kKeyEnter) return defaultYes ? YesNo::Yes : YesNo::No;
-  if (k == kKeyEsc) return YesNo::Esc;
+  if (k == plat::kKeyEnter) return defaultYes ? YesNo::Yes : YesNo::No;
+  if (k == plat::kKeyEsc) return YesNo::Esc;
   return YesNo::No;
 }
 
 bool AskYesNo(std::string_view question, bool defaultYes) {
   ClearMessageLine();
-  Beep(kBeepQuestion);
+  Beep(BeepKind::Question);
   WriteColor(question);
   WriteColor("@X0F? ");
   WriteColor(YesNoWidget(defaultYes));

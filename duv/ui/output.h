@@ -15,15 +15,13 @@ constexpr char kChHalfRight = '\xDE';  // 222, right half block (key cap)
 constexpr char kChDot = '\xF9';        // 249, middle dot of the Y/N widget
 constexpr char kChShade = '\xB1';      // 177, empty part of an input field
 
-// Key characters.
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEsc = 27;
-
 // Beep kinds.
-constexpr int kBeepNormal = 0;    // search argument not found
-constexpr int kBeepQuestion = 1;  // before a confirmation
-constexpr int kBeepError = 2;     // with an error message
-constexpr int kBeepNone = -1;     // a message that sounds nothing
+enum class BeepKind {
+  Normal,    // search argument not found
+  Question,  // before a confirmation
+  Error,     // with an error message
+  None,      // a message that sounds nothing
+};
 
 // Cursor shapes.
 constexpr uint16_t kCursorUnderline = 0x0607;
@@ -55,15 +53,13 @@ void WriteAt(int col, int row, std::string_view text);
 size_t VisibleLength(std::string_view text);
 
 // ---- Keys, beeps, cursor ---------------------------------------------------------
-// Reads characters until one is in the set, and returns it (0-255). An
-// extended key arrives as 0 and its scan code: when the set holds '\0' the 0
-// is returned and the caller reads the scan code; otherwise the whole key is
-// passed over.
+// Reads keys until a character key is in the set, and returns its character
+// (1-255). Extended keys are passed over.
 int ReadKeyInSet(std::string_view set);
 // "Hit ENTER to continue" at the cursor, then waits for ENTER.
 void WaitForEnter();
 // Sounds the signal of the kind (0-2) when its switch is on; other kinds are silent.
-void Beep(int kind);
+void Beep(BeepKind kind);
 void SetCursorShape(uint16_t shape);
 uint16_t GetCursorShape();
 
@@ -75,7 +71,7 @@ std::string ErrorFrame(std::string_view text);
 // The same in 05h/0Dh, for questions and notices.
 std::string NoticeFrame(std::string_view text);
 // ClearMessageLine, the beep (error by default), then ErrorFrame(text) + tail.
-void ShowErrorLine(std::string_view text, int beepKind = kBeepError, std::string_view tail = "");
+void ShowErrorLine(std::string_view text, BeepKind beep = BeepKind::Error, std::string_view tail = "");
 // ClearMessageLine, then NoticeFrame(text) + tail; no beep.
 void ShowNoticeLine(std::string_view text, std::string_view tail = "");
 

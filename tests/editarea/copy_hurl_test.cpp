@@ -294,12 +294,12 @@ TEST_P(MoveTagged, GathersTheTaggedEntriesInFrontOfTheCursor) {
     }
     s.list.entries.push_back(std::move(e));
   }
-  s.current = c.cursor;
+  s.cursor.current = c.cursor;
   MoveTaggedEntries(s);
   std::string order;
   for (const auto& e : s.list.entries) order += e->name;
   EXPECT_EQ(order, c.order);
-  EXPECT_EQ(s.current, c.cursorAfter);
+  EXPECT_EQ(s.cursor.current, c.cursorAfter);
   EXPECT_EQ(s.list.taggedCount, static_cast<int>(std::string(c.tagged).size()));
   for (const auto& e : s.list.entries) EXPECT_FALSE(e->flags & kEntryWorkMark);
 }

@@ -97,7 +97,7 @@ TEST_F(EntryCommands, EntriesOfAnUnmountedAreaNeedASecondYes) {
               std::string::npos);
   }
   fs::remove_all(area);  // no directory at all: the same
-  s.current = 1;
+  s.cursor.current = 1;
   s.list.taggedCount = 0;
   for (auto& e : s.list.entries) e->flags = 0;
   sb->Push("Y N");
@@ -110,7 +110,7 @@ TEST_F(EntryCommands, EntriesOfAnUnmountedAreaNeedASecondYes) {
   // One file of the listing present: a missing one is an ordinary deletion.
   WriteFile(area / "A.ZIP", "a");
   Add("GONE", "ZIP");
-  s.current = 1;
+  s.cursor.current = 1;
   sb->Push("Y");
   KillEntries(s);
   EXPECT_EQ(Names(), "A");
@@ -120,19 +120,19 @@ TEST_F(EntryCommands, EntriesOfAnUnmountedAreaNeedASecondYes) {
 TEST_F(EntryCommands, RemovingTheLastEntryMovesCursorAndPage) {
   for (int i = 0; i < 22; ++i) Add("F" + std::to_string(i), "ZIP");
   WriteFile(area / "F0.ZIP", "0");  // the area is mounted
-  s.current = s.pageStart = 21;
+  s.cursor.current = s.cursor.top = 21;
   sb->Push("Y");
   DeleteEntries(s);
   EXPECT_EQ(s.Count(), 21);
-  EXPECT_EQ(s.current, 20);
-  EXPECT_EQ(s.pageStart, 0);
+  EXPECT_EQ(s.cursor.current, 20);
+  EXPECT_EQ(s.cursor.top, 0);
 
   for (auto& e : s.list.entries) Tag(*e);
   sb->Push("Y");
   DeleteEntries(s);
   EXPECT_EQ(s.Count(), 0);
-  EXPECT_EQ(s.current, 0);
-  EXPECT_EQ(s.pageStart, 0);
+  EXPECT_EQ(s.cursor.current, 0);
+  EXPECT_EQ(s.cursor.top, 0);
   EXPECT_TRUE(OnDisk("F0.ZIP"));  // delete never touches a file
 }
 
@@ -147,14 +147,14 @@ TEST_F(EntryCommands, AdoptAddsUnlistedFilesInNameOrder) {
   g_settings.TouchAdopted = true;
   ASSERT_TRUE(plat::SetFileDosTime((area / "ZETA.ZIP").string(), plat::PackDosDateTime(800000000)));
   Add("OLD", "ZIP", {"kept"});
-  s.current = 0;
+  s.cursor.current = 0;
 
   AdoptFiles(s);
   ASSERT_EQ(Names(), "OLD ALPHA NOEXT ZETA");
   EXPECT_EQ(s.list[1].extension, "TXT");
   EXPECT_EQ(s.list[2].extension, "");
   EXPECT_EQ(s.list[3].lines, std::vector<std::string>{"(no description)"});
-  EXPECT_EQ(s.current, 1);
+  EXPECT_EQ(s.cursor.current, 1);
   EXPECT_TRUE(s.changed);
   const std::tm now = plat::LocalTimeNow();
   EXPECT_EQ(s.list[3].year, (now.tm_year + 1900) % 100);
@@ -168,10 +168,10 @@ TEST_F(EntryCommands, AdoptAddsUnlistedFilesInNameOrder) {
 
   // Nothing new: nothing changes, the cursor stays.
   s.changed = false;
-  s.current = 2;
+  s.cursor.current = 2;
   AdoptFiles(s);
   EXPECT_EQ(s.Count(), 4);
-  EXPECT_EQ(s.current, 2);
+  EXPECT_EQ(s.cursor.current, 2);
   EXPECT_FALSE(s.changed);
 }
 
@@ -300,12 +300,12 @@ TEST_F(EntryCommands, InsertTextLinePutsAnEmptyTextEntryAtTheCursor) {
   EXPECT_TRUE(s.list[0].IsText());
   EXPECT_EQ(s.list[0].lines, std::vector<std::string>{""});
   Add("A", "ZIP");
-  s.current = 1;
+  s.cursor.current = 1;
   InsertTextLine(s);
   ASSERT_EQ(s.Count(), 3);  // text, the new text, A
   EXPECT_EQ(s.list[2].name, "A");
   EXPECT_TRUE(s.list[1].IsText());
-  EXPECT_EQ(s.current, 1);
+  EXPECT_EQ(s.cursor.current, 1);
 }
 
 }  // namespace

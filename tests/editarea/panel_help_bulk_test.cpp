@@ -175,7 +175,7 @@ TEST_P(BulkRule, TaggedEntriesOrTheCurrentOne) {
     ++s.list.taggedCount;
   }
   s.marking = c.marking;
-  s.current = c.current;
+  s.cursor.current = c.current;
   g_handled.clear();
   BulkCommand command{" Doing them...", " Doing it...", c.filesOnly, false, Record, 7};
   EXPECT_EQ(RunBulkCommand(s, command), c.runs);

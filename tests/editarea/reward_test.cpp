@@ -121,7 +121,7 @@ TEST_F(Reward, TheUploaderIsNamedAndTheResultShown) {
 
   // A name from the log is shown as it is: no colour code, no control character.
   WriteFile(area / "B.ZIP", "b");
-  s.current = s.list.Count();
+  s.cursor.current = s.list.Count();
   Add("B", "ZIP");
   Run("ESC");
   EXPECT_NE(ScreenRow(25).find("Uploaded by Bob @X4F?[2J.  "), std::string::npos) << ScreenRow(25);

@@ -187,9 +187,9 @@ TEST_F(TaggingTest, SingleKeysKeepTheCount) {
   EXPECT_EQ(Tagged(s.list), Names{});
   EXPECT_EQ(s.list.taggedCount, 0);
   // Space on the last entry toggles it and stays there.
-  s.current = 4;
+  s.cursor.current = 4;
   ToggleTagAndMoveDown(s);
-  EXPECT_EQ(s.current, 4);
+  EXPECT_EQ(s.cursor.current, 4);
   EXPECT_EQ(s.list.taggedCount, 1);
 }
 
@@ -294,28 +294,28 @@ TEST_F(TaggingTest, LocateAndFindMoveForwardOrBeep) {
   Fill(s.list, std::move(entries));
 
   Run(LocateEntry, "'file2?.zip' ENTER");
-  EXPECT_EQ(s.current, 20);
-  EXPECT_EQ(s.pageStart, 0);
+  EXPECT_EQ(s.cursor.current, 20);
+  EXPECT_EQ(s.cursor.top, 0);
   EXPECT_EQ(g_state.searchText, "FILE2?.ZIP");
   // The next question starts with the last answer: ENTER searches on.
   Run(LocateEntry, "END ENTER");
-  EXPECT_EQ(s.current, 21);
-  EXPECT_EQ(s.pageStart, 21);
-  s.current = 29;
+  EXPECT_EQ(s.cursor.current, 21);
+  EXPECT_EQ(s.cursor.top, 21);
+  s.cursor.current = 29;
   Run(LocateEntry, "ENTER");  // nothing after the last entry; no wrap to the start
-  EXPECT_EQ(s.current, 29);
+  EXPECT_EQ(s.cursor.current, 29);
   EXPECT_EQ(Beeps(), 1);
   Run(LocateEntry, "ESC");
   EXPECT_EQ(Beeps(), 1);
 
-  s.current = s.pageStart = 0;
+  s.cursor.current = s.cursor.top = 0;
   Run(FindText, "'needle' ENTER");  // the name, as stored
-  EXPECT_EQ(s.current, 3);
+  EXPECT_EQ(s.cursor.current, 3);
   Run(FindText, "END ENTER");  // the description, case aside
-  EXPECT_EQ(s.current, 25);
-  EXPECT_EQ(s.pageStart, 21);
+  EXPECT_EQ(s.cursor.current, 25);
+  EXPECT_EQ(s.cursor.top, 21);
   Run(FindText, "END ENTER");
-  EXPECT_EQ(s.current, 25);
+  EXPECT_EQ(s.cursor.current, 25);
   EXPECT_EQ(Beeps(), 2);
   // The prompt on row 25 with the shared text in its field.
   sb->Push("");

@@ -113,18 +113,29 @@ TEST(ConsoleLines, OutsideFullScreenWritesBecomeLines) {
   EXPECT_EQ(sb.lines.size(), 2u);
 }
 
-TEST(ConsoleKeys, ExtendedKeysComeAsZeroThenScan) {
+TEST(ConsoleKeys, KeysComeWholeWithTheirShiftState) {
   auto& sb = plat::UseScriptedBackend();
   sb.Push("'a ' DOWN SHIFT-RIGHT CTRL-Y ALT-X CTRL-F10 CTRL-ENTER ENTER");
-  const int expected[] = {'a', ' ', 0, plat::kScanDown, 0, plat::kScanRight, 25, 0, 45, 0, 103, 10, 13};
-  std::vector<uint8_t> shifts;
-  for (int e : expected) {
+  struct Want {
+    int ch, scan;
+    uint8_t shift;
+  };
+  const Want expected[] = {{'a', 0, 0},  {' ', 0, 0},  {0, plat::kScanDown, 0}, {0, plat::kScanRight, plat::kShiftLeft},
+                           {25, 0, 0},   {0, 45, 0},   {0, 103, 0},             {10, 0, 0},
+                           {13, 0, 0}};
+  for (const Want& e : expected) {
+    SCOPED_TRACE(e.ch * 1000 + e.scan);
     ASSERT_TRUE(plat::KeyPressed());
-    EXPECT_EQ(plat::ReadKey(), e);
-    shifts.push_back(plat::ShiftState());
+    const plat::Key k = plat::ReadKey();
+    EXPECT_EQ(k.ch, e.ch);
+    EXPECT_EQ(k.scan, e.scan);
+    EXPECT_EQ(k.shift & plat::kShiftLeft, e.shift);
+    EXPECT_EQ(k.Shifted(), e.shift != 0);
   }
-  EXPECT_EQ(shifts[5], plat::kShiftLeft);  // SHIFT-RIGHT's scan code
-  EXPECT_EQ(shifts[3], 0);
+  // Which key it is, not the shift state, makes two keys equal.
+  EXPECT_EQ((plat::Key{0, plat::kScanRight, plat::kShiftLeft}), plat::ScanKey(plat::kScanRight));
+  EXPECT_NE(plat::ScanKey(plat::kScanRight), plat::ScanKey(plat::kScanLeft));
+  EXPECT_NE(plat::CharKey('S'), plat::ScanKey('S'));
   EXPECT_FALSE(plat::KeyPressed());
   EXPECT_THROW(plat::ReadKey(), plat::ScriptExhausted);
   EXPECT_THROW(sb.Push("NOSUCHKEY"), std::invalid_argument);

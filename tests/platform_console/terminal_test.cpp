@@ -143,9 +143,10 @@ TEST(TerminalBackend, DrawsColoursAndUtf8RepaintsChangesAndRestoresOnExit) {
     plat::EnterFullScreen();
     DrawHello();
     plat::SetCursor(plat::kCursorHidden);
-    int a = plat::ReadKey();
-    int b = a == 0 ? plat::ReadKey() : -1;
-    int c = plat::ReadKey();
+    const plat::Key first = plat::ReadKey();
+    const int a = first.ch;
+    const int b = first.IsExtended() ? first.scan : -1;
+    const int c = plat::ReadKey().ch;
     s.GotoXY(1, 3);
     s.attr = 0x07;
     s.Write("K=" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c));
@@ -178,7 +179,7 @@ TEST(TerminalBackend, KeysOutsideFullScreenComeAsSingleKeys) {
   PtyRun run("C.UTF-8", 80, 25, [] {
     auto& s = Con().screen;
     s.Write("Hit ENTER");
-    int k = plat::ReadKey();
+    const int k = plat::ReadKey().ch;
     termios t{};
     tcgetattr(0, &t);
     s.Write(" K=" + std::to_string(k) + ((t.c_lflag & ICANON) ? " cooked" : " raw") + "\r\n");
@@ -240,7 +241,7 @@ TEST(TerminalBackend, TakesTheForegroundBackFromAChildThatKeptIt) {
     auto& s = Con().screen;
     s.GotoXY(1, 3);
     s.Write(std::string("FG=") + (tcgetpgrp(0) == getpgrp() ? "ours" : "lost"));
-    const int k = plat::ReadKey();
+    const int k = plat::ReadKey().ch;
     s.Write(" K=" + std::to_string(k));
     plat::Flush();
   });
@@ -457,14 +458,15 @@ TEST(PlainBackend, LinesWithoutEscapesAndKeysFromInput) {
     EXPECT_FALSE(Con().backend->IsInteractive());
     ASSERT_EQ(write(in[1], "\x1b[B\n", 4), 4);
     close(in[1]);
-    EXPECT_EQ(plat::ReadKey(), 0);
-    EXPECT_EQ(plat::ReadKey(), 80);
-    EXPECT_EQ(plat::ReadKey(), 13);  // a line end of the input is ENTER
-    EXPECT_EQ(plat::ReadKey(), 27);  // end of input: ESC
+    const plat::Key down = plat::ReadKey();
+    EXPECT_EQ(down.ch, 0);
+    EXPECT_EQ(down.scan, 80);
+    EXPECT_EQ(plat::ReadKey().ch, 13);  // a line end of the input is ENTER
+    EXPECT_EQ(plat::ReadKey().ch, 27);  // end of input: ESC
     // A screen waiting for ENTER must not spin on ESC for ever.
     int escs = 1;
     EXPECT_THROW(
-        while (plat::ReadKey() == 27 && escs < 10000) ++escs, plat::IoError);
+        while (plat::ReadKey().ch == 27 && escs < 10000) ++escs, plat::IoError);
     EXPECT_GE(escs, 20) << c.lang;
     close(out[1]);
     std::string got(256, '\0');

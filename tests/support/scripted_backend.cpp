@@ -158,8 +158,6 @@ ScriptedBackend& UseScriptedBackend() {
   con.backend = std::move(sb);
   con.screen = Screen{};
   con.screen.cells.fill(Cell{});
-  con.pendingScan = -1;
-  con.lastShift = 0;
   con.fullScreen = false;
   con.lineCells.clear();
   return ref;

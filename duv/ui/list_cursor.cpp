@@ -1,0 +1,70 @@
+#include "duv/ui/list_cursor.h"
+
+#include <algorithm>
+
+namespace {
+
+int LastIndex(int count) { return std::max(count - 1, 0); }
+
+}  // namespace
+
+int ListCursor::PageStartOf(int index) const {
+  const int size = std::max(pageSize, 1);
+  return std::max(index, 0) / size * size;
+}
+
+int ListCursor::PageBottom(int count) const { return std::min(top + pageSize - 1, LastIndex(count)); }
+
+void ListCursor::JumpTo(int index, int count) {
+  current = std::clamp(index, 0, LastIndex(count));
+  PageToCurrent();
+}
+
+void ListCursor::Clamp(int count) {
+  if (current > count - 1) current = LastIndex(count);
+}
+
+bool ListCursor::Up() {
+  if (current <= 0) return false;
+  --current;
+  if (current >= top) return false;
+  top = current;
+  return true;
+}
+
+bool ListCursor::Down(int count) {
+  if (current >= count - 1) return false;
+  ++current;
+  if (current - top < pageSize) return false;
+  ++top;
+  return true;
+}
+
+void ListCursor::PageUp() {
+  if (current > pageSize - 1) {
+    top = std::max(top - pageSize, 0);
+    current -= pageSize;
+  } else {
+    top = current = 0;
+  }
+}
+
+void ListCursor::PageDown(int count) {
+  const int last = LastIndex(count);
+  if (current + pageSize < count) {
+    top += pageSize;
+    current = std::min(current + pageSize, last);
+  } else {
+    current = last;
+    top = std::max(current - (pageSize - 1), 0);
+  }
+}
+
+void ListCursor::ToLast(int count) {
+  current = LastIndex(count);
+  PageToCurrent();
+}
+
+void ListCursor::UpWrapping(int count) { current = current <= 0 ? LastIndex(count) : current - 1; }
+
+void ListCursor::DownWrapping(int count) { current = current >= count - 1 ? 0 : current + 1; }
