@@ -76,8 +76,7 @@ bool EraseEntryFile(EditAreaState& s, FileEntry& e) {
   std::optional<std::string> path = EntryFilePath(s, e);
   if (path && plat::EraseFile(*path)) return true;
   if (path && !plat::PathExists(*path)) return true;  // gone meanwhile
-  ShowErrorLine("@X0FE@X07rror trying to erase @X0B" + e.FileName() + "@X0C", BeepKind::Error, "  ");
-  WaitForEnter();
+  ShowErrorAndWait("@X0FE@X07rror trying to erase @X0B" + e.FileName() + "@X0C", BeepKind::Error, "  ");
   return false;
 }
 
@@ -244,15 +243,19 @@ void AdoptFilesBody(EditAreaState& s) {
   const std::tm today = plat::LocalTimeNow();
   const int first = s.Count();
   int left = 0;
-  for (const plat::DirEntry& f : found) {
-    if (IsIgnoredFile(f.name)) continue;
-    const NameParts parts = SplitName(f.name, kMaxNameLength);
-    if (!listed.insert(parts.base + "." + CutString(parts.ext, kMaxExtLength)).second) continue;
-    if (s.Count() >= kMaxEntries) {
-      ++left;
-      continue;
+  {
+    ErrorTally errors(s);
+    for (const plat::DirEntry& f : found) {
+      if (IsIgnoredFile(f.name)) continue;
+      const NameParts parts = SplitName(f.name, kMaxNameLength);
+      if (!listed.insert(parts.base + "." + CutString(parts.ext, kMaxExtLength)).second) continue;
+      if (s.Count() >= kMaxEntries) {
+        ++left;
+        continue;
+      }
+      AddAdopted(s, f, today);
+      errors.Take();
     }
-    AddAdopted(s, f, today);
   }
   if (s.Count() > first) {
     s.cursor.current = first;
@@ -260,8 +263,7 @@ void AdoptFilesBody(EditAreaState& s) {
     s.changed = true;
   }
   if (left > 0)
-    s.pendingError = "@X0FT@X07he list is full at 5000 entries: @X0E" + std::to_string(left) +
-                     "@X07 files were not adopted@X0F!";
+    s.pendingError = "@X0E" + std::to_string(left) + "@X07 files were not adopted: the list is full@X0F!";
 }
 
 void RenameEntryBody(EditAreaState& s) {
@@ -282,8 +284,9 @@ void RenameEntryBody(EditAreaState& s) {
     std::optional<std::string> from = EntryFilePath(s, e);
     std::optional<std::string> to = plat::JoinEntryPath(s.areaPath, parts.base, parts.ext);
     if (!from || !to || !plat::RenamePath(*from, *to)) {
-      s.pendingError = "@X0FC@X07annot rename @X0B" + old + "@X07 to @X0B" + name +
-                       (to && plat::PathExists(*to) ? "@X07: that file exists@X0F!" : "@X0F!");
+      s.pendingError = to && plat::PathExists(*to)
+                           ? "@X0FC@X07annot rename to @X0B" + name + "@X07: that file exists@X0F!"
+                           : "@X0FC@X07annot rename @X0B" + old + "@X07 to @X0B" + name + "@X0F!";
       return;
     }
   }
@@ -306,8 +309,12 @@ void TouchEntriesBody(EditAreaState& s) {
   }
   s.changed = true;
   if (s.list.taggedCount > 0) {
-    for (auto& e : s.list.entries)
-      if (e->IsTagged()) TouchEntry(s, *e, *date);
+    ErrorTally errors(s);
+    for (auto& e : s.list.entries) {
+      if (!e->IsTagged()) continue;
+      TouchEntry(s, *e, *date);
+      errors.Take();
+    }
   } else {
     TouchEntry(s, s.Current(), *date);
   }
