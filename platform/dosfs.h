@@ -101,6 +101,7 @@ class DirHandle {
   int Fd() const { return fd_; }
   const std::string& Host() const { return host_; }
   uint64_t Device() const { return dev_; }
+  uint64_t Inode() const { return ino_; }
   // The directory's times again, so that changes made since by others show.
   void Refresh();
   // The spelling on the disk of the entry called name (one component; names
