@@ -2,7 +2,10 @@
 # Makes sure the Debian packages the build needs are present.
 # As root it installs what is missing; otherwise it prints the one line to run.
 set -euo pipefail
-need_pkgs=(cmake ninja-build g++ clang python3 libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev)
+# libncurses-dev: the terminfo library (libtinfo) the terminal code links;
+# the entries of xterm, tmux, screen, linux and vt100 come with ncurses-base.
+need_pkgs=(cmake ninja-build g++ clang python3 libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libncurses-dev ncurses-base)
 # The archivers DUV runs for descriptions (Info-ZIP, arj, 7-Zip, lhasa for
 # LZH), and the headless browser that opens the HTML page: the tests use them
 # and skip their cases, with a message, without them.
