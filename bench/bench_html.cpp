@@ -57,7 +57,7 @@ const ListDay kToday{2024, 6, 15};
 void BM_HtmlPage_EntriesChecked(benchmark::State& state) {
   Area& a = TheArea();
   for (auto _ : state) {
-    if (!WriteHtmlListing(a.page, a.list, a.record, FilesBbsLayout::FE, "http://bbs/files/", kToday))
+    if (!WriteHtmlListing(a.page, a.list, a.record, FilesBbsLayout::FE, {"http://bbs/files/", kToday, g_settings}))
       state.SkipWithError("page not written");
   }
 }
@@ -69,7 +69,7 @@ void BM_HtmlPage_WithDirectoryScan(benchmark::State& state) {
     state.PauseTiming();
     for (auto& e : a.list.entries) e->flags &= ~(kEntryPresent | kEntryMissing);
     state.ResumeTiming();
-    if (!WriteHtmlListing(a.page, a.list, a.record, FilesBbsLayout::FE, "http://bbs/files/", kToday))
+    if (!WriteHtmlListing(a.page, a.list, a.record, FilesBbsLayout::FE, {"http://bbs/files/", kToday, g_settings}))
       state.SkipWithError("page not written");
   }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace uop {
-// Exit code: 0, or 1 after a configuration error or a bad command line.
+// Exit code: 0, 1 after a configuration error or a bad command line, 2 when
+// a record could not be applied (it waits for the next logon).
 int RunDuvuop(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 }  // namespace uop

@@ -19,6 +19,7 @@ constexpr int kAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 FileHost::FileHost(FileHostOptions opt, std::ostream& out, std::ostream& err)
     : opt_(std::move(opt)), out_(out), err_(err) {
   plat::CatchHangup();
+  plat::CatchStop();
 }
 
 bool FileHost::Load(std::string& error) {
@@ -57,20 +58,29 @@ bool FileHost::Load(std::string& error) {
 std::string FileHost::ExtensionDir() { return opt_.dir.empty() ? std::string() : opt_.dir + "\\"; }
 
 void FileHost::PollCarrier() {
-  if (carrierDelivered_ || !plat::HangupSeen()) return;
-  carrierDelivered_ = true;
-  if (carrierHandler_) carrierHandler_();
+  if (!carrierDelivered_ && carrierHandler_ && plat::HangupSeen()) {
+    carrierDelivered_ = true;
+    carrierHandler_();
+  }
+  if (!stopDelivered_ && stopHandler_ && plat::StopSeen()) {
+    stopDelivered_ = true;
+    stopHandler_();
+  }
 }
 
 void FileHost::InstallHandler(int event, std::function<int()> handler) {
-  if (event != kEventCarrierLost) return;
-  carrierHandler_ = std::move(handler);
-  if (opt_.carrierLostAfter == 0) plat::RaiseHangup();
+  if (event == kEventStop) {
+    stopHandler_ = std::move(handler);
+  } else if (event == kEventCarrierLost) {
+    carrierHandler_ = std::move(handler);
+    if (opt_.carrierLostAfter == 0) plat::RaiseHangup();
+  }
   PollCarrier();
 }
 
 void FileHost::RemoveHandler(int event) {
   if (event == kEventCarrierLost) carrierHandler_ = nullptr;
+  if (event == kEventStop) stopHandler_ = nullptr;
 }
 
 void FileHost::Log(int, std::string_view format, const FormatArgs& args) {
@@ -143,15 +153,17 @@ bool FileHost::WriteBack(const std::string& path, const std::string& bytes) {
   }
 }
 
-void FileHost::AdjustTime(int16_t minutes) {
+bool FileHost::AdjustTime(int16_t minutes) {
   PollCarrier();
-  timeLeft_ += minutes;
-  if (!opt_.timeFile.empty()) WriteBack(opt_.timeFile, std::to_string(timeLeft_) + "\n");
+  const int32_t next = timeLeft_ + minutes;
+  if (!opt_.timeFile.empty() && !WriteBack(opt_.timeFile, std::to_string(next) + "\n")) return false;
+  timeLeft_ = next;
+  return true;
 }
 
-void FileHost::UserChanged() {
+bool FileHost::UserChanged() {
   PollCarrier();
-  if (!opt_.userRecord.empty()) WriteBack(opt_.userRecord, user_);
+  return opt_.userRecord.empty() || WriteBack(opt_.userRecord, user_);
 }
 
 std::optional<std::string> FileHost::IniLookup(std::string_view iniPath, std::string_view key,
@@ -169,9 +181,10 @@ int32_t FileHost::TextToNumber(std::string_view text) { return LeadingNumber(tex
 int FileHost::Open(std::string_view path, std::string_view mode) {
   PollCarrier();
   OpenFile f;
-  f.writing = mode == "wb";
+  f.writing = mode == "wb" || mode == "ab";
   if (!f.writing && mode != "rb") return -1;
-  if (!f.file.Open(path, f.writing ? plat::File::Mode::Create : plat::File::Mode::Read)) return -1;
+  const auto how = mode == "wb" ? plat::File::Mode::Create : mode == "ab" ? plat::File::Mode::Append : plat::File::Mode::Read;
+  if (!f.file.Open(path, how)) return -1;
   const int h = nextHandle_++;
   files_.emplace(h, std::move(f));
   return h;

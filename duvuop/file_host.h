@@ -2,7 +2,8 @@
 // will do to a user, and for end-to-end tests: the user record is a binary
 // image file, the level table a file of 28-byte entries, text screens and
 // output go to a stream with ANSI cursor and colour sequences, log lines to a
-// file, the minutes left of the call to a number file. SIGHUP is carrier loss.
+// file, the minutes left of the call to a number file. SIGHUP is carrier loss;
+// SIGTERM and SIGINT stop the run the same way.
 #pragma once
 
 #include <functional>
@@ -33,7 +34,6 @@ class FileHost : public Host {
   // Reads the user record, the levels and the time file (creating it as 0).
   // False with a message when one of them cannot be used.
   bool Load(std::string& error);
-  int32_t TimeLeft() const { return timeLeft_; }
 
   std::string& UserRecord() override { return user_; }
   std::string_view LevelTable() override { return levels_; }
@@ -48,8 +48,9 @@ class FileHost : public Host {
   void GotoXY(int col, int row) override;
   void SetColor(uint8_t attr) override;
   void Printf(std::string_view format, const FormatArgs& args) override;
-  void AdjustTime(int16_t minutes) override;
-  void UserChanged() override;
+  bool AdjustTime(int16_t minutes) override;
+  bool UserChanged() override;
+  int32_t TimeLeft() override { return timeLeft_; }
   std::optional<std::string> IniLookup(std::string_view iniPath, std::string_view key,
                                        size_t bufSize) override;
   int32_t TextToNumber(std::string_view text) override;
@@ -72,7 +73,8 @@ class FileHost : public Host {
     bool writing = false;
     int64_t pos = 0;
   };
-  // SIGHUP seen: the carrier handler runs once, at the next host call.
+  // SIGHUP seen: the carrier handler runs once, at the next host call; the
+  // stop handler likewise after SIGTERM or SIGINT.
   void PollCarrier();
   bool WriteBack(const std::string& path, const std::string& bytes);
 
@@ -81,8 +83,8 @@ class FileHost : public Host {
   std::ostream& err_;
   std::string user_, levels_;
   int32_t timeLeft_ = 0;
-  std::function<int()> carrierHandler_;
-  bool carrierDelivered_ = false;
+  std::function<int()> carrierHandler_, stopHandler_;
+  bool carrierDelivered_ = false, stopDelivered_ = false;
   bool colored_ = false;
   int appliedRecords_ = 0;
   std::map<int, OpenFile> files_;

@@ -32,6 +32,9 @@ inline constexpr size_t kLevelIdOffset = 8;     // zero-terminated
 inline constexpr size_t kLevelIdField = kLevelEntrySize - kLevelIdOffset;
 
 inline constexpr int kEventCarrierLost = 7;
+// Not a board event: the host is told to stop (the file host's SIGTERM and
+// SIGINT), and the run ends as after carrier loss.
+inline constexpr int kEventStop = 1000;
 
 // Values for a format text: %s takes a text, the number conversions a number.
 using FormatArg = std::variant<int32_t, std::string>;
@@ -58,7 +61,7 @@ class Host {
 
   // ---- Operations -----------------------------------------------------------
   // The handler runs when the event happens (kEventCarrierLost: the caller
-  // hung up).
+  // hung up; kEventStop: the run is to end).
   virtual void InstallHandler(int event, std::function<int()> handler) = 0;
   virtual void RemoveHandler(int event) = 0;
   virtual void Log(int level, std::string_view format, const FormatArgs& args) = 0;
@@ -66,8 +69,12 @@ class Host {
   virtual void GotoXY(int col, int row) = 0;
   virtual void SetColor(uint8_t attr) = 0;
   virtual void Printf(std::string_view format, const FormatArgs& args) = 0;
-  virtual void AdjustTime(int16_t minutes) = 0;
-  virtual void UserChanged() = 0;
+  // Both say whether the change was kept (written where the host keeps it);
+  // false leaves the old value there.
+  virtual bool AdjustTime(int16_t minutes) = 0;
+  virtual bool UserChanged() = 0;
+  // Minutes left of the call, as AdjustTime changes them.
+  virtual int32_t TimeLeft() = 0;
   // The key's value cut to bufSize - 1 characters; nullopt when the key is
   // not there.
   virtual std::optional<std::string> IniLookup(std::string_view iniPath, std::string_view key,
@@ -75,7 +82,8 @@ class Host {
   // The host's text-to-number conversion (leading digits, as atoi).
   virtual int32_t TextToNumber(std::string_view text) = 0;
 
-  // Files. Open modes "rb" and "wb"; -1 when the file cannot be opened.
+  // Files. Open modes "rb", "wb" and "ab" (an existing file, written at its
+  // end); -1 when the file cannot be opened.
   // Close of a file written reports whether its data reached the disk.
   // Rename replaces an existing target in one step. Lock takes the
   // exclusive lock on a lock file, waiting a bounded time.

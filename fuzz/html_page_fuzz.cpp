@@ -64,6 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < list.Count(); ++i)  // no disk: alternate present and missing
     if (!list[i].IsText()) list[i].flags |= (i % 2) ? kEntryMissing : kEntryPresent;
   HtmlPageCounts counts;
-  Check(HtmlListingBody(list, "http://b/", ListDay{2024, 6, 15}, counts));
+  Check(HtmlListingBody(list, {"http://b/", ListDay{2024, 6, 15}, g_settings}, counts));
   return 0;
 }

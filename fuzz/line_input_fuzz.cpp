@@ -16,13 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   plat::EnterFullScreen();
   const int width = 1 + data[0] % 79;
   const int column = 1 + data[1] % (81 - width);
-  const int mode = data[2] % 3;
+  const auto mode = static_cast<InputMode>(data[2] % 3);
   for (size_t i = 3; i + 1 < size; i += 2) sb.PushKey(plat::Key{data[i], data[i + 1], 0});
   sb.PushKey(plat::Key{27, 1, 0});  // ESC always ends it
   std::string text = "start";
   if (static_cast<int>(text.size()) > width) text.resize(static_cast<size_t>(width));
   try {
-    LineInput(column, 25, text, width, mode);
+    text = LineInput({column, 25, width, mode}, text).text;
   } catch (const plat::ScriptExhausted&) {
   }
   FUZZ_CHECK(static_cast<int>(text.size()) <= width);

@@ -68,17 +68,28 @@ void SleepMs(int ms) {
 
 namespace {
 volatile std::sig_atomic_t g_hangup = 0;
+volatile std::sig_atomic_t g_stop = 0;
 extern "C" void OnHangup(int) { g_hangup = 1; }
+extern "C" void OnStop(int) { g_stop = 1; }
+
+void Catch(int sig, void (*handler)(int)) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sigaction(sig, &sa, nullptr);
+}
 }  // namespace
 
-void CatchHangup() {
-  struct sigaction sa {};
-  sa.sa_handler = OnHangup;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGHUP, &sa, nullptr);
-}
+void CatchHangup() { Catch(SIGHUP, OnHangup); }
 
 bool HangupSeen() { return g_hangup != 0; }
+
+void CatchStop() {
+  Catch(SIGTERM, OnStop);
+  Catch(SIGINT, OnStop);
+}
+
+bool StopSeen() { return g_stop != 0; }
 
 void RaiseHangup() { ::raise(SIGHUP); }
 

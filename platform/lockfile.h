@@ -43,5 +43,8 @@ void SleepMs(int ms);
 void CatchHangup();
 bool HangupSeen();
 void RaiseHangup();
+// SIGTERM and SIGINT (a BBS or a service manager stopping the node) likewise.
+void CatchStop();
+bool StopSeen();
 
 }  // namespace plat

@@ -99,15 +99,14 @@ struct AreaScreen {
   void ManualEntry() {
     ClearMessageLine();
     WriteColor("@X0FE@X07nter area number @X0F:");
-    std::string input;
-    const uint8_t code = LineInput(21, plat::kRows, input, 4, kInputDigits);
-    if (input.empty() || code == kExitEsc) return;
-    const int index = AreaIndexOfRecord(StrToInt(input));
+    const InputResult input = LineInput({21, plat::kRows, 4, InputMode::Digits}, "");
+    if (input.text.empty() || input.Cancelled()) return;
+    const int index = AreaIndexOfRecord(StrToInt(input.text));
     if (index >= 0) {
       cursor.JumpTo(index, count);
       return;
     }
-    ShowErrorLine("@X0FU@X07nknown area", kBeepNormal, "   ");
+    ShowErrorLine("@X0FU@X07nknown area", BeepKind::Normal, "   ");
     WaitForEnter();
   }
 
@@ -121,7 +120,7 @@ struct AreaScreen {
       DosShell(g_state.comspec, g_state.startDir, AreaAt(cursor.current).filePath);
     } catch (const plat::IoError&) {
       if (plat::GetCurrentDir() != before) throw;
-      ShowErrorLine("@X0FP@X07ath not found", kBeepError, "  ");
+      ShowErrorLine("@X0FP@X07ath not found", BeepKind::Error, "  ");
       WaitForEnter();
     }
   }
@@ -129,9 +128,10 @@ struct AreaScreen {
   void Find() {
     ClearMessageLine();
     WriteColor("@X0FE@X07nter text to search for @X0F:");
+    const InputResult input = LineInput({28, plat::kRows, 52}, g_state.searchText);
     std::string& text = g_state.searchText;
-    const uint8_t code = LineInput(28, plat::kRows, text, 52, kInputAny);
-    if (text.empty() || code == kExitEsc) return;
+    text = input.text;
+    if (text.empty() || input.Cancelled()) return;
     const std::string wanted = UpperCase(text);
     for (int i = cursor.current + 1; i < count; ++i) {
       const AreaRecord& a = AreaAt(i);
@@ -141,7 +141,7 @@ struct AreaScreen {
         return;
       }
     }
-    ShowErrorLine("@X0FT@X07ext not found", kBeepNormal, "  ");
+    ShowErrorLine("@X0FT@X07ext not found", BeepKind::Normal, "  ");
     WaitForEnter();
   }
 };

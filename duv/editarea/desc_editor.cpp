@@ -9,6 +9,7 @@
 #include "duv/editarea/screen_cells.h"
 #include "duv/filesbbs/entries.h"
 #include "duv/state.h"
+#include "duv/ui/key_table.h"
 #include "duv/ui/output.h"
 #include "duv/ui/spawn.h"
 #include "platform/console.h"
@@ -20,13 +21,6 @@ namespace {
 constexpr char kBreak = '\r';
 constexpr size_t npos = std::string::npos;
 
-// Keys that are characters.
-constexpr int kBackspace = 8;
-constexpr int kTab = 9;         // also CTRL-I
-constexpr int kCtrlEnter = 10;
-constexpr int kCtrlK = 11;
-constexpr int kCtrlY = 25;
-
 void Bell() { plat::Con().screen.Put(7); }
 
 class Editor {
@@ -34,18 +28,7 @@ class Editor {
   Editor(const TextWindow& w, std::string& text, size_t capacity, std::string_view areaPath)
       : w_(w), text_(text), capacity_(std::max(capacity, text.size())), areaPath_(areaPath) {}
 
-  void Run() {
-    for (;;) {
-      Draw();
-      SetCursorShape(insert_ ? kCursorUnderline : kCursorBlock);
-      const plat::Key key = plat::ReadKey();
-      const int ch = key.ch, scan = key.scan;
-      SetCursorShape(kCursorOff);
-      if (ch == plat::kKeyEsc || ch == kCtrlEnter || (ch == 0 && scan == plat::kScanF1 + 1)) return;
-      if (ch == 0) HandleExtended(scan);
-      else HandleCharacter(ch);
-    }
-  }
+  void Run();
 
  private:
   size_t Width() const { return static_cast<size_t>(w_.right - w_.left + 1); }
@@ -77,44 +60,19 @@ class Editor {
 
   // ---- Editing -------------------------------------------------------------------
 
-  void HandleCharacter(int ch) {
-    switch (ch) {
-      case kBackspace:
-        if (cursor_ == 0) return;
-        Delete(cursor_ - 1, true);
-        return;
-      case plat::kKeyEnter: InsertBreak(true); return;
-      case kTab: InsertBreak(false); return;
-      case kCtrlK:
-      case kCtrlY: KillLine(); return;
-      default:
-        if (ch >= 32 && ch <= 255) Type(static_cast<char>(ch));
-        return;  // other control characters are ignored
-    }
-  }
+  static const KeyBinding<Editor> kKeys[];
 
-  void HandleExtended(int scan) {
-    switch (scan) {
-      case plat::kScanLeft: if (cursor_ > 0) --cursor_; return;
-      case plat::kScanRight: if (cursor_ < text_.size()) ++cursor_; return;
-      case plat::kScanUp: Up(); return;
-      case plat::kScanDown: Down(); return;
-      case plat::kScanPgUp: for (int i = 0; i < Height(); ++i) Up(); return;
-      case plat::kScanPgDn: for (int i = 0; i < Height(); ++i) Down(); return;
-      case plat::kScanHome: cursor_ = LineStart(cursor_); return;
-      case plat::kScanEnd: cursor_ = LineEnd(cursor_); return;
-      case plat::kScanCtrlHome:
-      case plat::kScanCtrlPgUp: cursor_ = 0; return;
-      case plat::kScanCtrlEnd:
-      case plat::kScanCtrlPgDn: cursor_ = text_.size(); return;
-      case plat::kScanIns: insert_ = !insert_; return;
-      case plat::kScanDel:
-        if (cursor_ < text_.size()) Delete(cursor_, false);
-        return;
-      default:
-        if (scan == plat::AltScanCode('J')) Shell();
-        return;
-    }
+  void Backspace() {
+    if (cursor_ > 0) Delete(cursor_ - 1, true);
+  }
+  void DeleteAtCursor() {
+    if (cursor_ < text_.size()) Delete(cursor_, false);
+  }
+  void PageUp() {
+    for (int i = 0; i < Height(); ++i) Up();
+  }
+  void PageDown() {
+    for (int i = 0; i < Height(); ++i) Down();
   }
 
   // Up on the first line leaves the cursor where it is.
@@ -144,7 +102,7 @@ class Editor {
     ++cursor_;
     if (!Wrap(true)) {
       Restore(before);
-      Beep(kBeepNormal);
+      Beep(BeepKind::Normal);
       return;
     }
     Check(before);
@@ -241,7 +199,7 @@ class Editor {
       const size_t end = LineEnd(start);
       if (end - start > kMaxLineLength) {
         Restore(before);
-        Beep(kBeepNormal);
+        Beep(BeepKind::Normal);
         return;
       }
       if (end == text_.size()) return;
@@ -253,7 +211,7 @@ class Editor {
     try {
       DosShell(g_state.comspec, g_state.startDir, areaPath_);
     } catch (const plat::IoError&) {
-      Beep(kBeepError);  // the area path is gone: the text stays as it is
+      Beep(BeepKind::Error);  // the area path is gone: the text stays as it is
     }
     full_ = true;
   }
@@ -322,7 +280,50 @@ class Editor {
   bool insert_ = true;
   int firstLine_ = 1;
   bool full_ = true;
+  bool done_ = false;  // ESC, CTRL-ENTER or F2 ends the editor
 };
+
+using plat::CharKey;
+using plat::CtrlKey;
+using plat::ScanKey;
+
+const KeyBinding<Editor> Editor::kKeys[] = {
+    {CharKey(plat::kKeyEsc), [](Editor& e) { e.done_ = true; }},
+    {CharKey(plat::kKeyCtrlEnter), [](Editor& e) { e.done_ = true; }},
+    {ScanKey(plat::FKey(2)), [](Editor& e) { e.done_ = true; }},
+    {CharKey(plat::kKeyBackspace), [](Editor& e) { e.Backspace(); }},
+    {CharKey(plat::kKeyEnter), [](Editor& e) { e.InsertBreak(true); }},
+    {CharKey(plat::kKeyTab), [](Editor& e) { e.InsertBreak(false); }},
+    {CharKey(CtrlKey('K')), [](Editor& e) { e.KillLine(); }},
+    {CharKey(CtrlKey('Y')), [](Editor& e) { e.KillLine(); }},
+    {ScanKey(plat::kScanLeft), [](Editor& e) { e.cursor_ -= e.cursor_ > 0 ? 1 : 0; }},
+    {ScanKey(plat::kScanRight), [](Editor& e) { e.cursor_ += e.cursor_ < e.text_.size() ? 1 : 0; }},
+    {ScanKey(plat::kScanUp), [](Editor& e) { e.Up(); }},
+    {ScanKey(plat::kScanDown), [](Editor& e) { e.Down(); }},
+    {ScanKey(plat::kScanPgUp), [](Editor& e) { e.PageUp(); }},
+    {ScanKey(plat::kScanPgDn), [](Editor& e) { e.PageDown(); }},
+    {ScanKey(plat::kScanHome), [](Editor& e) { e.cursor_ = e.LineStart(e.cursor_); }},
+    {ScanKey(plat::kScanEnd), [](Editor& e) { e.cursor_ = e.LineEnd(e.cursor_); }},
+    {ScanKey(plat::kScanCtrlHome), [](Editor& e) { e.cursor_ = 0; }},
+    {ScanKey(plat::kScanCtrlPgUp), [](Editor& e) { e.cursor_ = 0; }},
+    {ScanKey(plat::kScanCtrlEnd), [](Editor& e) { e.cursor_ = e.text_.size(); }},
+    {ScanKey(plat::kScanCtrlPgDn), [](Editor& e) { e.cursor_ = e.text_.size(); }},
+    {ScanKey(plat::kScanIns), [](Editor& e) { e.insert_ = !e.insert_; }},
+    {ScanKey(plat::kScanDel), [](Editor& e) { e.DeleteAtCursor(); }},
+    {ScanKey(plat::AltScanCode('J')), [](Editor& e) { e.Shell(); }},
+};
+
+void Editor::Run() {
+  while (!done_) {
+    Draw();
+    SetCursorShape(insert_ ? kCursorUnderline : kCursorBlock);
+    const plat::Key key = plat::ReadKey();
+    SetCursorShape(kCursorOff);
+    // Other control characters and extended keys are ignored.
+    if (!DispatchKey(kKeys, *this, key) && !key.IsExtended() && key.ch >= 32)
+      Type(static_cast<char>(key.ch));
+  }
+}
 
 std::string RightAligned(const std::string& s, size_t width) {
   return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;

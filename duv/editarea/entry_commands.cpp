@@ -43,14 +43,6 @@ bool AreaLooksUnmounted(const EditAreaState& s) {
   return anyFile;
 }
 
-std::optional<std::string> AskLine(std::string_view label, int column, std::string initial,
-                                   int width, int mode) {
-  ClearMessageLine();
-  WriteColor(label);
-  if (LineInput(column, 25, initial, width, mode) == kExitEsc) return std::nullopt;
-  return initial;
-}
-
 namespace {
 
 // ---- Kill and delete ---------------------------------------------------------------
@@ -84,7 +76,7 @@ bool EraseEntryFile(EditAreaState& s, FileEntry& e) {
   std::optional<std::string> path = EntryFilePath(s, e);
   if (path && plat::EraseFile(*path)) return true;
   if (path && !plat::PathExists(*path)) return true;  // gone meanwhile
-  ShowErrorLine("@X0FE@X07rror trying to erase @X0B" + e.FileName() + "@X0C", kBeepError, "  ");
+  ShowErrorLine("@X0FE@X07rror trying to erase @X0B" + e.FileName() + "@X0C", BeepKind::Error, "  ");
   WaitForEnter();
   return false;
 }
@@ -251,7 +243,7 @@ void AdoptFilesBody(EditAreaState& s) {
 void RenameEntryBody(EditAreaState& s) {
   FileEntry& e = s.Current();
   const std::string old = e.FileName();
-  std::optional<std::string> typed = AskLine("@X0FN@X07ew filename @X0F: ", 16, old, 12, kInputAny);
+  std::optional<std::string> typed = AskLine("@X0FN@X07ew filename @X0F: ", 16, old, 12);
   if (!typed || typed->empty()) return;
   std::string name = UpperCase(*typed);
   if (name == old) return;
@@ -280,7 +272,7 @@ void RenameEntryBody(EditAreaState& s) {
 
 void TouchEntriesBody(EditAreaState& s) {
   std::optional<std::string> typed =
-      AskLine("@X0FN@X07ew file date @X0F: ", 17, TodayText(), 8, kInputAny);
+      AskLine("@X0FN@X07ew file date @X0F: ", 17, TodayText(), 8);
   if (!typed || typed->empty()) return;
   std::optional<DosDate> date = ParseTouchDate(*typed);
   if (!date) {
@@ -311,7 +303,7 @@ void TouchEntries(EditAreaState& s) { GuardIo(s, [&] { TouchEntriesBody(s); }); 
 void EditDownloadCounter(EditAreaState& s) {
   FileEntry& e = s.Current();
   std::optional<std::string> typed = AskLine("@X0FD@X07ownload counter @X0F: ", 20,
-                                             IntToStr(e.downloadCounter), 2, kInputDigits);
+                                             IntToStr(e.downloadCounter), 2, InputMode::Digits);
   if (!typed) return;
   const auto value = static_cast<uint8_t>(typed->empty() ? 0 : StrToInt(*typed));
   if (value != e.downloadCounter) s.changed = true;

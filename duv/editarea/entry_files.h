@@ -25,11 +25,6 @@ std::optional<std::string> EntryFilePath(const EditAreaState& s, const FileEntry
 // missing, which is no reason to drop it.
 bool AreaLooksUnmounted(const EditAreaState& s);
 
-// Row 25: the label, then a text field at column with the initial text. The
-// answer, or nullopt on ESC.
-std::optional<std::string> AskLine(std::string_view label, int column, std::string initial,
-                                   int width, int mode);
-
 // Runs a command so that an I/O error it did not handle itself shows on row 25
 // instead of ending the program; the list and the changed flag stay.
 template <class Body>

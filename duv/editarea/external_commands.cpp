@@ -16,11 +16,7 @@
 namespace {
 
 std::optional<std::string> PromptForParameter() {
-  ClearMessageLine();
-  WriteAt(1, 25, "@X0FP@X07arameter @X0F: ");
-  std::string text;
-  if (LineInput(13, 25, text, 67, kInputAny) == kExitEsc) return std::nullopt;
-  return text;
+  return AskLine("@X0FP@X07arameter @X0F: ", 13, "", 67);
 }
 
 std::string HostDir(std::string_view dosDir) {

@@ -3,6 +3,8 @@
 #include "common/settings.h"
 #include "common/textutil.h"
 #include "duv/editarea/commands.h"
+#include "duv/ui/key_table.h"
+#include "duv/ui/list_cursor.h"
 #include "duv/ui/output.h"
 #include "duv/ui/pictures.h"
 #include "platform/console.h"
@@ -78,8 +80,6 @@ const std::vector<HelpLine> kPage4 = {
     {"@X0F CTRL-End  @X07Last line of area"},
 };
 
-using plat::kScanLeft, plat::kScanPgDn, plat::kScanPgUp, plat::kScanRight;
-
 void DrawHelpFrame() {
   SetTextAttr(0x07);
   plat::Con().screen.ClearScreen();
@@ -137,19 +137,35 @@ std::vector<HelpLine> HelpPageLines(int page) {
   }
 }
 
+namespace {
+
+// The help pages turn round: a page is one item of the cursor.
+struct HelpScreen {
+  ListCursor page{0, 0, 1};
+  bool done = false;
+};
+
+void PreviousPage(HelpScreen& h) { h.page.UpWrapping(kHelpPages); }
+void NextPage(HelpScreen& h) { h.page.DownWrapping(kHelpPages); }
+void CloseHelp(HelpScreen& h) { h.done = true; }
+
+using plat::CharKey;
+using plat::ScanKey;
+
+const KeyBinding<HelpScreen> kHelpKeys[] = {
+    {ScanKey(plat::kScanPgUp), PreviousPage}, {ScanKey(plat::kScanLeft), PreviousPage},
+    {ScanKey(plat::kScanPgDn), NextPage},     {ScanKey(plat::kScanRight), NextPage},
+    {CharKey(plat::kKeyEnter), CloseHelp},    {CharKey(plat::kKeyEsc), CloseHelp},
+};
+
+}  // namespace
+
 void ShowEditAreaHelp() {
   DrawHelpFrame();
-  int page = 1;
-  for (;;) {
-    DrawHelpPage(page);
-    const plat::Key key = plat::ReadKey();
-    if (key.ch == plat::kKeyEnter || key.ch == plat::kKeyEsc) return;
-    if (!key.IsExtended()) continue;
-    const int scan = key.scan;
-    if (scan == kScanPgUp || scan == kScanLeft)
-      page = page == 1 ? kHelpPages : page - 1;
-    else if (scan == kScanPgDn || scan == kScanRight)
-      page = page == kHelpPages ? 1 : page + 1;
+  HelpScreen h;
+  while (!h.done) {
+    DrawHelpPage(h.page.current + 1);
+    DispatchKey(kHelpKeys, h, plat::ReadKey());
   }
 }
 

@@ -69,10 +69,7 @@ int AskKey(std::string_view set) {
 
 // A digits-only field on row 25 after the question; nullopt on ESC.
 std::optional<std::string> AskNumber(std::string_view question, int column, int width, std::string initial) {
-  ClearMessageLine();
-  WriteColor(question);
-  if (LineInput(column, 25, initial, width, kInputDigits) == kExitEsc) return std::nullopt;
-  return initial;
+  return AskLine(question, column, initial, width, InputMode::Digits);
 }
 
 // A level from 0 to 65535; nullopt for an empty or larger number.
@@ -168,10 +165,10 @@ void Queue(const std::string& uploader, const FileEntry& e, const Decision& d, b
       return;
     }
     case AppendResult::LockBusy:
-      ShowErrorLine("@X0EDUV.UOP@X07 is in use by the BBS: nothing queued@X0F!", kBeepError, "  ");
+      ShowErrorLine("@X0EDUV.UOP@X07 is in use by the BBS: nothing queued@X0F!", BeepKind::Error, "  ");
       break;
     case AppendResult::Failed:
-      ShowErrorLine("@X0FC@X07annot write @X0EDUV.UOP@X07: nothing queued@X0F!", kBeepError, "  ");
+      ShowErrorLine("@X0FC@X07annot write @X0EDUV.UOP@X07: nothing queued@X0F!", BeepKind::Error, "  ");
       break;
   }
   WaitForEnter();
@@ -219,7 +216,7 @@ void RewardUploader(EditAreaState& s) {
     if (d) {
       Queue(*uploader, s.Current(), *d, punish);
     } else if (!refused.empty()) {
-      ShowErrorLine(refused, kBeepError, "  ");
+      ShowErrorLine(refused, BeepKind::Error, "  ");
       WaitForEnter();
     }
   }

@@ -75,9 +75,10 @@ constexpr int kSelectTitleRow = 6, kSelectBottom = 19;
 constexpr int kCol = kFrameWindowTextCol;
 
 // A question answered in a field: false on ESC or an empty answer.
-bool Ask(int col, int row, std::string& answer, int width, int mode) {
-  const uint8_t exit = LineInput(col, row, answer, width, mode);
-  return exit != kExitEsc && !answer.empty();
+bool Ask(int col, int row, std::string& answer, int width, InputMode mode = InputMode::Any) {
+  InputResult r = LineInput({col, row, width, mode}, answer);
+  answer = std::move(r.text);
+  return !r.Cancelled() && !answer.empty();
 }
 
 void DrawSelectOptions() {
@@ -121,14 +122,14 @@ bool AskOperand(int option, SelectCriterion& c) {
     case 'N': {
       WriteAt(kCol, 9, "@X0FE@X07nter wildcard @X0F: ");
       std::string answer;
-      if (!Ask(27, 9, answer, 12, kInputAny)) return false;
+      if (!Ask(27, 9, answer, 12)) return false;
       c = {SelectBy::Name, UpperCase(answer)};
       return true;
     }
     case 'E': {
       WriteAt(kCol, 9, "@X0FT@X07ext to find in description @X0F: ");
       std::string answer = CutString(g_state.searchText, 45);
-      if (!Ask(kCol, 11, answer, 45, kInputAny)) return false;
+      if (!Ask(kCol, 11, answer, 45)) return false;
       g_state.searchText = UpperCase(answer);
       c = {SelectBy::Description, g_state.searchText};
       return true;
@@ -144,7 +145,7 @@ bool AskOperand(int option, SelectCriterion& c) {
   switch (option) {
     case 'D': {
       WriteAt(kCol, 17, "@X0FC@X07omparison date @X0F:");
-      if (!Ask(28, 17, answer, 8, kInputAny)) return false;
+      if (!Ask(28, 17, answer, 8)) return false;
       TypedDate d = ReadTypedDate(answer, g_settings.DateFormat);
       if (d.day < 1 || d.day > 31 || d.month < 1 || d.month > 12) return false;
       // A year typed in full stands for its two digits.
@@ -156,12 +157,12 @@ bool AskOperand(int option, SelectCriterion& c) {
     }
     case 'C':
       WriteAt(kCol, 17, "@X0FC@X07omparison counter @X0F:");
-      if (!Ask(31, 17, answer, 2, kInputAny)) return false;
+      if (!Ask(31, 17, answer, 2)) return false;
       c.number = StrToInt(answer);
       return true;
     default:
       WriteAt(kCol, 17, "@X0FC@X07omparison size (in bytes) @X0F:");
-      if (!Ask(39, 17, answer, 9, kInputDigits)) return false;
+      if (!Ask(39, 17, answer, 9, InputMode::Digits)) return false;
       c.number = static_cast<int32_t>(std::stol(answer));  // 9 digits always fit
       return true;
   }
@@ -175,7 +176,7 @@ bool AskSearchText(std::string_view prompt, int col, int width, std::string& tex
   ClearMessageLine();
   WriteColor(prompt);
   std::string answer = CutString(g_state.searchText, static_cast<size_t>(width));
-  if (!Ask(col, 25, answer, width, kInputAny)) return false;
+  if (!Ask(col, 25, answer, width)) return false;
   g_state.searchText = text = UpperCase(answer);
   return true;
 }
@@ -189,7 +190,7 @@ void MoveToNextMatch(EditAreaState& s, Pred matches) {
     s.cursor.JumpTo(i, s.Count());
     return;
   }
-  Beep(kBeepNormal);
+  Beep(BeepKind::Normal);
 }
 
 std::string Average(int64_t downloads, int files) {

@@ -14,7 +14,6 @@
 #include "duv/filesbbs/reader.h"
 #include "duv/lists/list_internal.h"
 #include "duv/lists/lists.h"
-#include "duv/state.h"
 #include "duv/ui/line_input.h"
 #include "duv/ui/output.h"
 #include "platform/ascii.h"
@@ -44,9 +43,9 @@ struct PageName {
   std::string_view View() const { return {text, size}; }
 };
 
-PageName PageFileName(const FileEntry& e) {
+PageName PageFileName(const FileEntry& e, const Settings& s) {
   PageName n;
-  const bool lower = g_settings.HTMLLowerCase;
+  const bool lower = s.HTMLLowerCase;
   const auto put = [&](std::string_view part) {
     for (const char c : part) {
       if (n.size == sizeof n.text) return;
@@ -65,17 +64,18 @@ void AppendSpaces(std::string& out, size_t count) { out.append(count, ' '); }
 
 // One output line per piece of the description; the first piece follows the
 // columns already in out. scratch keeps its storage from entry to entry.
-void AddHtmlDescription(std::string& out, const FileEntry& e, std::string& scratch) {
+void AddHtmlDescription(std::string& out, const FileEntry& e, const Settings& s, size_t extraIndent,
+                        std::string& scratch) {
   if (e.lines.empty()) {
     out.append(kEol);
     return;
   }
-  const size_t indent = g_settings.HTMLWriteDLCounters ? 33 : 28;
+  const size_t indent = extraIndent + (s.HTMLWriteDLCounters ? 33 : 28);
   bool first = true;
   for (const std::string& raw : e.lines) {
     std::string_view desc = std::string_view(raw).substr(0, kMaxString);
-    if (DescriptionNeedsFilter(raw, true, g_settings)) {
-      scratch = FilterDescription(raw, true);
+    if (DescriptionNeedsFilter(raw, true, s)) {
+      scratch = FilterDescription(raw, true, s);
       desc = scratch;
     }
     ForEachListDescriptionPiece(desc, [&](std::string_view piece) {
@@ -88,23 +88,24 @@ void AddHtmlDescription(std::string& out, const FileEntry& e, std::string& scrat
 }
 
 // The file line of one entry up to its description; adds to the counts.
-void AddHtmlFileColumns(std::string& out, const FileEntry& e, std::string_view baseUrl,
-                        const ListDay& today, HtmlPageCounts& counts, std::string& scratch) {
+void AddHtmlFileColumns(std::string& out, const FileEntry& e, const HtmlPageContext& c,
+                        HtmlPageCounts& counts, std::string& scratch) {
+  const Settings& s = c.settings;
   ++counts.files;
-  const PageName name = PageFileName(e);
+  const PageName name = PageFileName(e, s);
   const std::string_view fname = name.View();
   if (e.IsMissing()) {
     AppendHtmlEscaped(out, fname);
     AppendSpaces(out, kNameColumn - fname.size());
     out += "<b>";
     const std::string_view missing =
-        std::string_view(g_settings.AllFilesMissingString).substr(0, 15);
+        std::string_view(s.AllFilesMissingString).substr(0, 15);
     AppendHtmlEscaped(out, missing);
     AppendSpaces(out, 15 - missing.size());
     out += "</b>";
   } else {
     out += "<a href=\"";
-    out += baseUrl;
+    out += c.baseUrl;
     AppendPercentEncoded(out, fname);
     out += "\">";
     AppendHtmlEscaped(out, fname);
@@ -112,12 +113,12 @@ void AddHtmlFileColumns(std::string& out, const FileEntry& e, std::string_view b
     AppendSpaces(out, kNameColumn - fname.size());
     out += "<i>";
     scratch.clear();
-    AppendListDateParts(scratch, e.day, e.month, e.year, g_settings);
+    AppendListDateParts(scratch, e.day, e.month, e.year, s);
     AppendHtmlEscaped(out, scratch);
     out += "</i>";
-    if (IsNewFile(e.day, e.month, e.year, today, g_settings.HTMLNewDays)) {
+    if (IsNewFile(e.day, e.month, e.year, c.today, s.HTMLNewDays)) {
       out += "<b>";
-      AppendHtmlEscaped(out, std::string_view(&g_settings.HTMLNewMarker, 1));
+      AppendHtmlEscaped(out, std::string_view(&s.HTMLNewMarker, 1));
       out += "</b>";
     } else {
       out += ' ';
@@ -127,7 +128,7 @@ void AddHtmlFileColumns(std::string& out, const FileEntry& e, std::string_view b
     out += "</b> ";
     counts.bytes += e.size;
   }
-  if (g_settings.HTMLWriteDLCounters) {
+  if (s.HTMLWriteDLCounters) {
     out += '[';
     AppendTwoDigits(out, e.downloadCounter % 100);
     out += "] ";
@@ -199,10 +200,10 @@ std::string PercentEncode(std::string_view text) {
   return out;
 }
 
-std::string ProposedHtmlFileName(const FileCfgRecord& area, std::string_view startDir) {
+std::string ProposedHtmlFileName(const FileCfgRecord& area, std::string_view startDir, int naming) {
   const std::string number = std::to_string(area.recordNumber);
   std::string name;
-  switch (g_settings.HTMLNaming) {
+  switch (naming) {
     case 0: name = JoinDirAndName(startDir, "AREA" + PadLeft(number, '0', 4) + ".HTM"); break;
     case 1: name = JoinDirAndName(startDir, "AREA" + number + ".HTM"); break;
     case 2: name = JoinDirAndName(area.filePath, "FILES.HTM"); break;
@@ -211,49 +212,74 @@ std::string ProposedHtmlFileName(const FileCfgRecord& area, std::string_view sta
   return CutString(name, kMaxHtmlFileName);
 }
 
-std::string HtmlListingBody(const EntryList& list, std::string_view baseUrl, const ListDay& today,
-                            HtmlPageCounts& counts) {
+std::string HtmlPageFileName(const FileEntry& e, const Settings& s) {
+  return std::string(PageFileName(e, s).View());
+}
+
+std::string HtmlFileLink(const FileEntry& e, const HtmlPageContext& c) {
+  std::string link(c.baseUrl);
+  AppendPercentEncoded(link, PageFileName(e, c.settings).View());
+  return link;
+}
+
+void AppendHtmlEntry(std::string& out, const FileEntry& e, const HtmlPageContext& c,
+                     HtmlPageCounts& counts, size_t indent) {
+  std::string scratch;
+  if (e.IsText()) {
+    for (const std::string& text : e.lines) {
+      AppendHtmlEscaped(out, text);
+      out.append(kEol);
+    }
+    return;
+  }
+  AddHtmlFileColumns(out, e, c, counts, scratch);
+  AddHtmlDescription(out, e, c.settings, indent, scratch);
+}
+
+void AppendHtmlInclude(std::string& out, std::string_view includeName, const IncludeValues& values) {
+  AppendIncludeFile(out, includeName, values, HtmlFieldFilter);
+}
+
+void AppendHtmlPageHead(std::string& out, const FileCfgRecord& area, const Settings& s) {
+  IncludeValues head;
+  head.a = area.level;
+  head.d = ListAreaName(area);
+  head.e = area.recordNumber;
+  AppendHtmlInclude(out, s.HTMLHead, head);
+}
+
+void AppendHtmlPageFoot(std::string& out, const HtmlPageCounts& counts, const Settings& s) {
+  IncludeValues foot;
+  foot.a = counts.files;
+  foot.b = counts.downloads;
+  foot.c = counts.bytes;
+  foot.f = counts.files == 0 ? 0.0
+                             : static_cast<double>(counts.downloads) / static_cast<double>(counts.files);
+  AppendHtmlInclude(out, s.HTMLFoot, foot);
+}
+
+std::string HtmlListingBody(const EntryList& list, const HtmlPageContext& c, HtmlPageCounts& counts) {
   std::string out;
   out.reserve(static_cast<size_t>(list.Count()) * 256);  // a file line, its link and some text
   out += "<pre>\r\n";
   if (list.Empty()) out += "Empty area.\r\n";
-  std::string scratch;
-  for (const auto& ref : list.entries) {
-    const FileEntry& e = *ref;
-    if (e.IsText()) {
-      for (const std::string& text : e.lines) {
-        AppendHtmlEscaped(out, text);
-        out.append(kEol);
-      }
-      continue;
-    }
-    AddHtmlFileColumns(out, e, baseUrl, today, counts, scratch);
-    AddHtmlDescription(out, e, scratch);
-  }
+  for (const auto& ref : list.entries) AppendHtmlEntry(out, *ref, c, counts);
   out += "</pre>\r\n";
   return out;
 }
 
 bool WriteHtmlListing(std::string_view fileName, EntryList& list, const FileCfgRecord& area,
-                      FilesBbsLayout layout, std::string_view baseUrl, const ListDay& today) {
+                      FilesBbsLayout layout, const HtmlPageContext& c) {
   try {
     CheckAreaEntries(list, area, layout);
     plat::AtomicFile out;
     out.Begin(fileName);
-    IncludeValues head;
-    head.a = area.level;
-    head.d = ListAreaName(area);
-    head.e = area.recordNumber;
-    WriteIncludeFile(out, g_settings.HTMLHead, head, HtmlFieldFilter);
+    std::string page;
+    AppendHtmlPageHead(page, area, c.settings);
     HtmlPageCounts counts;
-    out.Write(HtmlListingBody(list, baseUrl, today, counts));
-    IncludeValues foot;
-    foot.a = counts.files;
-    foot.b = counts.downloads;
-    foot.c = counts.bytes;
-    foot.f = counts.files == 0 ? 0.0
-                               : static_cast<double>(counts.downloads) / static_cast<double>(counts.files);
-    WriteIncludeFile(out, g_settings.HTMLFoot, foot, HtmlFieldFilter);
+    page += HtmlListingBody(list, c, counts);
+    AppendHtmlPageFoot(page, counts, c.settings);
+    out.Write(page);
     out.Commit();
   } catch (const plat::IoError&) {
     return false;
@@ -268,7 +294,7 @@ namespace {
 constexpr size_t kErrorNameRoom = 79 - 15 - 8 - 23;
 
 void ShowWriteError(const std::string& fileName) {
-  Beep(kBeepError);
+  Beep(BeepKind::Error);
   ClearMessageLine();
   WriteColor("@X04\xC4@X0C\xC4 @X0FC@X07an't write @X0B");
   // The name as typed (printable characters only): no colour codes are read from it.
@@ -279,22 +305,20 @@ void ShowWriteError(const std::string& fileName) {
 
 }  // namespace
 
-void CreateHtmlListing(EntryList& list, const FileCfgRecord& area, FilesBbsLayout layout) {
-  ClearMessageLine();
-  WriteColor("@X07HTML file @X0F: ");
-  std::string fileName = ProposedHtmlFileName(area, g_state.startDir);
-  if (LineInput(13, 25, fileName, 67, kInputAny) == kExitEsc) return;
-  fileName = CutString(fileName, kMaxHtmlFileName);
+void CreateHtmlListing(EntryList& list, const FileCfgRecord& area, FilesBbsLayout layout,
+                       const Settings& settings, std::string_view startDir) {
+  std::optional<std::string> typedName = AskLine(
+      "@X07HTML file @X0F: ", 13, ProposedHtmlFileName(area, startDir, settings.HTMLNaming), 67);
+  if (!typedName) return;
+  const std::string fileName = CutString(*typedName, kMaxHtmlFileName);
   if (fileName.empty()) return;
 
-  ClearMessageLine();
-  WriteColor("@X07Base URL @X0F: ");
-  std::string baseUrl;
-  if (LineInput(12, 25, baseUrl, 68, kInputAny) == kExitEsc) return;
-  baseUrl = CutString(baseUrl, kMaxHtmlBaseUrl);
+  std::optional<std::string> typedUrl = AskLine("@X07Base URL @X0F: ", 12, "", 68);
+  if (!typedUrl) return;
+  const std::string baseUrl = CutString(*typedUrl, kMaxHtmlBaseUrl);
 
   ShowBusyLine(" Writing HTML...");
   plat::Delay(250);
-  if (!WriteHtmlListing(fileName, list, area, layout, baseUrl, TodayFromClock()))
+  if (!WriteHtmlListing(fileName, list, area, layout, {baseUrl, TodayFromClock(), settings}))
     ShowWriteError(fileName);
 }

@@ -97,13 +97,21 @@ std::string ExpandIncludeLine(std::string_view line, const IncludeValues& v,
   return out;
 }
 
-void WriteIncludeFile(plat::AtomicFile& out, std::string_view includeName,
-                      const IncludeValues& values, IncludeFieldFilter filter) {
+void AppendIncludeFile(std::string& out, std::string_view includeName, const IncludeValues& values,
+                       IncludeFieldFilter filter) {
   if (includeName.empty()) return;
   const auto lines = plat::ReadDosTextFile(g_settings.DUVPath + std::string(includeName));
   if (!lines) return;
   for (const std::string& line : *lines) {
     if (line.empty()) continue;
-    out.WriteLine(ExpandIncludeLine(line, values, filter));
+    out += ExpandIncludeLine(line, values, filter);
+    out += "\r\n";
   }
+}
+
+void WriteIncludeFile(plat::AtomicFile& out, std::string_view includeName,
+                      const IncludeValues& values, IncludeFieldFilter filter) {
+  std::string text;
+  AppendIncludeFile(text, includeName, values, filter);
+  out.Write(text);
 }

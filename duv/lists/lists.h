@@ -78,6 +78,9 @@ std::string ExpandIncludeLine(std::string_view line, const IncludeValues& values
 // macros. A missing or unreadable include file writes nothing.
 void WriteIncludeFile(plat::AtomicFile& out, std::string_view includeName,
                       const IncludeValues& values, IncludeFieldFilter filter = nullptr);
+// The same appended to out, each line with CR LF.
+void AppendIncludeFile(std::string& out, std::string_view includeName, const IncludeValues& values,
+                       IncludeFieldFilter filter = nullptr);
 
 // One description line cut into the pieces the lists (and the board's own
 // file list) write on separate lines: a line longer than 45 characters breaks

@@ -1,5 +1,7 @@
 #include "duv/startup/main_menu.h"
 
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "duv/lists/lists.h"
 #include "duv/startup/update_filebase.h"
 #include "duv/state.h"
+#include "duv/ui/key_table.h"
+#include "duv/ui/list_cursor.h"
 #include "duv/ui/output.h"
 #include "duv/ui/pictures.h"
 #include "duv/ui/spawn.h"
@@ -19,20 +23,80 @@
 
 namespace {
 
-using plat::kScanDown;
-using plat::kScanUp;
-constexpr int kScanAltX = plat::AltScanCode('X');
-constexpr int kScanAltJ = plat::AltScanCode('J');
-
 struct MenuEntry {
   char hotkey;
   const char* text;
 };
-constexpr MenuEntry kItems[8] = {
+constexpr MenuEntry kItems[] = {
     {'E', "Edit areas"},      {'A', "Compile AllFiles"}, {'N', "Compile NewFiles"},
     {'F', "Compile FREQList"}, {'M', "Compile Missing"},  {'O', "Compile Orphans"},
     {'U', "Update filebase"},  {'X', "Exit"},
 };
+constexpr int kItemCount = static_cast<int>(std::size(kItems));
+static_assert(kItemCount == static_cast<int>(MenuItem::Exit) + 1);
+
+// A menu on the screen: a highlight that goes round with Up and Down, ENTER
+// or a hotkey chooses. The main menu and the list chooser are both one.
+struct Menu {
+  enum class Outcome { None, Chosen, Esc, LeaveProgram, Shell };
+  int count = 0;
+  ListCursor cursor{0, 0, 1};
+  Outcome outcome = Outcome::None;
+  std::function<void(int item, bool selected)> drawItem;
+  std::function<int(char upper)> itemOfHotkey;  // -1: no item has it
+  bool beepOnOtherKeys = false;
+};
+
+void RoundUp(Menu& m) { m.cursor.UpWrapping(m.count); }
+void RoundDown(Menu& m) { m.cursor.DownWrapping(m.count); }
+void Choose(Menu& m) { m.outcome = Menu::Outcome::Chosen; }
+void Escape(Menu& m) { m.outcome = Menu::Outcome::Esc; }
+void LeaveProgram(Menu& m) { m.outcome = Menu::Outcome::LeaveProgram; }
+void Shell(Menu& m) { m.outcome = Menu::Outcome::Shell; }
+
+using plat::CharKey;
+using plat::ScanKey;
+
+const KeyBinding<Menu> kMainMenuKeys[] = {
+    {ScanKey(plat::kScanUp), RoundUp},
+    {ScanKey(plat::kScanDown), RoundDown},
+    {CharKey(plat::kKeyEnter), Choose},
+    {CharKey(plat::kKeyEsc), Escape},
+    {ScanKey(plat::AltScanCode('X')), LeaveProgram},
+    {ScanKey(plat::AltScanCode('J')), Shell},
+};
+
+const KeyBinding<Menu> kChooserKeys[] = {
+    {ScanKey(plat::kScanUp), RoundUp},
+    {ScanKey(plat::kScanDown), RoundDown},
+    {CharKey(plat::kKeyEnter), Choose},
+    {CharKey(plat::kKeyEsc), Escape},
+};
+
+// Reads keys until one has an outcome; a moved highlight is drawn at once.
+template <size_t N>
+Menu::Outcome ReadMenu(Menu& m, const KeyBinding<Menu> (&keys)[N]) {
+  m.outcome = Menu::Outcome::None;
+  while (m.outcome == Menu::Outcome::None) {
+    plat::Flush();
+    const int previous = m.cursor.current;
+    const plat::Key key = plat::ReadKey();
+    if (!DispatchKey(keys, m, key) && !key.IsExtended()) {
+      const int item = m.itemOfHotkey(static_cast<char>(plat::AsciiUpper(key.ch)));
+      if (item >= 0) {
+        m.cursor.current = item;
+        m.outcome = Menu::Outcome::Chosen;
+      } else if (m.beepOnOtherKeys) {
+        Beep(BeepKind::Normal);
+      }
+    }
+    if (previous != m.cursor.current) {
+      m.drawItem(previous, false);
+      m.drawItem(m.cursor.current, true);
+    }
+  }
+  return m.outcome;
+}
 
 void DrawItem(int item, bool selected) {
   GotoXY(29, 10 + item);
@@ -45,7 +109,7 @@ void DrawItem(int item, bool selected) {
 void DrawMenu(int selected) {
   SetCursorShape(kCursorOff);
   DrawMenuBackground();
-  for (int i = 0; i < 8; ++i) DrawItem(i, i == selected);
+  for (int i = 0; i < kItemCount; ++i) DrawItem(i, i == selected);
   plat::Flush();
 }
 
@@ -55,11 +119,9 @@ bool EditAreasLoop() {
   g_state.areaIndex = 0;
   while (true) {
     g_state.areaIndex = SelectArea(g_state.areaIndex, "to edit");
-    if (g_state.areaIndex < 0) break;
-    EditArea(g_state.areaIndex);
-    if (g_state.areaIndex < 0) break;
+    if (g_state.areaIndex < 0) return g_state.areaIndex != kAreaLeaveProgram;
+    if (EditArea(g_state.areaIndex) == AreaExit::LeaveProgram) return false;
   }
-  return g_state.areaIndex != kAreaLeaveProgram;
 }
 
 // A compile that failed has written its error on the compile screen; the menu
@@ -77,22 +139,23 @@ void CompileChosen(ListKind kind) {
 }
 
 // Runs one item; false when the menu must be left afterwards.
-bool RunItem(int item) {
+bool RunItem(MenuItem item) {
   switch (item) {
-    case kItemEditAreas: return EditAreasLoop();
-    case kItemAllFiles: CompileChosen(ListKind::AllFiles); return true;
-    case kItemNewFiles: CompileChosen(ListKind::NewFiles); return true;
-    case kItemFreqList: CompileChosen(ListKind::FreqList); return true;
-    case kItemMissing: ConfirmFailure(CompileMissingList(g_settings)); return true;
-    case kItemOrphans: ConfirmFailure(CompileOrphanList(g_settings)); return true;
-    case kItemUpdate: UpdateFilebase(); return !g_settings.ExitAfterUpdate;
-    default: return false;
+    case MenuItem::EditAreas: return EditAreasLoop();
+    case MenuItem::AllFiles: CompileChosen(ListKind::AllFiles); return true;
+    case MenuItem::NewFiles: CompileChosen(ListKind::NewFiles); return true;
+    case MenuItem::FreqList: CompileChosen(ListKind::FreqList); return true;
+    case MenuItem::Missing: ConfirmFailure(CompileMissingList(g_settings)); return true;
+    case MenuItem::Orphans: ConfirmFailure(CompileOrphanList(g_settings)); return true;
+    case MenuItem::Update: UpdateFilebase(); return !g_settings.ExitAfterUpdate;
+    case MenuItem::Exit: return false;
   }
+  return false;
 }
 
-int ItemOfHotkey(int ch) {
-  for (int i = 0; i < 8; ++i)
-    if (kItems[i].hotkey == ch) return i;
+int ItemOfHotkey(char upper) {
+  for (int i = 0; i < kItemCount; ++i)
+    if (kItems[i].hotkey == upper) return i;
   return -1;
 }
 
@@ -111,75 +174,34 @@ int ChooseListDefinition(ListKind kind) {
   if (defs.empty()) return -1;
   if (defs.size() == 1) return 0;
   DrawChooserBackground(ListKindName(kind));
-  const int count = static_cast<int>(defs.size());
-  int current = 0;
-  for (int i = 0; i < count; ++i) DrawDefinition(defs[i], 8 + i, i == current);
-  while (true) {
-    plat::Flush();
-    const plat::Key key = plat::ReadKey();
-    const int ch = key.ch, scan = key.scan;
-    int previous = current;
-    if (ch == 0) {
-      if (scan == kScanUp) current = current == 0 ? count - 1 : current - 1;
-      else if (scan == kScanDown) current = current == count - 1 ? 0 : current + 1;
-    } else if (ch == plat::kKeyEnter) {
-      return current;
-    } else if (ch == plat::kKeyEsc) {
-      return -1;
-    } else {
-      char up = UpperCase(std::string(1, static_cast<char>(ch)))[0];
-      for (int i = 0; i < count; ++i)
-        if (defs[i].tag == up) return i;
-      Beep(kBeepNormal);
-    }
-    if (previous != current) {
-      DrawDefinition(defs[previous], 8 + previous, false);
-      DrawDefinition(defs[current], 8 + current, true);
-    }
-  }
+  Menu m;
+  m.count = static_cast<int>(defs.size());
+  m.drawItem = [&](int i, bool selected) { DrawDefinition(defs[i], 8 + i, selected); };
+  m.itemOfHotkey = [&](char upper) {
+    for (int i = 0; i < m.count; ++i)
+      if (defs[i].tag == upper) return i;
+    return -1;
+  };
+  m.beepOnOtherKeys = true;
+  for (int i = 0; i < m.count; ++i) m.drawItem(i, i == 0);
+  return ReadMenu(m, kChooserKeys) == Menu::Outcome::Chosen ? m.cursor.current : -1;
 }
 
-void MainMenu(int selected, bool startAtOnce) {
-  bool redraw = true;
-  bool stay = true;
-  if (startAtOnce) stay = RunItem(selected);
+void MainMenu(MenuItem selected, bool startAtOnce) {
+  Menu m;
+  m.count = kItemCount;
+  m.cursor.current = static_cast<int>(selected);
+  m.drawItem = DrawItem;
+  m.itemOfHotkey = ItemOfHotkey;
+  bool stay = startAtOnce ? RunItem(selected) : true;
   while (stay) {
-    if (redraw) DrawMenu(selected);
-    redraw = false;
-    plat::Flush();
-    const plat::Key key = plat::ReadKey();
-    const int ch = key.ch, scan = key.scan;
-    int previous = selected;
-    int run = -1;
-    if (ch == 0) {
-      if (scan == kScanUp) selected = selected == 0 ? 7 : selected - 1;
-      else if (scan == kScanDown) selected = selected == 7 ? 0 : selected + 1;
-      else if (scan == kScanAltX) break;
-      else if (scan == kScanAltJ) {
-        DosShell(g_state.comspec, g_state.startDir, g_state.startDir);
-        redraw = true;
-      }
-    } else if (ch == plat::kKeyEnter) {
-      run = selected;
-    } else if (ch == plat::kKeyEsc) {
-      break;
-    } else {
-      int item = ItemOfHotkey(UpperCase(std::string(1, static_cast<char>(ch)))[0]);
-      if (item >= 0) {
-        selected = item;
-        run = item;
-      }
-    }
-    if (run >= 0) {
-      if (run != previous) {
-        DrawItem(previous, false);
-        DrawItem(run, true);
-      }
-      if (!RunItem(run)) break;
-      redraw = true;
-    } else if (previous != selected && !redraw) {
-      DrawItem(previous, false);
-      DrawItem(selected, true);
+    DrawMenu(m.cursor.current);
+    switch (ReadMenu(m, kMainMenuKeys)) {
+      case Menu::Outcome::Chosen: stay = RunItem(static_cast<MenuItem>(m.cursor.current)); break;
+      case Menu::Outcome::Shell: DosShell(g_state.comspec, g_state.startDir, g_state.startDir); break;
+      case Menu::Outcome::None:
+      case Menu::Outcome::Esc:
+      case Menu::Outcome::LeaveProgram: stay = false; break;
     }
   }
   DrawExitBanner();

@@ -4,13 +4,12 @@
 
 #include "duv/lists/lists.h"
 
-// Item numbers match the run modes 0 to 7 of the command line.
-enum MenuItem { kItemEditAreas = 0, kItemAllFiles, kItemNewFiles, kItemFreqList,
-                kItemMissing, kItemOrphans, kItemUpdate, kItemExit };
+// The items in menu order.
+enum class MenuItem { EditAreas, AllFiles, NewFiles, FreqList, Missing, Orphans, Update, Exit };
 
 // Runs until the sysop leaves, then draws the exit banner. With startAtOnce
 // the selected item runs at once, without drawing the menu first.
-void MainMenu(int selected, bool startAtOnce);
+void MainMenu(MenuItem selected, bool startAtOnce);
 
 // Index of the chosen definition of the kind,
 // -1 when there is none or the sysop pressed ESC; with exactly one definition

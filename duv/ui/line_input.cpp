@@ -1,7 +1,10 @@
 #include "duv/ui/line_input.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
+#include "duv/ui/key_table.h"
 #include "duv/ui/output.h"
 #include "platform/console.h"
 #include "platform/keys.h"
@@ -10,26 +13,16 @@ namespace {
 
 constexpr size_t kShortString = 255;
 
-using plat::kScanDel;
-using plat::kScanDown;
-using plat::kScanEnd;
-using plat::kScanHome;
-using plat::kScanIns;
-using plat::kScanLeft;
-using plat::kScanPgDn;
-using plat::kScanPgUp;
-using plat::kScanRight;
-using plat::kScanUp;
-constexpr int kScanF2 = plat::kScanF1 + 1;
-
 struct Field {
-  int column, row;
+  InputField look;
   size_t width;
-  uint8_t textColor, blockColor, fillColor;
+  std::string& paste;
   std::string text;
   size_t cursor = 0;
   size_t blockStart = 0, blockEnd = 0;  // equal: no block
   bool insert = true;
+  bool shift = false;                   // a Shift key is down with the key being handled
+  std::optional<InputExit> exit;
 
   bool HasBlock() const { return blockStart < blockEnd; }
   void DropBlock() { blockStart = blockEnd = 0; }
@@ -43,146 +36,165 @@ struct Field {
   // Cells are set directly, so a field that ends at column 80 of row 25
   // never scrolls the screen.
   void PutCell(size_t offset, char ch, uint8_t attr) const {
-    const int col = column + static_cast<int>(offset);
-    if (col < 1 || col > plat::kCols || row < 1 || row > plat::kRows) return;
-    plat::Con().screen.At(col, row) = plat::Cell{static_cast<uint8_t>(ch), attr};
+    const int col = look.column + static_cast<int>(offset);
+    if (col < 1 || col > plat::kCols || look.row < 1 || look.row > plat::kRows) return;
+    plat::Con().screen.At(col, look.row) = plat::Cell{static_cast<uint8_t>(ch), attr};
   }
 
   void Draw() const {
-    for (size_t i = 0; i < text.size(); ++i) PutCell(i, text[i], textColor);
-    for (size_t i = text.size(); i < width; ++i) PutCell(i, kChShade, fillColor);
-    for (size_t i = blockStart; i < blockEnd; ++i) PutCell(i, text[i], blockColor);
-    plat::Con().screen.GotoXY(column + static_cast<int>(cursor), row);
+    for (size_t i = 0; i < text.size(); ++i) PutCell(i, text[i], look.textColor);
+    for (size_t i = text.size(); i < width; ++i) PutCell(i, kChShade, look.fillColor);
+    for (size_t i = blockStart; i < blockEnd; ++i) PutCell(i, text[i], look.blockColor);
+    plat::Con().screen.GotoXY(look.column + static_cast<int>(cursor), look.row);
   }
 };
 
-bool Accepted(int mode, int ch) {
-  if (mode == kInputAny) return ch >= 32;
-  if (mode == kInputDigits) return ch >= '0' && ch <= '9';
+bool Accepted(InputMode mode, int ch) {
+  switch (mode) {
+    case InputMode::Any: return ch >= 32;
+    case InputMode::Digits: return ch >= '0' && ch <= '9';
+    case InputMode::None: return false;
+  }
   return false;
 }
 
-// One extended key; returns an exit code, or 0 to go on.
-uint8_t ExtendedKey(Field& f, int scan, bool shift) {
-  switch (scan) {
-    case kScanLeft:
-      if (!shift) {
-        f.DropBlock();
-        if (f.cursor > 0) --f.cursor;
-      } else if (f.cursor > 0) {
-        if (f.cursor == f.blockStart && f.HasBlock()) {
-          --f.blockStart;
-        } else if (f.cursor == f.blockEnd && f.HasBlock()) {
-          --f.blockEnd;
-        } else {
-          f.blockStart = f.cursor - 1;
-          f.blockEnd = f.cursor;
-        }
-        --f.cursor;
-      }
-      return 0;
-    case kScanRight:
-      if (!shift) {
-        f.DropBlock();
-        if (f.cursor < f.text.size()) ++f.cursor;
-      } else if (f.cursor < f.text.size()) {
-        if (f.cursor == f.blockEnd && f.HasBlock()) {
-          ++f.blockEnd;
-        } else if (f.cursor == f.blockStart && f.HasBlock()) {
-          ++f.blockStart;
-        } else {
-          f.blockStart = f.cursor;
-          f.blockEnd = f.cursor + 1;
-        }
-        ++f.cursor;
-      }
-      return 0;
-    case kScanHome:
-      if (!shift) {
-        f.DropBlock();
-      } else {
-        if (!f.HasBlock()) f.blockEnd = f.cursor;
-        f.blockStart = 0;
-      }
-      f.cursor = 0;
-      return 0;
-    case kScanEnd:
-      if (!shift) {
-        f.DropBlock();
-      } else {
-        if (!f.HasBlock()) f.blockStart = f.cursor;
-        f.blockEnd = f.text.size();
-      }
-      f.cursor = f.text.size();
-      return 0;
-    case kScanIns:
-      f.insert = !f.insert;
-      SetCursorShape(f.insert ? kCursorUnderline : kCursorBlock);
-      return 0;
-    case kScanDel:
-      if (f.HasBlock()) {
-        f.DeleteBlock();
-      } else if (f.cursor < f.text.size()) {
-        f.text.erase(f.cursor, 1);
-      } else if (f.text.empty()) {
-        return kExitDelete;
-      }
-      return 0;
-    case kScanUp: return kExitUp;
-    case kScanDown: return kExitDown;
-    case kScanPgUp: return kExitPgUp;
-    case kScanPgDn: return kExitPgDn;
-    case kScanF2: return kExitF2;
-    default: return 0;
+void Left(Field& f) {
+  if (!f.shift) {
+    f.DropBlock();
+    if (f.cursor > 0) --f.cursor;
+  } else if (f.cursor > 0) {
+    if (f.cursor == f.blockStart && f.HasBlock()) {
+      --f.blockStart;
+    } else if (f.cursor == f.blockEnd && f.HasBlock()) {
+      --f.blockEnd;
+    } else {
+      f.blockStart = f.cursor - 1;
+      f.blockEnd = f.cursor;
+    }
+    --f.cursor;
   }
 }
 
-// One character key; returns an exit code, or 0 to go on.
-uint8_t CharacterKey(Field& f, int ch, int mode, std::string& paste) {
-  switch (ch) {
-    case 8:
-      f.DropBlock();
-      if (f.cursor > 0) {
-        f.text.erase(f.cursor - 1, 1);
-        --f.cursor;
-      }
-      return 0;
-    case 13: return kExitEnter;
-    case 27: return kExitEsc;
-    case 9: return kExitTab;
-    case 10: return kExitCtrlEnter;
-    case 11: return kExitDelete;
-    case 3:
-      if (f.HasBlock()) paste = f.BlockText().substr(0, kShortString);
-      return 0;
-    case 24:
-      if (f.HasBlock()) {
-        paste = f.BlockText().substr(0, kShortString);
-        f.DeleteBlock();
-      }
-      return 0;
-    case 22:
-      if (f.text.size() + paste.size() < f.width) f.text.insert(f.cursor, paste);
-      return 0;
-    case 25:
-      f.text.clear();
-      f.cursor = 0;
-      f.DropBlock();
-      return 0;
-    default:
-      break;
+void Right(Field& f) {
+  if (!f.shift) {
+    f.DropBlock();
+    if (f.cursor < f.text.size()) ++f.cursor;
+  } else if (f.cursor < f.text.size()) {
+    if (f.cursor == f.blockEnd && f.HasBlock()) {
+      ++f.blockEnd;
+    } else if (f.cursor == f.blockStart && f.HasBlock()) {
+      ++f.blockStart;
+    } else {
+      f.blockStart = f.cursor;
+      f.blockEnd = f.cursor + 1;
+    }
+    ++f.cursor;
   }
-  if (!Accepted(mode, ch)) return 0;
+}
+
+void Home(Field& f) {
+  if (!f.shift) {
+    f.DropBlock();
+  } else {
+    if (!f.HasBlock()) f.blockEnd = f.cursor;
+    f.blockStart = 0;
+  }
+  f.cursor = 0;
+}
+
+void End(Field& f) {
+  if (!f.shift) {
+    f.DropBlock();
+  } else {
+    if (!f.HasBlock()) f.blockStart = f.cursor;
+    f.blockEnd = f.text.size();
+  }
+  f.cursor = f.text.size();
+}
+
+void ToggleInsert(Field& f) {
+  f.insert = !f.insert;
+  SetCursorShape(f.insert ? kCursorUnderline : kCursorBlock);
+}
+
+void Delete(Field& f) {
+  if (f.HasBlock())
+    f.DeleteBlock();
+  else if (f.cursor < f.text.size())
+    f.text.erase(f.cursor, 1);
+  else if (f.text.empty())
+    f.exit = InputExit::Delete;
+}
+
+void Backspace(Field& f) {
+  f.DropBlock();
+  if (f.cursor == 0) return;
+  f.text.erase(f.cursor - 1, 1);
+  --f.cursor;
+}
+
+void Copy(Field& f) {
+  if (f.HasBlock()) f.paste = f.BlockText().substr(0, kShortString);
+}
+
+void Cut(Field& f) {
+  if (!f.HasBlock()) return;
+  f.paste = f.BlockText().substr(0, kShortString);
+  f.DeleteBlock();
+}
+
+void Paste(Field& f) {
+  if (f.text.size() + f.paste.size() < f.width) f.text.insert(f.cursor, f.paste);
+}
+
+void Clear(Field& f) {
+  f.text.clear();
+  f.cursor = 0;
+  f.DropBlock();
+}
+
+template <InputExit E>
+void Leave(Field& f) {
+  f.exit = E;
+}
+
+void Type(Field& f, char c) {
   if (f.HasBlock()) f.DeleteBlock();
-  if (f.text.size() >= f.width) return 0;
-  const char c = static_cast<char>(ch);
+  if (f.text.size() >= f.width) return;
   if (f.insert || f.cursor >= f.text.size())
     f.text.insert(f.cursor, 1, c);
   else
     f.text[f.cursor] = c;
   ++f.cursor;
-  return 0;
 }
+
+using plat::CharKey;
+using plat::CtrlKey;
+using plat::ScanKey;
+
+const KeyBinding<Field> kFieldKeys[] = {
+    {ScanKey(plat::kScanLeft), Left},
+    {ScanKey(plat::kScanRight), Right},
+    {ScanKey(plat::kScanHome), Home},
+    {ScanKey(plat::kScanEnd), End},
+    {ScanKey(plat::kScanIns), ToggleInsert},
+    {ScanKey(plat::kScanDel), Delete},
+    {ScanKey(plat::kScanUp), Leave<InputExit::Up>},
+    {ScanKey(plat::kScanDown), Leave<InputExit::Down>},
+    {ScanKey(plat::kScanPgUp), Leave<InputExit::PgUp>},
+    {ScanKey(plat::kScanPgDn), Leave<InputExit::PgDn>},
+    {ScanKey(plat::FKey(2)), Leave<InputExit::F2>},
+    {CharKey(plat::kKeyBackspace), Backspace},
+    {CharKey(plat::kKeyEnter), Leave<InputExit::Enter>},
+    {CharKey(plat::kKeyEsc), Leave<InputExit::Esc>},
+    {CharKey(plat::kKeyTab), Leave<InputExit::Tab>},
+    {CharKey(plat::kKeyCtrlEnter), Leave<InputExit::CtrlEnter>},
+    {CharKey(CtrlKey('K')), Leave<InputExit::Delete>},
+    {CharKey(CtrlKey('C')), Copy},
+    {CharKey(CtrlKey('X')), Cut},
+    {CharKey(CtrlKey('V')), Paste},
+    {CharKey(CtrlKey('Y')), Clear},
+};
 
 }  // namespace
 
@@ -191,36 +203,36 @@ std::string& PasteBuffer() {
   return buffer;
 }
 
-void LineInput(int column, int row, std::string& text, int width, uint8_t textColor,
-               uint8_t blockColor, uint8_t fillColor, int mode, uint8_t& exitCode,
-               std::string& pasteBuffer) {
-  Field f{column, row, static_cast<size_t>(std::clamp(width, 1, 255)), textColor, blockColor, fillColor,
-          text, 0, 0, 0, true};
+InputResult LineInput(const InputField& field, std::string_view text, std::string& pasteBuffer) {
+  const size_t width = static_cast<size_t>(std::clamp(field.width, 1, 255));
   // A text longer than the field could not be shown or edited in it.
-  if (f.text.size() > f.width) f.text.resize(f.width);
-  f.cursor = f.text.size();
-  f.blockStart = 0;
-  f.blockEnd = f.text.size();
+  std::string start(text.substr(0, width));
+  const size_t end = start.size();
+  Field f{field, width, pasteBuffer, std::move(start), end, 0, end, true, false, std::nullopt};
 
   const uint16_t savedShape = GetCursorShape();
   SetCursorShape(kCursorUnderline);
-  uint8_t code = 0;
-  while (code == 0) {
+  while (!f.exit) {
     f.Draw();
     const plat::Key key = plat::ReadKey();
-    if (key.IsExtended())
-      code = ExtendedKey(f, key.scan, key.Shifted());
-    else
-      code = CharacterKey(f, key.ch, mode, pasteBuffer);
+    f.shift = key.Shifted();
+    // Letters are typed as they come: the table holds no letter keys.
+    if (!DispatchKey(kFieldKeys, f, key) && !key.IsExtended() && Accepted(field.mode, key.ch))
+      Type(f, static_cast<char>(key.ch));
   }
-  text = f.text;
-  exitCode = code;
   SetCursorShape(savedShape);
+  return {std::move(f.text), *f.exit};
 }
 
-uint8_t LineInput(int column, int row, std::string& text, int width, int mode) {
-  uint8_t code = 0;
-  LineInput(column, row, text, width, kInputTextColor, kInputBlockColor, kInputFillColor, mode, code,
-            PasteBuffer());
-  return code;
+InputResult LineInput(const InputField& field, std::string_view text) {
+  return LineInput(field, text, PasteBuffer());
+}
+
+std::optional<std::string> AskLine(std::string_view label, int column, std::string_view initial,
+                                   int width, InputMode mode) {
+  ClearMessageLine();
+  WriteColor(label);
+  InputResult r = LineInput({column, plat::kRows, width, mode}, initial);
+  if (r.Cancelled()) return std::nullopt;
+  return std::move(r.text);
 }

@@ -24,6 +24,7 @@ void FakeHost::AddLevel(uint16_t level, const std::string& id) { levels += Level
 bool FakeHost::Tick() {
   const int n = calls++;
   if (n == carrierAtCall && handler_) handler_();
+  if (n == stopAtCall && stopHandler_) stopHandler_();
   return n == failAtCall;
 }
 
@@ -33,6 +34,7 @@ void FakeHost::InstallHandler(int event, std::function<int()> handler) {
     handler_ = std::move(handler);
     handlerInstalled = true;
   }
+  if (event == uop::kEventStop) stopHandler_ = std::move(handler);
 }
 
 void FakeHost::RemoveHandler(int event) {
@@ -41,6 +43,7 @@ void FakeHost::RemoveHandler(int event) {
     handler_ = nullptr;
     handlerInstalled = false;
   }
+  if (event == uop::kEventStop) stopHandler_ = nullptr;
 }
 
 void FakeHost::Log(int, std::string_view format, const uop::FormatArgs& args) {
@@ -71,15 +74,17 @@ void FakeHost::Printf(std::string_view format, const uop::FormatArgs& args) {
   shown.push_back("print " + std::string(format) + " [" + uop::FormatText(format, args) + "]");
 }
 
-void FakeHost::AdjustTime(int16_t minutes) {
-  Tick();
+bool FakeHost::AdjustTime(int16_t minutes) {
+  if (Tick() || adjustTimeFails) return false;
   timeAdjusted += minutes;
   shown.push_back(std::string("time ") + (minutes >= 0 ? "+" : "") + std::to_string(minutes));
+  return true;
 }
 
-void FakeHost::UserChanged() {
-  Tick();
+bool FakeHost::UserChanged() {
+  if (Tick() || userChangedFails) return false;
   shown.push_back("changed");
+  return true;
 }
 
 std::optional<std::string> FakeHost::IniLookup(std::string_view iniPath, std::string_view key,
@@ -100,10 +105,11 @@ int32_t FakeHost::TextToNumber(std::string_view text) {
 int FakeHost::Open(std::string_view path, std::string_view mode) {
   if (Tick()) return -1;
   const std::string p(path);
-  const bool writing = mode == "wb";
-  if (writing) {
+  const bool writing = mode == "wb" || mode == "ab";
+  if (writing && unwritable.count(p)) return -1;
+  if (mode == "wb") {
     files[p].clear();
-  } else if (mode != "rb" || !files.count(p)) {
+  } else if ((mode != "rb" && mode != "ab") || !files.count(p)) {
     return -1;
   }
   open_[nextHandle_] = {p, writing, 0};

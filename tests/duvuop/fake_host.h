@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,12 @@ class FakeHost : public uop::Host {
   std::map<std::string, std::string> files;
   std::map<std::string, uop::FileStamp> stamps;  // directory entries of files
   int carrierAtCall = -1;  // the handler runs when call number N starts
+  int stopAtCall = -1;     // the same for the stop handler
   int failAtCall = -1;     // call number N fails, if it is a file operation
   bool lockBusy = false;
+  // The host cannot keep these changes; files here cannot be opened to write.
+  bool userChangedFails = false, adjustTimeFails = false;
+  std::set<std::string> unwritable;
 
   // ---- Recorded -----------------------------------------------------------------
   // Screen, cursor, colour, output, time and user-record calls in order:
@@ -33,7 +38,7 @@ class FakeHost : public uop::Host {
   std::vector<int> screenCalls;   // call numbers of ShowTextScreen
   bool ended = false;
   bool handlerInstalled = false;
-  int timeAdjusted = 0;
+  int timeAdjusted = 0;  // also the time left of the call
 
   // Helpers for tests.
   void SetUserName(const std::string& name);
@@ -57,8 +62,9 @@ class FakeHost : public uop::Host {
   void GotoXY(int col, int row) override;
   void SetColor(uint8_t attr) override;
   void Printf(std::string_view format, const uop::FormatArgs& args) override;
-  void AdjustTime(int16_t minutes) override;
-  void UserChanged() override;
+  bool AdjustTime(int16_t minutes) override;
+  bool UserChanged() override;
+  int32_t TimeLeft() override { return timeAdjusted; }
   std::optional<std::string> IniLookup(std::string_view iniPath, std::string_view key,
                                        size_t bufSize) override;
   int32_t TextToNumber(std::string_view text) override;
@@ -82,11 +88,11 @@ class FakeHost : public uop::Host {
     bool writing = false;
     size_t pos = 0;
   };
-  // Counts the call; runs the carrier handler when its turn has come; true
-  // when this call is the one that fails.
+  // Counts the call; runs the carrier (or stop) handler when its turn has
+  // come; true when this call is the one that fails.
   bool Tick();
 
-  std::function<int()> handler_;
+  std::function<int()> handler_, stopHandler_;
   std::map<int, Open_> open_;
   int nextHandle_ = 1;
 };

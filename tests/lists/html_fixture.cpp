@@ -81,12 +81,12 @@ void HtmlPageTest::MakeSampleArea() {
 }
 
 bool HtmlPageTest::Write(const std::string& fileName) {
-  return WriteHtmlListing(fileName, list, area, layout, "http://bbs/f/", kToday);
+  return WriteHtmlListing(fileName, list, area, layout, {"http://bbs/f/", kToday, g_settings});
 }
 
 void HtmlPageTest::RunCommand() {
   try {
-    CreateHtmlListing(list, area, layout);
+    CreateHtmlListing(list, area, layout, g_settings, g_state.startDir);
   } catch (const plat::ScriptExhausted&) {
   }
 }

@@ -163,12 +163,10 @@ TEST(HtmlNaming, ProposalsOfEachScheme) {
        "C:\\A23456789\\B23456789\\C23456789\\D23456789\\E23456789\\F23456789\\G2345\\A"},
   };
   for (const NamingCase& c : cases) {
-    g_settings = Settings{};
-    g_settings.HTMLNaming = static_cast<uint8_t>(c.naming);
     FileCfgRecord area;
     area.recordNumber = c.area;
     area.filePath = c.filePath;
-    EXPECT_EQ(ProposedHtmlFileName(area, c.startDir), c.expected)
+    EXPECT_EQ(ProposedHtmlFileName(area, c.startDir, c.naming), c.expected)
         << "naming " << c.naming << " in " << c.startDir;
   }
 }

@@ -35,7 +35,7 @@ class MainMenuTest : public ScriptedScreenTest {
 
   // Runs the menu with the keys; the script may run out inside the menu, then
   // the screen shows where it stopped.
-  bool RunMenu(std::string_view keys, int selected = 0, bool atOnce = false) {
+  bool RunMenu(std::string_view keys, MenuItem selected = MenuItem::EditAreas, bool atOnce = false) {
     sb->Push(keys);
     try {
       MainMenu(selected, atOnce);
@@ -160,7 +160,7 @@ class MenuWithAreas : public MainMenuTest {
 };
 
 TEST_F(MenuWithAreas, StartAtOnceOpensTheAreaSelectionAndEscShowsTheMenu) {
-  EXPECT_FALSE(RunMenu("ESC", kItemEditAreas, true));
+  EXPECT_FALSE(RunMenu("ESC", MenuItem::EditAreas, true));
   EXPECT_EQ(ScreenText(29, 10, 23), "  E  Edit areas        ");
   EXPECT_EQ(AttrAt(29, 10), 0x5B);
 }
