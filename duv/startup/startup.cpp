@@ -167,7 +167,7 @@ int RunDuv(const std::vector<std::string>& args) {
   // A terminal that cannot place the cursor cannot show the menu; the batch
   // actions write console lines and work on it.
   std::string term;
-  if ((mode == kModeEditAreas || mode == kModeMenu) && plat::TerminalPlacesNoCursor(term)) {
+  if ((mode == RunMode::EditAreas || mode == RunMode::Menu) && plat::TerminalPlacesNoCursor(term)) {
     std::fprintf(stderr, "duv: this terminal (TERM=%s) cannot place the cursor; the batch actions work\n",
                  term.c_str());
     return 1;
