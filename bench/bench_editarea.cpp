@@ -66,8 +66,7 @@ void RunArea(benchmark::State& state, const std::string& keys) {
   plat::EnterFullScreen();
   for (auto _ : state) {
     sb.Push(keys + "ESC");
-    int index = 0;
-    EditArea(index);
+    benchmark::DoNotOptimize(EditArea(0));
   }
 }
 

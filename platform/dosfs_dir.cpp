@@ -47,6 +47,8 @@ DirHandle& DirHandle::operator=(DirHandle&& o) noexcept {
   if (this != &o) {
     Close();
     fd_ = o.fd_;
+    writable_ = o.writable_;
+    swept = o.swept;
     host_ = std::move(o.host_);
     dev_ = o.dev_;
     ino_ = o.ino_;
@@ -70,7 +72,20 @@ bool DirHandle::Open(std::string_view dosDir) {
 void DirHandle::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  writable_ = -1;
+  swept = false;
   host_.clear();
+}
+
+bool DirHandle::Writable() {
+  if (writable_ < 0) writable_ = fd_ >= 0 && faccessat(fd_, ".", W_OK, 0) == 0;
+  return writable_ == 1;
+}
+
+void DirHandle::Changed() {
+  if (fd_ < 0) return;
+  detail::InvalidateListing(dev_, ino_);
+  Refresh();
 }
 
 void DirHandle::Refresh() {

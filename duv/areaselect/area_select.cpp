@@ -106,7 +106,7 @@ struct AreaScreen {
       cursor.JumpTo(index, count);
       return;
     }
-    ShowErrorLine("@X0FU@X07nknown area", kBeepNormal, "   ");
+    ShowErrorLine("@X0FU@X07nknown area", BeepKind::Normal, "   ");
     WaitForEnter();
   }
 
@@ -120,7 +120,7 @@ struct AreaScreen {
       DosShell(g_state.comspec, g_state.startDir, AreaAt(cursor.current).filePath);
     } catch (const plat::IoError&) {
       if (plat::GetCurrentDir() != before) throw;
-      ShowErrorLine("@X0FP@X07ath not found", kBeepError, "  ");
+      ShowErrorLine("@X0FP@X07ath not found", BeepKind::Error, "  ");
       WaitForEnter();
     }
   }
@@ -141,7 +141,7 @@ struct AreaScreen {
         return;
       }
     }
-    ShowErrorLine("@X0FT@X07ext not found", kBeepNormal, "  ");
+    ShowErrorLine("@X0FT@X07ext not found", BeepKind::Normal, "  ");
     WaitForEnter();
   }
 };

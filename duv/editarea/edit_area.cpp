@@ -25,7 +25,7 @@ namespace {
 bool CheckAreaPath(const std::string& path) {
   bool ok = plat::ChangeDir(path);
   if (!ok) {
-    ShowErrorLine("@X0FP@X07ath not found", kBeepError, "  @X0FC@X07reate the directory now @X0F? ");
+    ShowErrorLine("@X0FP@X07ath not found", BeepKind::Error, "  @X0FC@X07reate the directory now @X0F? ");
     SetCursorShape(kCursorUnderline);
     int key = ReadKeyInSet("\r\x1bYyNn");
     SetCursorShape(kCursorOff);
@@ -50,7 +50,7 @@ void LeaveAfterSave(EditAreaState& s, bool quit) {
 
 void AskSaveAndLeave(EditAreaState& s) {
   ClearMessageLine();
-  Beep(kBeepQuestion);
+  Beep(BeepKind::Question);
   WriteColor("@X0FS@X07ave changes before exiting @X0F? " + YesNoWidget(true));
   switch (ReadYesNo(true)) {
     case YesNo::Yes: LeaveAfterSave(s, false); break;
@@ -104,12 +104,12 @@ void LeaveOrStopMarking(EditAreaState& s) {
   }
 }
 
-void EditArea(int& areaIndex) {
+AreaExit EditArea(int areaIndex) {
   SetCursorShape(kCursorOff);
-  if (areaIndex < 0 || areaIndex >= AreaCount()) return;
+  if (areaIndex < 0 || areaIndex >= AreaCount()) return AreaExit::ToSelection;
   std::optional<FileCfgRecord> record =
       ReadFileCfgRecord(FileCfgPath(), AreaAt(areaIndex).recordNumber);
-  if (!record) return;
+  if (!record) return AreaExit::ToSelection;
 
   EditAreaState s;
   s.area = *record;
@@ -121,7 +121,7 @@ void EditArea(int& areaIndex) {
   const bool read = LoadFilesBbs(s.list, s.area, s.layout);
   s.overflow = s.list.Truncated();
   s.unreadable = !read && plat::PathExists(s.area.listPath);
-  if (!CheckAreaPath(s.areaPath)) return;
+  if (!CheckAreaPath(s.areaPath)) return AreaExit::ToSelection;
 
   if (s.overflow)
     s.pendingError = "@X0FM@X07ore than 5000 entries: only the first 5000 are shown, saving is off@X0F!";
@@ -136,5 +136,5 @@ void EditArea(int& areaIndex) {
     }
     HandleEditKey(s, key);
   }
-  if (s.quitProgram) areaIndex = -2;
+  return s.quitProgram ? AreaExit::LeaveProgram : AreaExit::ToSelection;
 }

@@ -167,8 +167,8 @@ void DrawEditStatusBar(const EditAreaState& s) {
   GotoXY(1, 25);
   plat::Con().screen.ClearToEol();
   if (s.marking) {
-    WriteColor("@X0FM@X07arking sort range...  Hit @X7F\xDD@X70ENTER@X78\xDE@X07 to end the range, "
-               "or @X7F\xDD@X70ESC@X78\xDE@X07 to abort.");
+    WriteColor("@X0FM@X07arking sort range...  Hit " + KeyCap("ENTER", "@X07 to end the range, ") + "or " +
+               KeyCap("ESC", "@X07 to abort."));
   } else if (s.statusBar == 0) {
     SetTextAttr(0x0F);
     WriteColor(StatusBarText(0));

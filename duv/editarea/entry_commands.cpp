@@ -76,7 +76,7 @@ bool EraseEntryFile(EditAreaState& s, FileEntry& e) {
   std::optional<std::string> path = EntryFilePath(s, e);
   if (path && plat::EraseFile(*path)) return true;
   if (path && !plat::PathExists(*path)) return true;  // gone meanwhile
-  ShowErrorLine("@X0FE@X07rror trying to erase @X0B" + e.FileName() + "@X0C", kBeepError, "  ");
+  ShowErrorLine("@X0FE@X07rror trying to erase @X0B" + e.FileName() + "@X0C", BeepKind::Error, "  ");
   WaitForEnter();
   return false;
 }

@@ -45,7 +45,7 @@ enum class Choice { Hurl, NextRule, Skip, Stop };
 
 Choice OfferRule(const HurlWizardDef& rule, int ruleNumber, int areaIndex) {
   if (areaIndex < 0) {
-    Beep(kBeepError);
+    Beep(BeepKind::Error);
     WriteAt(kFrameWindowTextCol, 15,
             "@X0FT@X07he filepath in HurlWizard @X0E" + std::to_string(ruleNumber) +
                 "@X07 doesn't exist @X0F:");

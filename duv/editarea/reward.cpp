@@ -165,10 +165,10 @@ void Queue(const std::string& uploader, const FileEntry& e, const Decision& d, b
       return;
     }
     case AppendResult::LockBusy:
-      ShowErrorLine("@X0EDUV.UOP@X07 is in use by the BBS: nothing queued@X0F!", kBeepError, "  ");
+      ShowErrorLine("@X0EDUV.UOP@X07 is in use by the BBS: nothing queued@X0F!", BeepKind::Error, "  ");
       break;
     case AppendResult::Failed:
-      ShowErrorLine("@X0FC@X07annot write @X0EDUV.UOP@X07: nothing queued@X0F!", kBeepError, "  ");
+      ShowErrorLine("@X0FC@X07annot write @X0EDUV.UOP@X07: nothing queued@X0F!", BeepKind::Error, "  ");
       break;
   }
   WaitForEnter();
@@ -216,7 +216,7 @@ void RewardUploader(EditAreaState& s) {
     if (d) {
       Queue(*uploader, s.Current(), *d, punish);
     } else if (!refused.empty()) {
-      ShowErrorLine(refused, kBeepError, "  ");
+      ShowErrorLine(refused, BeepKind::Error, "  ");
       WaitForEnter();
     }
   }

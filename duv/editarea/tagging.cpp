@@ -190,7 +190,7 @@ void MoveToNextMatch(EditAreaState& s, Pred matches) {
     s.cursor.JumpTo(i, s.Count());
     return;
   }
-  Beep(kBeepNormal);
+  Beep(BeepKind::Normal);
 }
 
 std::string Average(int64_t downloads, int files) {

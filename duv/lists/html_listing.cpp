@@ -294,7 +294,7 @@ namespace {
 constexpr size_t kErrorNameRoom = 79 - 15 - 8 - 23;
 
 void ShowWriteError(const std::string& fileName) {
-  Beep(kBeepError);
+  Beep(BeepKind::Error);
   ClearMessageLine();
   WriteColor("@X04\xC4@X0C\xC4 @X0FC@X07an't write @X0B");
   // The name as typed (printable characters only): no colour codes are read from it.

@@ -70,11 +70,11 @@ bool LoadConfiguration() {
 }
 
 // The list kind a run mode compiles by its tag; nullopt for the other modes.
-std::optional<ListKind> ListKindOfMode(int mode) {
+std::optional<ListKind> ListKindOfMode(RunMode mode) {
   switch (mode) {
-    case kModeAllFiles: return ListKind::AllFiles;
-    case kModeNewFiles: return ListKind::NewFiles;
-    case kModeFreqList: return ListKind::FreqList;
+    case RunMode::AllFiles: return ListKind::AllFiles;
+    case RunMode::NewFiles: return ListKind::NewFiles;
+    case RunMode::FreqList: return ListKind::FreqList;
     default: return std::nullopt;
   }
 }
@@ -90,32 +90,34 @@ int RunListAction(ListKind kind, char tag) {
   return CompileListDefinition(kind, index, g_settings);
 }
 
-int Dispatch(int mode, char tag) {
+int Dispatch(RunMode mode, char tag) {
   switch (mode) {
-    case kModeEditAreas: MainMenu(MenuItem::EditAreas, true); return 0;
-    case kModeAllFiles:
-    case kModeNewFiles:
-    case kModeFreqList: return RunListAction(*ListKindOfMode(mode), tag);
-    case kModeMissing: WriteLog("Compiling missing list"); return CompileMissingList(g_settings);
-    case kModeOrphans: WriteLog("Compiling orphans list"); return CompileOrphanList(g_settings);
-    case kModeUpdate: WriteLog("Running DUVUPDAT.BAT"); UpdateFilebase(); return 0;
-    case kModeUsage: WriteUsage(); return 0;
-    default: MainMenu(MenuItem::EditAreas, false); return 0;
+    case RunMode::EditAreas: MainMenu(MenuItem::EditAreas, true); return 0;
+    case RunMode::AllFiles:
+    case RunMode::NewFiles:
+    case RunMode::FreqList: return RunListAction(*ListKindOfMode(mode), tag);
+    case RunMode::Missing: WriteLog("Compiling missing list"); return CompileMissingList(g_settings);
+    case RunMode::Orphans: WriteLog("Compiling orphans list"); return CompileOrphanList(g_settings);
+    case RunMode::Update: WriteLog("Running DUVUPDAT.BAT"); UpdateFilebase(); return 0;
+    case RunMode::Usage: WriteUsage(); return 0;
+    case RunMode::Menu: break;
   }
+  MainMenu(MenuItem::EditAreas, false);
+  return 0;
 }
 
 }  // namespace
 
-int RunModeOfAction(char action) {
+RunMode RunModeOfAction(char action) {
   switch (action) {
-    case 'E': case 'e': return kModeEditAreas;
-    case 'A': case 'a': return kModeAllFiles;
-    case 'N': case 'n': return kModeNewFiles;
-    case 'F': case 'f': return kModeFreqList;
-    case 'M': case 'm': return kModeMissing;
-    case 'O': case 'o': return kModeOrphans;
-    case 'U': case 'u': return kModeUpdate;
-    default: return kModeUsage;
+    case 'E': case 'e': return RunMode::EditAreas;
+    case 'A': case 'a': return RunMode::AllFiles;
+    case 'N': case 'n': return RunMode::NewFiles;
+    case 'F': case 'f': return RunMode::FreqList;
+    case 'M': case 'm': return RunMode::Missing;
+    case 'O': case 'o': return RunMode::Orphans;
+    case 'U': case 'u': return RunMode::Update;
+    default: return RunMode::Usage;
   }
 }
 
@@ -154,7 +156,7 @@ int RunDuv(const std::vector<std::string>& args) {
   if (!BuildAreaTable(g_state.systemDir + "FILECFG.PRO") || AreaCount() == 0)
     return Fail({"Error : No file areas defined !", ""}, "Error : no file areas defined !");
 
-  int mode = g_settings.StartinEditAreas ? kModeEditAreas : kModeMenu;
+  RunMode mode = g_settings.StartinEditAreas ? RunMode::EditAreas : RunMode::Menu;
   if (!args.empty()) mode = RunModeOfAction(first.empty() ? '\0' : first[0]);
   if (ListKindOfMode(mode) && args.size() < 2)
     return Fail({"List tag missing on command line !", ""},
@@ -163,7 +165,7 @@ int RunDuv(const std::vector<std::string>& args) {
   if (!args.empty() && !second.empty()) tag = UpperCase(second.substr(0, 1))[0];
   // Without a terminal the menu would read the end of its input as ESC and
   // end at once with success: a nightly job that forgot its action must fail.
-  if ((mode == kModeEditAreas || mode == kModeMenu) && !plat::ActiveBackend().IsInteractive())
+  if ((mode == RunMode::EditAreas || mode == RunMode::Menu) && !plat::ActiveBackend().IsInteractive())
     return Fail({"Error : The main menu needs a terminal !", ""},
                 "Error : the main menu needs a terminal !");
 

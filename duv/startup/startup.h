@@ -6,15 +6,13 @@
 #include <string>
 #include <vector>
 
-// Run modes; 0 to 7 are also the items of the main menu.
-enum RunMode {
-  kModeEditAreas = 0, kModeAllFiles = 1, kModeNewFiles = 2, kModeFreqList = 3,
-  kModeMissing = 4, kModeOrphans = 5, kModeUpdate = 6, kModeUsage = 10, kModeMenu = 99
-};
+// What a run of DUV does: one action of the command line, the usage text, or
+// the main menu.
+enum class RunMode { EditAreas, AllFiles, NewFiles, FreqList, Missing, Orphans, Update, Usage, Menu };
 
-// The run mode an action letter selects (either case); kModeUsage for any
-// other character.
-int RunModeOfAction(char action);
+// The run mode an action letter selects (either case); RunMode::Usage for
+// any other character.
+RunMode RunModeOfAction(char action);
 
 // The directory DUV.CFG is looked up in, with a trailing separator: DUV_HOME
 // when set, else the directory of the running program.

@@ -121,24 +121,24 @@ void WaitForEnter() {
   ReadKeyInSet("\r");
 }
 
-void Beep(int kind) {
+void Beep(BeepKind kind) {
   switch (kind) {
-    case kBeepNormal:
+    case BeepKind::Normal:
       if (g_settings.BeepNormal) plat::SoundTone(440, 200);
       break;
-    case kBeepQuestion:
+    case BeepKind::Question:
       if (g_settings.BeepQuestion) {
         plat::SoundTone(358, 150);
         plat::SoundTone(536, 150);
       }
       break;
-    case kBeepError:
+    case BeepKind::Error:
       if (g_settings.BeepError) {
         plat::SoundTone(956, 500);
         plat::SoundTone(942, 500);
       }
       break;
-    default:
+    case BeepKind::None:
       break;
   }
 }
@@ -178,9 +178,9 @@ std::string HalfBlockLine(std::string_view edgeCode, std::string_view textCode, 
 std::string ErrorFrame(std::string_view text) { return Frame("@X04", "@X0C", text); }
 std::string NoticeFrame(std::string_view text) { return Frame("@X05", "@X0D", text); }
 
-void ShowErrorLine(std::string_view text, int beepKind, std::string_view tail) {
+void ShowErrorLine(std::string_view text, BeepKind beep, std::string_view tail) {
   ClearMessageLine();
-  Beep(beepKind);
+  Beep(beep);
   WriteColor(ErrorFrame(text));
   WriteColor(tail);
 }
@@ -217,7 +217,7 @@ YesNo ReadYesNo(bool defaultYes) {
 
 bool AskYesNo(std::string_view question, bool defaultYes) {
   ClearMessageLine();
-  Beep(kBeepQuestion);
+  Beep(BeepKind::Question);
   WriteColor(question);
   WriteColor("@X0F? ");
   WriteColor(YesNoWidget(defaultYes));

@@ -16,10 +16,12 @@ constexpr char kChDot = '\xF9';        // 249, middle dot of the Y/N widget
 constexpr char kChShade = '\xB1';      // 177, empty part of an input field
 
 // Beep kinds.
-constexpr int kBeepNormal = 0;    // search argument not found
-constexpr int kBeepQuestion = 1;  // before a confirmation
-constexpr int kBeepError = 2;     // with an error message
-constexpr int kBeepNone = -1;     // a message that sounds nothing
+enum class BeepKind {
+  Normal,    // search argument not found
+  Question,  // before a confirmation
+  Error,     // with an error message
+  None,      // a message that sounds nothing
+};
 
 // Cursor shapes.
 constexpr uint16_t kCursorUnderline = 0x0607;
@@ -57,7 +59,7 @@ int ReadKeyInSet(std::string_view set);
 // "Hit ENTER to continue" at the cursor, then waits for ENTER.
 void WaitForEnter();
 // Sounds the signal of the kind (0-2) when its switch is on; other kinds are silent.
-void Beep(int kind);
+void Beep(BeepKind kind);
 void SetCursorShape(uint16_t shape);
 uint16_t GetCursorShape();
 
@@ -69,7 +71,7 @@ std::string ErrorFrame(std::string_view text);
 // The same in 05h/0Dh, for questions and notices.
 std::string NoticeFrame(std::string_view text);
 // ClearMessageLine, the beep (error by default), then ErrorFrame(text) + tail.
-void ShowErrorLine(std::string_view text, int beepKind = kBeepError, std::string_view tail = "");
+void ShowErrorLine(std::string_view text, BeepKind beep = BeepKind::Error, std::string_view tail = "");
 // ClearMessageLine, then NoticeFrame(text) + tail; no beep.
 void ShowNoticeLine(std::string_view text, std::string_view tail = "");
 

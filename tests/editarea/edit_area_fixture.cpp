@@ -99,7 +99,7 @@ std::vector<std::string> EditAreaTest::NumberedEntries(int count) {
 bool EditAreaTest::Run(const std::string& keys) {
   sb->Push(keys);
   try {
-    EditArea(areaIndex);
+    exit = EditArea(areaIndex);
     return true;
   } catch (const plat::ScriptExhausted&) {
     return false;

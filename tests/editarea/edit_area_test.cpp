@@ -275,7 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EditAreaTest, MarkedRangeColoursAndBar) {
   MakeArea(ReversedEntries());
   ASSERT_FALSE(Run("DOWN DOWN DOWN ALT-W"));
-  EXPECT_EQ(ScreenRow(25).substr(0, 21), "Marking sort range...");
+  EXPECT_EQ(ScreenRow(25),
+            "Marking sort range...  Hit \xDD" "ENTER\xDE to end the range, or \xDD" "ESC\xDE to abort.");
   EXPECT_EQ(HighlightedRow(), 6);  // start equals current: no range colour yet
   EXPECT_EQ(AttrAt(3, 5), colors::kName);
 
@@ -393,7 +394,7 @@ TEST_F(EditAreaTest, SaveQuestionOnRow25) {
 
 struct LeaveCase {
   const char* keys;
-  int areaIndexAfter;
+  AreaExit exitAfter;
   bool written;
 };
 void PrintTo(const LeaveCase& c, std::ostream* os) { *os << '"' << c.keys << '"'; }
@@ -407,20 +408,20 @@ TEST_P(LeavingUnchanged, WritesOnlyWhenAsked) {
   const std::string before = FilesBbs();
   const LeaveCase& c = GetParam();
   ASSERT_TRUE(Run(c.keys));
-  EXPECT_EQ(areaIndex, c.areaIndexAfter);
+  EXPECT_EQ(exit, c.exitAfter);
   EXPECT_EQ(FilesBbs() != before, c.written);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, LeavingUnchanged,
-                         ::testing::Values(LeaveCase{"ALT-X", -2, false},
-                                           LeaveCase{"ALT-S", 0, false},
-                                           LeaveCase{"ESC", 0, false},
+                         ::testing::Values(LeaveCase{"ALT-X", AreaExit::LeaveProgram, false},
+                                           LeaveCase{"ALT-S", AreaExit::ToSelection, false},
+                                           LeaveCase{"ESC", AreaExit::ToSelection, false},
                                            // F2 writes even an unchanged list,
                                            // and it counts as unchanged after.
-                                           LeaveCase{"F2 ESC", 0, true},
-                                           LeaveCase{"CTRL-X CTRL-S ESC", 0, true},
-                                           LeaveCase{"CTRL-X ALT-X", -2, true},
-                                           LeaveCase{"CTRL-X ALT-S", 0, true}));
+                                           LeaveCase{"F2 ESC", AreaExit::ToSelection, true},
+                                           LeaveCase{"CTRL-X CTRL-S ESC", AreaExit::ToSelection, true},
+                                           LeaveCase{"CTRL-X ALT-X", AreaExit::LeaveProgram, true},
+                                           LeaveCase{"CTRL-X ALT-S", AreaExit::ToSelection, true}));
 
 // The save shows its notice on row 1 and leaves it there a moment.
 TEST_F(EditAreaTest, SaveShowsTheWritingNotice) {

@@ -21,7 +21,7 @@ namespace {
 
 struct RunResult {
   int code = -1;
-  std::string out;
+  std::string out, err;
 };
 
 std::string ReadFile(const fs::path& p) {
@@ -72,7 +72,7 @@ class DuvBinary : public ::testing::Test {
   RunResult Run(std::vector<std::string> args, bool withProboard = true,
                 std::string proboard = {}) {
     if (proboard.empty()) proboard = (root / "PB").string();
-    fs::path outFile = root / "out.txt";
+    fs::path outFile = root / "out.txt", errFile = root / "err.txt";
     pid_t pid = fork();
     if (pid == 0) {
       clearenv();
@@ -82,7 +82,7 @@ class DuvBinary : public ::testing::Test {
       setenv("DUV_HOME", (root / "HOME").c_str(), 1);
       FILE* f = freopen(outFile.c_str(), "w", stdout);
       if (!f) _exit(127);
-      dup2(fileno(stdout), 2);
+      if (!freopen(errFile.c_str(), "w", stderr)) _exit(127);
       if (!freopen("/dev/null", "r", stdin)) _exit(127);
       std::vector<char*> argv;
       std::string exe = DUV_EXE;
@@ -97,6 +97,7 @@ class DuvBinary : public ::testing::Test {
     RunResult r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.out = ReadFile(outFile);
+    r.err = ReadFile(errFile);
     return r;
   }
 };
@@ -119,6 +120,51 @@ TEST_F(DuvBinary, StartupErrorsPrintTheirTextsAndExitWithOne) {
   RunResult noFileCfg = Run({});
   EXPECT_EQ(noFileCfg.code, 1);
   EXPECT_EQ(AfterLogo(noFileCfg.out), "\nError : Can't read FILECFG.PRO !\n\n");
+}
+
+// Options answer before the environment or a file is read: no PROBOARD here.
+TEST_F(DuvBinary, OptionsAnswerBeforeTheBoardIsRead) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* out;  // the start of standard output
+    const char* err;  // the start of standard error
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "Usage: duv [ACTION [TAG]]\n", ""},
+      {{"-h"}, 0, "Usage: duv [ACTION [TAG]]\n", ""},
+      {{"M", "--help"}, 0, "Usage: duv [ACTION [TAG]]\n", ""},
+      {{"--version"}, 0, "duv 1.2\n", ""},
+      {{"--bogus"}, 2, "", "duv: unknown option --bogus\nUsage: duv [ACTION [TAG]]\n"},
+      {{"--help", "--bogus"}, 2, "", "duv: unknown option --bogus\nUsage: duv"},
+      {{"-x"}, 2, "", "duv: unknown option -x\nUsage: duv"},
+      {{"M", "--bogus"}, 2, "", "duv: unknown option --bogus\nUsage: duv"},
+      {{"A", "-"}, 2, "", "duv: unknown option -\nUsage: duv"},
+      {{"--version=2"}, 2, "", "duv: option --version takes no value\nUsage: duv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    const RunResult r = Run(c.args, false);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.out.substr(0, std::string(c.out).size()), c.out) << r.out;
+    EXPECT_EQ(r.err.substr(0, std::string(c.err).size()), c.err) << r.err;
+    if (*c.out == 0) {
+      EXPECT_EQ(r.out, "");  // no logo, no action
+    }
+    if (*c.err == 0) {
+      EXPECT_EQ(r.err, "");
+    }
+    for (const std::string& text : {r.out, r.err}) {
+      std::istringstream lines(text);
+      for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+    }
+  }
+  // Every action letter is in the help.
+  const std::string help = Run({"--help"}, false).out;
+  for (const char* action : {"E  Edit areas", "A  Compile AllFiles", "N  Compile NewFiles",
+                             "F  Compile FREQList", "M  Compile Missing list", "O  Compile Orphan list",
+                             "U  Update filebase", "--version", "-h, --help"})
+    EXPECT_NE(help.find(action), std::string::npos) << action;
 }
 
 TEST_F(DuvBinary, EmptyAreaTableIsErrorThreeAndLogged) {
