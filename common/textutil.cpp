@@ -38,6 +38,15 @@ static size_t ClampWidth(int n) {
   return static_cast<size_t>(std::clamp(n, 0, static_cast<int>(kMaxString)));
 }
 
+std::string Concat(std::initializer_list<std::string_view> parts) {
+  size_t size = 0;
+  for (std::string_view p : parts) size += p.size();
+  std::string s;
+  s.reserve(size);
+  for (std::string_view p : parts) s.append(p);
+  return s;
+}
+
 std::string CharString(char c, int count) { return std::string(ClampWidth(count), c); }
 
 std::string PadRight(std::string_view s, char fill, int width) {

@@ -8,6 +8,7 @@ struct Settings;
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ std::string UpperCase(std::string_view s);   // only a-z change
 std::string LowerCase(std::string_view s);   // only A-Z change
 std::string TrimSpaces(std::string_view s);  // leading/trailing character 32 only
 std::string CharString(char c, int count);   // count is clamped to 0..255
+// The parts joined, the result sized once. A literal in front of a returned
+// string ("[" + f()) makes the string move its bytes to insert at the front,
+// which g++ 12 at -O3 also misreads as an overlapping copy (-Wrestrict).
+std::string Concat(std::initializer_list<std::string_view> parts);
 // Fill up to width, then cut to exactly width (PadLeft keeps the first width
 // characters).
 std::string PadRight(std::string_view s, char fill, int width);

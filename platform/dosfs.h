@@ -256,6 +256,8 @@ std::vector<DirEntry> FindFiles(std::string_view dosDir, std::string_view patter
 // names (no blanks, separators, wildcards, drive colon; one dot at most, not
 // the last character). Case does not count.
 bool IsValidDosName(std::string_view name);
+// A character DOS allows in a file name (code page 437 bytes above 127 too).
+bool IsDosNameChar(unsigned char c);
 
 // Path of an entry's file in a directory; nullopt when the name or extension
 // holds a separator (or ":") or is "." or "..", or the name is dots alone, so a

@@ -123,19 +123,27 @@ struct DosDate {
   int day = 0, month = 0, year = 0;
 };
 
-// "1.2.3", "01-02-03", "1/2/2003": three fields in the DateFormat order.
-std::optional<DosDate> ParseTouchDate(std::string_view text) {
+// "1.2.3", "01-02-03", "1/2/2003": three fields in the DateFormat order. A
+// date that cannot be taken leaves its row-25 error in error.
+std::optional<DosDate> ParseTouchDate(std::string_view text, std::string& error) {
   const TypedDate typed = ReadTypedDate(text, g_settings.DateFormat);
   DosDate d{typed.day, typed.month, typed.year};
   // Two digits as ever; a year written in full is taken as it is.
   if (d.year >= 0 && d.year < 100) d.year = FullYear(d.year);
   // A DOS date holds the years 1980 to 2107. A day the month does not have
   // (31.02.) would be stored as another day, and list and file would differ.
-  if (d.month < 1 || d.month > 12 || d.year < 1980 || d.year > 2107) return std::nullopt;
+  if (d.year < 1980 || d.year > 2107) {
+    error = "@X0FN@X07ot a valid date (1980 to 2107)@X0F!";
+    return std::nullopt;
+  }
   const bool leap = d.year % 4 == 0 && (d.year % 100 != 0 || d.year % 400 == 0);
   constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const int days = kDays[d.month - 1] + (d.month == 2 && leap ? 1 : 0);
-  if (d.day < 1 || d.day > days) return std::nullopt;
+  const bool monthOk = d.month >= 1 && d.month <= 12;
+  const int days = monthOk ? kDays[d.month - 1] + (d.month == 2 && leap ? 1 : 0) : 0;
+  if (!monthOk || d.day < 1 || d.day > days) {
+    error = "@X0B" + std::string(text) + "@X07 is not a day of the calendar@X0F!";
+    return std::nullopt;
+  }
   return d;
 }
 
@@ -165,6 +173,22 @@ void TouchEntry(EditAreaState& s, FileEntry& e, const DosDate& d) {
   e.day = static_cast<uint8_t>(d.day);
   e.month = static_cast<uint8_t>(d.month);
   e.year = static_cast<uint8_t>(d.year % 100);
+}
+
+// ---- Rename ------------------------------------------------------------------------------
+
+// The name as DOS takes a long one: the first 8 characters before the dot, the
+// first 3 after it. nullopt for a path, a drive, a wildcard, a character DOS
+// names cannot hold, a second dot or no name before the dot.
+std::optional<std::string> CutToDosName(std::string_view typed) {
+  if (typed.size() > 1 && typed.back() == '.' && typed.find('.') == typed.size() - 1) typed.remove_suffix(1);
+  if (std::count(typed.begin(), typed.end(), '.') > 1) return std::nullopt;
+  for (char c : typed)
+    if (c != '.' && !plat::IsDosNameChar(static_cast<unsigned char>(c))) return std::nullopt;
+  const NameParts parts = SplitName(typed, kMaxNameLength);
+  const std::string name = parts.ext.empty() ? parts.base : parts.base + "." + parts.ext;
+  if (!plat::IsValidDosName(name)) return std::nullopt;
+  return name;
 }
 
 // ---- Adopt --------------------------------------------------------------------------------
@@ -245,13 +269,13 @@ void RenameEntryBody(EditAreaState& s) {
   const std::string old = e.FileName();
   std::optional<std::string> typed = AskLine("@X0FN@X07ew filename @X0F: ", 16, old, 12);
   if (!typed || typed->empty()) return;
-  std::string name = UpperCase(*typed);
-  if (name == old) return;
-  if (name.size() > 1 && name.back() == '.' && name.find('.') == name.size() - 1) name.pop_back();
-  if (!plat::IsValidDosName(name)) {
-    s.pendingError = "@X0FN@X07ot a DOS file name: up to 8 characters, a dot and 3, no path@X0F!";
+  const std::optional<std::string> cut = CutToDosName(UpperCase(*typed));
+  if (!cut) {
+    s.pendingError = "@X0FN@X07ot a DOS file name: no path, wildcard or blank@X0F!";
     return;
   }
+  const std::string& name = *cut;
+  if (name == old) return;
   const NameParts parts = SplitName(name, kMaxNameLength);
   EnsureChecked(s, e);
   if (IsFileEntry(e)) {
@@ -274,9 +298,10 @@ void TouchEntriesBody(EditAreaState& s) {
   std::optional<std::string> typed =
       AskLine("@X0FN@X07ew file date @X0F: ", 17, TodayText(), 8);
   if (!typed || typed->empty()) return;
-  std::optional<DosDate> date = ParseTouchDate(*typed);
+  std::string error;
+  std::optional<DosDate> date = ParseTouchDate(*typed, error);
   if (!date) {
-    s.pendingError = "@X0FN@X07ot a valid date (1980 to 2107)@X0F!";
+    s.pendingError = error;
     return;
   }
   s.changed = true;

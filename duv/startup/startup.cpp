@@ -90,6 +90,18 @@ int RunListAction(ListKind kind, char tag) {
   return CompileListDefinition(kind, index, g_settings);
 }
 
+// Cron and the command line see a failing batch file: exit code 1 and a
+// line naming its exit status.
+int RunUpdateAction() {
+  WriteLog("Running DUVUPDAT.BAT");
+  const int status = UpdateFilebase();
+  if (status == 0) return 0;
+  const std::string text = status < 0 ? std::string("Error : DUVUPDAT.BAT could not be run !")
+                                      : "Error : DUVUPDAT.BAT ended with exit status " +
+                                            std::to_string(status) + " !";
+  return Fail({text}, text);
+}
+
 int Dispatch(RunMode mode, char tag) {
   switch (mode) {
     case RunMode::EditAreas: MainMenu(MenuItem::EditAreas, true); return 0;
@@ -98,7 +110,7 @@ int Dispatch(RunMode mode, char tag) {
     case RunMode::FreqList: return RunListAction(*ListKindOfMode(mode), tag);
     case RunMode::Missing: WriteLog("Compiling missing list"); return CompileMissingList(g_settings);
     case RunMode::Orphans: WriteLog("Compiling orphans list"); return CompileOrphanList(g_settings);
-    case RunMode::Update: WriteLog("Running DUVUPDAT.BAT"); UpdateFilebase(); return 0;
+    case RunMode::Update: return RunUpdateAction();
     case RunMode::Usage: WriteUsage(); return 0;
     case RunMode::Menu: break;
   }
