@@ -7,6 +7,7 @@
 #include "common/version.h"
 #include "duv/areas/area_table.h"
 #include "duv/config/config.h"
+#include "duv/lists/html_site.h"
 #include "duv/lists/lists.h"
 #include "duv/startup/main_menu.h"
 #include "duv/startup/update_filebase.h"
@@ -139,7 +140,7 @@ std::string ProgramDirectory() {
   return WithSeparator(plat::HostToDos(plat::ExecutableDirectory()));
 }
 
-int RunDuv(const std::vector<std::string>& args) {
+int RunDuv(const std::vector<std::string>& args, const HtmlSiteOptions* site) {
   SetTextAttr(0x07);
   WriteStartupLogo();
 
@@ -167,6 +168,14 @@ int RunDuv(const std::vector<std::string>& args) {
 
   if (!BuildAreaTable(g_state.systemDir + "FILECFG.PRO") || AreaCount() == 0)
     return Fail({"Error : No file areas defined !", ""}, "Error : no file areas defined !");
+
+  if (site) {
+    WriteLog("Writing HTML site " + site->dir);
+    const int code = WriteHtmlSite(*site, g_settings, TodayFromClock());
+    ReleaseAreaTable();
+    SetCursorShape(kCursorUnderline);
+    return code;
+  }
 
   RunMode mode = g_settings.StartinEditAreas ? RunMode::EditAreas : RunMode::Menu;
   if (!args.empty()) mode = RunModeOfAction(first.empty() ? '\0' : first[0]);
