@@ -12,6 +12,10 @@ struct Settings;
 #include <string>
 #include <string_view>
 
+namespace plat {
+class DirHandle;
+}
+
 inline constexpr size_t kMaxString = 255;
 
 // The first max characters of s (the cut every short-string field makes).
@@ -98,6 +102,10 @@ bool MakeDirPath(std::string_view dir);
 bool CreateFileWithPath(std::string_view fileName);
 // New date for the file; its time of day stays. Throws plat::IoError.
 void SetFileDate(std::string_view fileName, int day, int month, int year);
+// The same for the file called name in a directory held open (shown as
+// fileName in an error).
+void SetFileDate(plat::DirHandle& dir, std::string_view name, std::string_view fileName, int day,
+                 int month, int year);
 // The drive letter (any case) is a CD-ROM drive.
 bool IsCDROMDrive(char letter);
 

@@ -20,7 +20,7 @@
 #include "duv/lists/lists.h"
 #include "platform/dosfs.h"
 #include "platform/staged_dir.h"
-#include "platform/terminal.h"
+#include "platform/charset.h"
 
 namespace {
 
@@ -313,7 +313,7 @@ void AppendJsonString(std::string& out, std::string_view cp437) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
       case '\t': out += "\\t"; break;
-      default: plat::AppendCp437Glyph(out, static_cast<uint8_t>(c), true); break;
+      default: plat::AppendCp437Glyph(out, static_cast<uint8_t>(c), plat::Charset::Utf8); break;
     }
   }
   out += '"';

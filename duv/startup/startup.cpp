@@ -1,5 +1,6 @@
 #include "duv/startup/startup.h"
 
+#include <cstdio>
 #include <optional>
 
 #include "common/settings.h"
@@ -184,6 +185,14 @@ int RunDuv(const std::vector<std::string>& args, const HtmlSiteOptions* site) {
                 "Error : list tag missing on command line !");
   char tag = 0;
   if (!args.empty() && !second.empty()) tag = UpperCase(second.substr(0, 1))[0];
+  // A terminal that cannot place the cursor cannot show the menu; the batch
+  // actions write console lines and work on it.
+  std::string term;
+  if ((mode == RunMode::EditAreas || mode == RunMode::Menu) && plat::TerminalPlacesNoCursor(term)) {
+    std::fprintf(stderr, "duv: this terminal (TERM=%s) cannot place the cursor; the batch actions work\n",
+                 term.c_str());
+    return 1;
+  }
   // Without a terminal the menu would read the end of its input as ESC and
   // end at once with success: a nightly job that forgot its action must fail.
   if ((mode == RunMode::EditAreas || mode == RunMode::Menu) && !plat::ActiveBackend().IsInteractive())
