@@ -121,7 +121,7 @@ void RunHurlWizardBody(EditAreaState& s) {
   ShowBusyLine(" HurlWizard...");
   plat::Delay(300);
   s.redrawAll = true;
-  FilesBbsAppender appender;
+  FilesBbsAppender appender(FilesBbsRulesOf(g_settings));
   bool stop = false;
   if (s.list.taggedCount == 0) {
     if (s.Count() == 0) return;
