@@ -38,6 +38,15 @@ static size_t ClampWidth(int n) {
   return static_cast<size_t>(std::clamp(n, 0, static_cast<int>(kMaxString)));
 }
 
+std::string Concat(std::initializer_list<std::string_view> parts) {
+  size_t size = 0;
+  for (std::string_view p : parts) size += p.size();
+  std::string s;
+  s.reserve(size);
+  for (std::string_view p : parts) s.append(p);
+  return s;
+}
+
 std::string CharString(char c, int count) { return std::string(ClampWidth(count), c); }
 
 std::string PadRight(std::string_view s, char fill, int width) {
@@ -279,12 +288,27 @@ bool CreateFileWithPath(std::string_view fileName) {
   return true;
 }
 
+namespace {
+// The packed stamp with its date replaced, the time of day kept.
+uint32_t WithDate(uint32_t stamp, int day, int month, int year) {
+  uint32_t date = (static_cast<uint32_t>(year - 1980) & 0x7F) << 9 |
+                  (static_cast<uint32_t>(month) & 0x0F) << 5 | (static_cast<uint32_t>(day) & 0x1F);
+  return date << 16 | (stamp & 0xFFFF);
+}
+}  // namespace
+
 void SetFileDate(std::string_view fileName, int day, int month, int year) {
   std::optional<uint32_t> stamp = plat::GetFileDosTime(fileName);
   if (!stamp) throw plat::IoError("get date", std::string(fileName), "file not found");
-  uint32_t date = (static_cast<uint32_t>(year - 1980) & 0x7F) << 9 |
-                  (static_cast<uint32_t>(month) & 0x0F) << 5 | (static_cast<uint32_t>(day) & 0x1F);
-  if (!plat::SetFileDosTime(fileName, date << 16 | (*stamp & 0xFFFF)))
+  if (!plat::SetFileDosTime(fileName, WithDate(*stamp, day, month, year)))
+    throw plat::IoError("set date", std::string(fileName), "cannot set the file date");
+}
+
+void SetFileDate(plat::DirHandle& dir, std::string_view name, std::string_view fileName, int day,
+                 int month, int year) {
+  std::optional<plat::FileStatus> st = dir.Stat(name);
+  if (!st) throw plat::IoError("get date", std::string(fileName), "file not found");
+  if (!dir.SetDosTime(name, WithDate(st->dosTime, day, month, year)))
     throw plat::IoError("set date", std::string(fileName), "cannot set the file date");
 }
 

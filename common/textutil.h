@@ -7,10 +7,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "common/settings.h"
+
+namespace plat {
+class DirHandle;
+}
 
 inline constexpr size_t kMaxString = 255;
 
@@ -22,6 +27,10 @@ std::string UpperCase(std::string_view s);   // only a-z change
 std::string LowerCase(std::string_view s);   // only A-Z change
 std::string TrimSpaces(std::string_view s);  // leading/trailing character 32 only
 std::string CharString(char c, int count);   // count is clamped to 0..255
+// The parts joined, the result sized once. A literal in front of a returned
+// string ("[" + f()) makes the string move its bytes to insert at the front,
+// which g++ 12 at -O3 also misreads as an overlapping copy (-Wrestrict).
+std::string Concat(std::initializer_list<std::string_view> parts);
 // Fill up to width, then cut to exactly width (PadLeft keeps the first width
 // characters).
 std::string PadRight(std::string_view s, char fill, int width);
@@ -94,6 +103,10 @@ bool MakeDirPath(std::string_view dir);
 bool CreateFileWithPath(std::string_view fileName);
 // New date for the file; its time of day stays. Throws plat::IoError.
 void SetFileDate(std::string_view fileName, int day, int month, int year);
+// The same for the file called name in a directory held open (shown as
+// fileName in an error).
+void SetFileDate(plat::DirHandle& dir, std::string_view name, std::string_view fileName, int day,
+                 int month, int year);
 // The drive letter (any case) is a CD-ROM drive.
 bool IsCDROMDrive(char letter);
 

@@ -221,7 +221,7 @@ Step Recover(Host& host, const UopConfig& cfg, const Paths& p, const std::string
     host.Delete(p.journal);
     return Step::Go;
   }
-  if (j.user != user) {
+  if (j.user != CutString(user, kJournalUserField - 1)) {
     // Only that user's record can tell whether the last record reached it.
     if (!j.waitLogged) {
       host.Log(0, "DUVUOP : Records of %s on this node wait for their next logon", {PrintableText(j.user)});

@@ -1,6 +1,7 @@
 #include "duvuop/journal.h"
 
 #include "common/binfield.h"
+#include "common/textutil.h"
 
 namespace uop {
 namespace {
@@ -45,7 +46,7 @@ bool DecodeJournal(std::string_view bytes, Journal& j) {
   const uint32_t count = GetU32(bytes, kJournalCountOffset);
   const size_t recordsEnd = kJournalHeaderSize + static_cast<size_t>(count) * kRewardRecordSize;
   if (count == 0 || count > (bytes.size() - kJournalHeaderSize) / kRewardRecordSize) return false;
-  j.user = GetZString(bytes, kJournalUserOffset, kJournalUserField);
+  j.user = CutString(GetZString(bytes, kJournalUserOffset, kJournalUserField), kJournalUserField - 1);
   j.start = j.last = GetState(bytes, kJournalStateOffset);
   j.records.reserve(count);
   for (size_t off = kJournalHeaderSize; off < recordsEnd; off += kRewardRecordSize)

@@ -6,7 +6,8 @@
 // Layout, little-endian, each field at its offset:
 //   header (62 bytes)
 //     0  8  "DUVUOPJ1"
-//     8 36  user name, zero-terminated (the name in the user record)
+//     8 36  user name, zero-terminated (the name in the user record, cut
+//           to 35 characters)
 //    44  4  number of records
 //    48 14  the user's state when the records were taken (see below)
 //   the records, 54 bytes each as in DUV.UOP

@@ -50,11 +50,13 @@ void Transfer(EditAreaState& s, bool hurl) {
   if (!target || RefuseOwnListing(s, *target)) return;
   if (!EnsureTargetDirectory(target->dir)) return;
 
+  TransferDirs dirs;
+  if (!OpenTransferDirs(s, *target, dirs)) return;
   int64_t needed = 0;
   for (auto& e : s.list.entries) {
     if (tagged && !e->IsTagged()) continue;
     if (!tagged && e.get() != &s.Current()) continue;
-    EnsureChecked(s, *e);
+    if (e->NeedsStatusCheck()) CheckFileStatus(*e, dirs.from, s.layout);
     needed += e->size;
   }
   if (!EnoughSpaceAt(target->dir, needed)) return;
@@ -75,7 +77,7 @@ void Transfer(EditAreaState& s, bool hurl) {
     e->flags &= ~kEntryWorkMark;
     if (tagged ? e->IsTagged() : e.get() == &s.Current()) entries.push_back(e.get());
   }
-  const int failed = TransferEntries(s, entries, *target, appender, hurl);
+  const int failed = TransferEntries(s, entries, dirs, *target, appender, hurl);
 
   if (hurl) {
     for (int i = s.Count() - 1; i >= 0; --i) {

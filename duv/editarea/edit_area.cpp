@@ -72,7 +72,6 @@ bool SaveEditedArea(EditAreaState& s, bool sortFirst) {
     return false;
   }
   if (sortFirst && g_settings.AutoSort != 0) {
-    ShowBusyLine(" Sorting files...");
     AutoSort(s.list, s.area, s.layout);
     s.redrawPage = true;
   }

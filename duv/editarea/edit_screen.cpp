@@ -82,7 +82,7 @@ void DrawEntryRow(EditAreaState& s, int index) {
     restAttr = tagged ? g.EATaggedFilenameColor : g.EAFilenameColor;
   }
   PutCells(1, row, std::string(1, tagged ? g.EATagFlag : ' '), flagAttr);
-  PutCells(2, row, " " + PadRight(e.name, ' ', 8) + " " + PadRight(e.extension, ' ', 3) + "  ", restAttr);
+  PutCells(2, row, Concat({" ", PadRight(e.name, ' ', 8), " ", PadRight(e.extension, ' ', 3), "  "}), restAttr);
   DrawEntryDetails(e, row);
 }
 

@@ -130,6 +130,7 @@ void SortDialog(EditAreaState& s, std::optional<EntryRange> range) {
 
 void AutoSort(EntryList& list, const FileCfgRecord& area, FilesBbsLayout layout) {
   if (g_settings.AutoSort == 0) return;
+  ShowSortingNotice();
   CheckRangeStatus(list, 0, list.Count() - 1, area, layout);
   SortRange(list, 0, list.Count() - 1, g_settings.AutoSort);
 }

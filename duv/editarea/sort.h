@@ -36,8 +36,8 @@ void CheckRangeStatus(EntryList& list, int first, int last, const FileCfgRecord&
 // marked changed only when a sort was done.
 void SortDialog(EditAreaState& s, std::optional<EntryRange> range = std::nullopt);
 
-// The sort before an area is saved on leaving: the whole list by the AutoSort
-// mode (nothing when it is 0).
+// The sort before an area is saved on leaving: the "Sorting files..." line,
+// then the whole list by the AutoSort mode (nothing when it is 0).
 void AutoSort(EntryList& list, const FileCfgRecord& area, FilesBbsLayout layout);
 
 // The O command's question: sort the whole area, or mark a range first.

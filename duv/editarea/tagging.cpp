@@ -208,8 +208,11 @@ void CheckStatusOf(EntryList& list, const FileCfgRecord& area, FilesBbsLayout la
   for (const auto& e : list.entries)
     if (e->NeedsStatusCheck() && which(*e)) ++needed;
   if (needed <= kLookupsBeforeListing) {
+    // A few: one status call each in the directory resolved once.
+    plat::DirHandle dir;
+    if (needed > 0) OpenAreaDirectory(dir, area.filePath);
     for (const auto& e : list.entries)
-      if (e->NeedsStatusCheck() && which(*e)) CheckFileStatus(*e, area, layout);
+      if (e->NeedsStatusCheck() && which(*e)) CheckFileStatus(*e, dir, layout);
     return;
   }
   AreaDirectory dir(area);

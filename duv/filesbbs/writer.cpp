@@ -67,9 +67,9 @@ std::string FormatEntry(const FileEntry& e, uint8_t dateFormat, FilesBbsLayout l
   };
   switch (layout) {
     case FilesBbsLayout::FE: break;
-    case FilesBbsLayout::FDSE: addDate(); out += " " + SizeField(e.size); break;
-    case FilesBbsLayout::FSDE: out += " " + SizeField(e.size); addDate(); break;
-    case FilesBbsLayout::FSE: out += " " + SizeField(e.size); break;
+    case FilesBbsLayout::FDSE: addDate(); out += Concat({" ", SizeField(e.size)}); break;
+    case FilesBbsLayout::FSDE: out += Concat({" ", SizeField(e.size)}); addDate(); break;
+    case FilesBbsLayout::FSE: out += Concat({" ", SizeField(e.size)}); break;
     case FilesBbsLayout::FDE: addDate(); break;
   }
   if (rules.writeDownloadCounters) out += " [" + TwoDigits(e.downloadCounter) + "]";

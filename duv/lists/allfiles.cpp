@@ -92,7 +92,7 @@ std::string NameColumn(const FileEntry& e) { return PadRight(e.name + "." + e.ex
 
 std::string CounterColumn(const FileEntry& e, const Settings& s) {
   if (!s.AllFilesWriteDLCounters) return "";
-  return "[" + PadLeft(std::to_string(e.downloadCounter % 100), '0', 2) + "] ";
+  return Concat({"[", PadLeft(std::to_string(e.downloadCounter % 100), '0', 2), "] "});
 }
 
 std::string EntryDate(const FileEntry& e, const Settings& s) {

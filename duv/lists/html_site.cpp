@@ -20,7 +20,7 @@
 #include "duv/lists/lists.h"
 #include "platform/dosfs.h"
 #include "platform/staged_dir.h"
-#include "platform/terminal.h"
+#include "platform/charset.h"
 
 namespace {
 
@@ -313,7 +313,7 @@ void AppendJsonString(std::string& out, std::string_view cp437) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
       case '\t': out += "\\t"; break;
-      default: plat::AppendCp437Glyph(out, static_cast<uint8_t>(c), true); break;
+      default: plat::AppendCp437Glyph(out, static_cast<uint8_t>(c), plat::Charset::Utf8); break;
     }
   }
   out += '"';
@@ -326,11 +326,13 @@ std::map<int, SiteAreaState> ParseSiteState(std::string_view text) {
   for (size_t i = 1; i < lines.size(); ++i) {
     std::string_view line = lines[i];
     int64_t f[12];
+    uint64_t key = 0;
     size_t n = 0;
     while (n < 12 && !line.empty()) {
       const size_t sp = std::min(line.find(' '), line.size());
       const std::string_view word = line.substr(0, sp);
-      const auto r = n == 1 ? std::from_chars(word.data(), word.data() + word.size(), f[n], 16)
+      f[n] = 0;
+      const auto r = n == 1 ? std::from_chars(word.data(), word.data() + word.size(), key, 16)
                             : std::from_chars(word.data(), word.data() + word.size(), f[n]);
       if (r.ec != std::errc{} || r.ptr != word.data() + word.size()) break;
       ++n;
@@ -338,7 +340,7 @@ std::map<int, SiteAreaState> ParseSiteState(std::string_view text) {
     }
     if (n != 12 || !line.empty() || f[0] < 1 || f[0] > INT16_MAX) continue;
     SiteAreaState s;
-    s.key = static_cast<uint64_t>(f[1]);
+    s.key = key;
     s.builtDay = static_cast<int32_t>(std::clamp<int64_t>(f[2], INT32_MIN, INT32_MAX));
     s.validUntil = static_cast<int32_t>(std::clamp<int64_t>(f[3], INT32_MIN, INT32_MAX));
     s.files = f[4];

@@ -1,5 +1,6 @@
 #include "duv/startup/startup.h"
 
+#include <cstdio>
 #include <optional>
 
 #include "common/settings.h"
@@ -7,6 +8,7 @@
 #include "common/version.h"
 #include "duv/areas/area_table.h"
 #include "duv/config/config.h"
+#include "duv/lists/html_site.h"
 #include "duv/lists/lists.h"
 #include "duv/startup/main_menu.h"
 #include "duv/startup/update_filebase.h"
@@ -90,6 +92,18 @@ int RunListAction(ListKind kind, char tag) {
   return CompileListDefinition(kind, index, g_settings);
 }
 
+// Cron and the command line see a failing batch file: exit code 1 and a
+// line naming its exit status.
+int RunUpdateAction() {
+  WriteLog("Running DUVUPDAT.BAT");
+  const int status = UpdateFilebase();
+  if (status == 0) return 0;
+  const std::string text = status < 0 ? std::string("Error : DUVUPDAT.BAT could not be run !")
+                                      : "Error : DUVUPDAT.BAT ended with exit status " +
+                                            std::to_string(status) + " !";
+  return Fail({text}, text);
+}
+
 int Dispatch(RunMode mode, char tag) {
   switch (mode) {
     case RunMode::EditAreas: MainMenu(MenuItem::EditAreas, true); return 0;
@@ -98,7 +112,7 @@ int Dispatch(RunMode mode, char tag) {
     case RunMode::FreqList: return RunListAction(*ListKindOfMode(mode), tag);
     case RunMode::Missing: WriteLog("Compiling missing list"); return CompileMissingList(g_settings);
     case RunMode::Orphans: WriteLog("Compiling orphans list"); return CompileOrphanList(g_settings);
-    case RunMode::Update: WriteLog("Running DUVUPDAT.BAT"); UpdateFilebase(); return 0;
+    case RunMode::Update: return RunUpdateAction();
     case RunMode::Usage: WriteUsage(); return 0;
     case RunMode::Menu: break;
   }
@@ -127,7 +141,7 @@ std::string ProgramDirectory() {
   return WithSeparator(plat::HostToDos(plat::ExecutableDirectory()));
 }
 
-int RunDuv(const std::vector<std::string>& args) {
+int RunDuv(const std::vector<std::string>& args, const HtmlSiteOptions* site) {
   SetTextAttr(0x07);
   WriteStartupLogo();
 
@@ -156,6 +170,14 @@ int RunDuv(const std::vector<std::string>& args) {
   if (!BuildAreaTable(g_state.systemDir + "FILECFG.PRO", g_settings) || AreaCount() == 0)
     return Fail({"Error : No file areas defined !", ""}, "Error : no file areas defined !");
 
+  if (site) {
+    WriteLog("Writing HTML site " + site->dir);
+    const int code = WriteHtmlSite(*site, g_settings, TodayFromClock());
+    ReleaseAreaTable();
+    SetCursorShape(kCursorUnderline);
+    return code;
+  }
+
   RunMode mode = g_settings.StartinEditAreas ? RunMode::EditAreas : RunMode::Menu;
   if (!args.empty()) mode = RunModeOfAction(first.empty() ? '\0' : first[0]);
   if (ListKindOfMode(mode) && args.size() < 2)
@@ -163,6 +185,14 @@ int RunDuv(const std::vector<std::string>& args) {
                 "Error : list tag missing on command line !");
   char tag = 0;
   if (!args.empty() && !second.empty()) tag = UpperCase(second.substr(0, 1))[0];
+  // A terminal that cannot place the cursor cannot show the menu; the batch
+  // actions write console lines and work on it.
+  std::string term;
+  if ((mode == RunMode::EditAreas || mode == RunMode::Menu) && plat::TerminalPlacesNoCursor(term)) {
+    std::fprintf(stderr, "duv: this terminal (TERM=%s) cannot place the cursor; the batch actions work\n",
+                 term.c_str());
+    return 1;
+  }
   // Without a terminal the menu would read the end of its input as ESC and
   // end at once with success: a nightly job that forgot its action must fail.
   if ((mode == RunMode::EditAreas || mode == RunMode::Menu) && !plat::ActiveBackend().IsInteractive())

@@ -240,7 +240,11 @@ std::string TitleLine(std::string_view title, int width) { return HalfBlockLine(
 
 std::string BusyLine(std::string_view text) { return HalfBlockLine("@X0C", "@X4F", text, plat::kCols); }
 
-void ShowBusyLine(std::string_view text) { WriteAt(1, 1, BusyLine(text)); }
+// A busy line announces work that follows at once: it reaches the terminal first.
+void ShowBusyLine(std::string_view text) {
+  WriteAt(1, 1, BusyLine(text));
+  plat::Flush();
+}
 
 namespace {
 // Room on row 25 inside the frame: 80 columns less the two dashes and a

@@ -93,7 +93,7 @@ std::string KeyCap(std::string_view name, std::string_view desc = "");
 std::string TitleLine(std::string_view title, int width);
 // A busy line: the same in 0Ch and 4Fh, 80 columns ("@X0C" 221 "@X4F Sorting files...").
 std::string BusyLine(std::string_view text);
-// BusyLine(text) written on row 1.
+// BusyLine(text) written on row 1 and shown on the terminal at once.
 void ShowBusyLine(std::string_view text);
 
 // ---- I/O errors on row 25 -------------------------------------------------------------

@@ -549,4 +549,25 @@ TEST_F(EditAreaTest, MissingAreaPathQuestion) {
   EXPECT_EQ(ScreenRow(25), "\xC4\xC4 Path not found \xC4\xC4  Create the directory now ?");
 }
 
+// The busy line of a command that works on many entries reaches the
+// terminal before the work starts, not only the picture after it.
+TEST_F(EditAreaTest, BusyLinesAreShownBeforeTheWork) {
+  struct Case {
+    const char* keys;
+    const char* notice;
+    uint8_t autoSort;
+  };
+  for (const Case& c : {Case{"S M", " Selecting files...", 0}, Case{"ALT-W DOWN ENTER", " Sorting files...", 0},
+                        Case{"O A N A", " Sorting files...", 0}, Case{"INS ALT-S", " Sorting files...", 1}}) {
+    SCOPED_TRACE(c.keys);
+    g_settings.AutoSort = c.autoSort;
+    MakeArea({"B.ZIP        second", "A.ZIP        first"});
+    sb->presentedTopRows.clear();
+    Run(c.keys);
+    bool shown = false;
+    for (const std::string& row : sb->presentedTopRows) shown = shown || row.find(c.notice) != std::string::npos;
+    EXPECT_TRUE(shown);
+  }
+}
+
 }  // namespace
