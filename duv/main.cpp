@@ -11,5 +11,5 @@ int main(int argc, char** argv) {
   const DuvCommandLine line = ParseDuvCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (const std::optional<int> code = AnswerWithoutBoard(line, std::cout, std::cerr)) return *code;
   plat::UseTerminalBackend();
-  return RunAndRestoreTerminal([&] { return RunDuv(line.params); });
+  return RunAndRestoreTerminal([&] { return RunDuv(line.params, line.site ? &*line.site : nullptr); });
 }

@@ -1,6 +1,7 @@
 #include "duv/startup/command_line.h"
 
 #include <array>
+#include <charconv>
 
 #include "common/version.h"
 #include "platform/options.h"
@@ -9,6 +10,11 @@ namespace {
 
 // One row per option: how it is spelled and what it does to the command line.
 // apply gives an error text, or an empty one when the value is good.
+HtmlSiteOptions& Site(DuvCommandLine& l) {
+  if (!l.site) l.site.emplace();
+  return *l.site;
+}
+
 struct DuvOption {
   plat::OptionSpec spec;
   std::string (*apply)(DuvCommandLine& line, const std::string& value);
@@ -25,6 +31,26 @@ const std::array kOptions = {
                 if (l.run != DuvCommandLine::Run::Help) l.run = DuvCommandLine::Run::Version;
                 return std::string();
               }},
+    DuvOption{{"html-site", 0, "DIR", "write the board's web site into DIR (host or DOS path)"},
+              [](DuvCommandLine& l, const std::string& v) {
+                if (v.empty()) return std::string("--html-site needs a directory");
+                Site(l).dir = v;
+                return std::string();
+              }},
+    DuvOption{{"base-url", 0, "URL", "prefix of the file links of the web site"},
+              [](DuvCommandLine& l, const std::string& v) {
+                Site(l).baseUrl = v;
+                return std::string();
+              }},
+    DuvOption{{"max-level", 0, "N", "publish the areas of level N and below (default 0)"},
+              [](DuvCommandLine& l, const std::string& v) {
+                int n = -1;
+                const auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+                if (r.ec != std::errc{} || r.ptr != v.data() + v.size() || n < 0 || n > 65535)
+                  return "--max-level needs a level from 0 to 65535, not '" + v + "'";
+                Site(l).maxLevel = n;
+                return std::string();
+              }},
 };
 
 std::vector<plat::OptionSpec> Specs() {
@@ -35,6 +61,7 @@ std::vector<plat::OptionSpec> Specs() {
 
 constexpr const char* kSynopsis =
     "Usage: duv [ACTION [TAG]]\n"
+    "       duv --html-site DIR [--base-url URL] [--max-level N]\n"
     "       duv --help | --version\n";
 
 std::string HelpText() {
@@ -77,6 +104,11 @@ DuvCommandLine ParseDuvCommandLine(const std::vector<std::string>& args) {
     }
   }
   line.params = parsed.operands;
+  if (line.site && line.run == DuvCommandLine::Run::Board) {
+    if (line.site->dir.empty()) line.error = "--base-url and --max-level go with --html-site DIR";
+    else if (!line.params.empty()) line.error = "--html-site takes no action letter";
+    if (!line.error.empty()) line.run = DuvCommandLine::Run::Error;
+  }
   return line;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "duv/lists/html_site.h"
+
 struct DuvCommandLine {
   enum class Run {
     Board,    // the action of params, or the main menu without one
@@ -17,6 +19,9 @@ struct DuvCommandLine {
   };
   Run run = Run::Board;
   std::vector<std::string> params;  // action and tag; only their first characters count
+  // --html-site DIR (with --base-url, --max-level): the web site of the board
+  // instead of an action.
+  std::optional<HtmlSiteOptions> site;
   std::string error;
 };
 

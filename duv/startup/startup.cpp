@@ -1,5 +1,6 @@
 #include "duv/startup/startup.h"
 
+#include <cstdio>
 #include <optional>
 
 #include "common/settings.h"
@@ -7,6 +8,7 @@
 #include "common/version.h"
 #include "duv/areas/area_table.h"
 #include "duv/config/config.h"
+#include "duv/lists/html_site.h"
 #include "duv/lists/lists.h"
 #include "duv/startup/main_menu.h"
 #include "duv/startup/update_filebase.h"
@@ -180,7 +182,7 @@ std::string ProgramDirectory() {
   return WithSeparator(plat::HostToDos(plat::ExecutableDirectory()));
 }
 
-int RunDuv(const std::vector<std::string>& args) {
+int RunDuv(const std::vector<std::string>& args, const HtmlSiteOptions* site) {
   SetTextAttr(0x07);
   WriteStartupLogo();
 
@@ -209,9 +211,17 @@ int RunDuv(const std::vector<std::string>& args) {
   std::string second = args.size() > 1 ? args[1] : std::string();
   WriteLog(std::string("DUV ") + kDuvVersion + "  -  command line : DUV " + first + " " + second);
 
-  if (!BuildAreaTable(g_state.systemDir + "FILECFG.PRO") || AreaCount() == 0)
+  if (!BuildAreaTable(g_state.systemDir + "FILECFG.PRO", g_settings) || AreaCount() == 0)
     return Fail({"Error : No file areas defined !", ""},
                 "no file areas in " + plat::DescribePath(FileCfgPath()), "Error : no file areas defined !");
+
+  if (site) {
+    WriteLog("Writing HTML site " + site->dir);
+    const int code = WriteHtmlSite(*site, g_settings, TodayFromClock());
+    ReleaseAreaTable();
+    SetCursorShape(kCursorUnderline);
+    return code;
+  }
 
   RunMode mode = g_settings.StartinEditAreas ? RunMode::EditAreas : RunMode::Menu;
   if (!args.empty()) mode = RunModeOfAction(first.empty() ? '\0' : first[0]);
@@ -221,6 +231,14 @@ int RunDuv(const std::vector<std::string>& args) {
                 "Error : list tag missing on command line !");
   char tag = 0;
   if (!args.empty() && !second.empty()) tag = UpperCase(second.substr(0, 1))[0];
+  // A terminal that cannot place the cursor cannot show the menu; the batch
+  // actions write console lines and work on it.
+  std::string term;
+  if ((mode == RunMode::EditAreas || mode == RunMode::Menu) && plat::TerminalPlacesNoCursor(term)) {
+    std::fprintf(stderr, "duv: this terminal (TERM=%s) cannot place the cursor; the batch actions work\n",
+                 term.c_str());
+    return 1;
+  }
   // Without a terminal the menu would read the end of its input as ESC and
   // end at once with success: a nightly job that forgot its action must fail.
   if ((mode == RunMode::EditAreas || mode == RunMode::Menu) && !plat::ActiveBackend().IsInteractive())

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+struct HtmlSiteOptions;
+
 // What a run of DUV does: one action of the command line, the usage text, or
 // the main menu.
 enum class RunMode { EditAreas, AllFiles, NewFiles, FreqList, Missing, Orphans, Update, Usage, Menu };
@@ -20,7 +22,8 @@ std::string ProgramDirectory();
 
 // The whole program: arguments without the program name. Returns the exit
 // code. The caller has chosen the console back end.
-int RunDuv(const std::vector<std::string>& args);
+// With site, the web site of the board is written instead of an action.
+int RunDuv(const std::vector<std::string>& args, const HtmlSiteOptions* site = nullptr);
 
 // Runs the program body and puts the terminal back however it ends. An
 // exception that escapes the body (the I/O error with which DOS would have

@@ -400,3 +400,48 @@ TEST_F(DuvBinary, MenuWithoutATerminalFailsInsteadOfEndingSilently) {
 }
 
 }  // namespace
+
+namespace {
+
+// The web site: its options, a run from the command line and a failed one.
+TEST_F(DuvBinary, HtmlSiteFromTheCommandLine) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* err;
+  };
+  const Case bad[] = {
+      {{"--base-url", "http://x/"}, "duv: --base-url and --max-level go with --html-site DIR\n"},
+      {{"--max-level", "5"}, "duv: --base-url and --max-level go with --html-site DIR\n"},
+      {{"--html-site", "W", "M"}, "duv: --html-site takes no action letter\n"},
+      {{"--html-site", "W", "--max-level", "x"}, "duv: --max-level needs a level from 0 to 65535, not 'x'\n"},
+      {{"--html-site", "W", "--max-level", "70000"}, "duv: --max-level needs a level from 0 to 65535"},
+      {{"--html-site", ""}, "duv: --html-site needs a directory\n"},
+      {{"--html-site"}, "duv: option --html-site"},
+  };
+  for (const Case& c : bad) {
+    SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+    const RunResult r = Run(c.args, false);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err.substr(0, std::string(c.err).size()), c.err) << r.err;
+  }
+  EXPECT_NE(Run({"--help"}, false).out.find("--html-site DIR"), std::string::npos);
+
+  MakeBoard(BasicCfg());
+  WriteFile(root / "FILES" / "FILES1.BBS", "ONE.ZIP      [00] The only file\r\n");
+  WriteFile(root / "FILES" / "ONE.ZIP", "1");
+  fs::create_directories(root / "WWW");
+  const std::string site = (root / "WWW" / "FILES").string();
+  const RunResult ok = Run({"--html-site", site, "--base-url", "http://bbs/f/", "--max-level", "0"});
+  EXPECT_EQ(ok.code, 0) << ok.out;
+  EXPECT_NE(AfterLogo(ok.out).find("HTML site " + site + "\n1 : Area 1\n"), std::string::npos) << ok.out;
+  EXPECT_NE(ReadFile(root / "WWW" / "FILES" / "AREA0001.HTM").find("<a href=\"http://bbs/f/ONE.ZIP\">"),
+            std::string::npos);
+  EXPECT_NE(ReadFile(root / "DUV.LOG").find("DUV  Writing HTML site " + site + "\r\n"), std::string::npos);
+
+  const RunResult failed = Run({"--html-site", (root / "NOWHERE" / "FILES").string()});
+  EXPECT_EQ(failed.code, 1);
+  EXPECT_NE(failed.out.find("Error : "), std::string::npos) << failed.out;
+  EXPECT_FALSE(fs::exists(root / "NOWHERE"));
+}
+
+}  // namespace
