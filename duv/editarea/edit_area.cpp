@@ -133,7 +133,10 @@ AreaExit EditArea(int areaIndex) {
       s.messageShown = false;
       s.redrawStatus = true;
     }
-    HandleEditKey(s, key);
+    if (!key.IsMouse())
+      HandleEditKey(s, key);
+    else if (MoveByMouse(s, key))
+      HandleEditKey(s, plat::CharKey(plat::kKeyEnter));
   }
   return s.quitProgram ? AreaExit::LeaveProgram : AreaExit::ToSelection;
 }
