@@ -62,7 +62,7 @@ void Transfer(EditAreaState& s, bool hurl) {
   if (!EnoughSpaceAt(target->dir, needed)) return;
 
   // The target listing must take entries before any file moves.
-  FilesBbsAppender appender;
+  FilesBbsAppender appender(FilesBbsRulesOf(g_settings));
   if (target->area) {
     try {
       appender.Prepare(target->area->listPath);

@@ -77,7 +77,7 @@ bool SaveEditedArea(EditAreaState& s, bool sortFirst) {
   }
   try {
     ShowSaveNotice();
-    SaveFilesBbs(s.list, s.area.listPath, s.area.dateFormat, s.layout);
+    SaveFilesBbs(s.list, s.area.listPath, s.area.dateFormat, s.layout, FilesBbsRulesOf(g_settings));
   } catch (const plat::IoError& e) {
     s.pendingError = IoErrorText("Cannot save", e, e.file.empty() ? s.area.listPath : e.file);
     s.redrawHeader = true;
@@ -117,7 +117,7 @@ AreaExit EditArea(int areaIndex) {
   s.statusBar = std::min<int>(g_settings.DefaultStatusBar, kStatusBars - 1);
 
   // One read for the layout and the entries.
-  const bool read = LoadFilesBbs(s.list, s.area, s.layout);
+  const bool read = LoadFilesBbs(s.list, s.area, s.layout, FilesBbsRulesOf(g_settings));
   s.overflow = s.list.Truncated();
   s.unreadable = !read && plat::PathExists(s.area.listPath);
   if (!CheckAreaPath(s.areaPath)) return AreaExit::ToSelection;

@@ -255,10 +255,11 @@ void AdoptFilesBody(EditAreaState& s) {
   const std::tm today = plat::LocalTimeNow();
   const int first = s.Count();
   int left = 0;
+  const FilesBbsRules rules = FilesBbsRulesOf(g_settings);
   plat::DirHandle dir;  // for TouchAdopted: the directory resolved once
   if (g_settings.TouchAdopted) OpenAreaDirectory(dir, s.areaPath);
   for (const plat::DirEntry& f : found) {
-    if (IsIgnoredFile(f.name)) continue;
+    if (IsIgnoredFile(rules, f.name)) continue;
     const NameParts parts = SplitName(f.name, kMaxNameLength);
     if (!listed.insert(parts.base + "." + CutString(parts.ext, kMaxExtLength)).second) continue;
     if (s.Count() >= kMaxEntries) {

@@ -166,7 +166,7 @@ void RunHurlWizardBody(EditAreaState& s) {
   ShowBusyLine(" HurlWizard...");
   plat::Delay(300);
   s.redrawAll = true;
-  FilesBbsAppender appender;
+  FilesBbsAppender appender(FilesBbsRulesOf(g_settings));
   WizardDirs dirs;
   bool stop = false;
   if (s.list.taggedCount == 0) {

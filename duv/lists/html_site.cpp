@@ -173,7 +173,7 @@ class AreaBuilder {
     AppendHtmlPageHead(page_, out.area, c.settings);
     page_ += kNavigation;
     page_ += "<pre>\r\n";
-    areaName_ = ListAreaName(out.area);
+    areaName_ = ListAreaName(out.area, c.settings);
   }
 
   void Add(const FileEntry& e) {
@@ -259,7 +259,7 @@ std::string FramedPage(std::string_view title, const std::string& body, const Ht
   std::string page;
   IncludeValues head;
   head.d = std::string(title);
-  AppendHtmlInclude(page, s.HTMLHead, head);
+  AppendHtmlInclude(page, s, s.HTMLHead, head);
   page += kNavigation;
   page += body;
   AppendHtmlPageFoot(page, counts, s);
@@ -272,12 +272,12 @@ std::string IndexPage(const std::vector<SiteArea>& areas, const Settings& s) {
   HtmlPageCounts total;
   for (const SiteArea& a : areas) {
     const SiteAreaState& st = a.state;
-    const std::string name = CutString(ListAreaName(a.area), kIndexNameWidth);
+    const std::string name = CutString(ListAreaName(a.area, s), kIndexNameWidth);
     body += PadLeft(std::to_string(a.area.recordNumber), ' ', 5) + "  <a href=\"" + a.page + "\">";
     AppendHtmlEscaped(body, name);
     body += "</a>" + std::string(kIndexNameWidth - name.size(), ' ');
-    body += PadLeft(FormatCount(st.files), ' ', 8) + " files " +
-            PadLeft(FormatCount(st.bytes), ' ', 15) + " bytes  ";
+    body += PadLeft(FormatThousands(st.files, s.CommaChar), ' ', 8) + " files " +
+            PadLeft(FormatThousands(st.bytes, s.CommaChar), ' ', 15) + " bytes  ";
     if (st.newestDay >= 0) body += "<i>" + HtmlEscape(ListDateOf(st.newestD, st.newestM, st.newestY, s)) + "</i>";
     body += kEol;
     total.files += st.files;
@@ -400,7 +400,7 @@ int WriteHtmlSite(const HtmlSiteOptions& o, const Settings& s, const ListDay& to
           ParseNewRows(*rows, a.newRows) && site.KeepPublished(a.page) &&
           site.KeepPublished(JsonFragmentName(area.recordNumber))) {
         a.state = old->second;
-        ShowCompileProgress(area.recordNumber, ListAreaName(area));
+        ShowCompileProgress(area.recordNumber, ListAreaName(area, s));
       } else {
         site.Discard(a.page);  // when only some of its files were there
         site.Discard(JsonFragmentName(area.recordNumber));
@@ -417,7 +417,7 @@ int WriteHtmlSite(const HtmlSiteOptions& o, const Settings& s, const ListDay& to
     size_t next = 0;
     ForEachAreaRead(
         [&](const FileCfgRecord& area) { return rebuild.count(area.recordNumber) != 0; },
-        AreaReading::CheckedEntries, [&](const FileCfgRecord& area, AreaRead& read) {
+        AreaReading::CheckedEntries, s, [&](const FileCfgRecord& area, AreaRead& read) {
           while (areas[next].area.recordNumber != area.recordNumber) ++next;
           SiteArea& a = areas[next];
           AreaBuilder builder(a, context);

@@ -167,7 +167,7 @@ int RunDuv(const std::vector<std::string>& args, const HtmlSiteOptions* site) {
   std::string second = args.size() > 1 ? args[1] : std::string();
   WriteLog(std::string("DUV ") + kDuvVersion + "  -  command line : DUV " + first + " " + second);
 
-  if (!BuildAreaTable(g_state.systemDir + "FILECFG.PRO") || AreaCount() == 0)
+  if (!BuildAreaTable(g_state.systemDir + "FILECFG.PRO", g_settings) || AreaCount() == 0)
     return Fail({"Error : No file areas defined !", ""}, "Error : no file areas defined !");
 
   if (site) {

@@ -13,6 +13,7 @@
 #include "duv/state.h"
 #include "platform/dosfs.h"
 #include "tests/editarea/edit_area_fixture.h"
+#include "tests/support/listing_files.h"
 
 namespace fs = std::filesystem;
 
@@ -428,7 +429,7 @@ TEST_F(EditAreaTest, SaveShowsTheWritingNotice) {
   MakeArea({Line("A.ZIP", "Alpha")});
   EditAreaState s;
   s.area = *ReadFileCfgRecord(FileCfgPath(), 1);
-  ReadFilesBbs(s.list, s.area.listPath, s.area.dateFormat, s.layout);
+  ReadFilesBbs(s.list, s.area.listPath, s.area.dateFormat, s.layout, FilesBbsRulesOf(g_settings));
   const int64_t before = sb->clockMs;
   ASSERT_TRUE(SaveEditedArea(s, false));
   EXPECT_EQ(ScreenRow(1), "\xDD Writing FILES.BBS...");
