@@ -144,7 +144,7 @@ TEST_F(AreaTable, ManyRecordsAcrossReads) {
                         : pbgen::EncodeAreaRecord(Area("Area " + std::to_string(n), "C:\\A" + std::to_string(n) + "\\"));
   bytes += pbgen::EncodeAreaRecord(Area("Partial", "C:\\P\\")).substr(0, 100);
   Write(bytes);
-  ASSERT_TRUE(BuildAreaTable(path_));
+  ASSERT_TRUE(BuildAreaTable(path_, g_settings));
   ASSERT_EQ(AreaCount(), records - records / 7);
   for (int i = 0; i < AreaCount(); ++i) {
     const int n = i + 1 + i / 6;  // every 7th record is empty
