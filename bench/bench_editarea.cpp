@@ -40,7 +40,7 @@ struct Board {
     std::ofstream(dir / "FILECFG.PRO", std::ios::binary) << pbgen::BuildFileCfg(board);
     g_state.systemDir = dir.string() + "/";
     g_state.startDir = dir.string();
-    BuildAreaTable(FileCfgPath());
+    BuildAreaTable(FileCfgPath(), g_settings);
     plat::UseScriptedBackend();
     plat::EnterFullScreen();
   }

@@ -58,7 +58,7 @@ void Board(const fs::path& sys, const fs::path& src, const fs::path& dst) {
   std::ofstream(sys / "FILECFG.PRO", std::ios::binary) << pbgen::BuildFileCfg(board);
   g_state.systemDir = sys.string() + "/";
   g_state.startDir = sys.string();
-  BuildAreaTable(FileCfgPath());
+  BuildAreaTable(FileCfgPath(), g_settings);
 }
 
 void Listing(const fs::path& dir, int count) {
@@ -70,7 +70,7 @@ EditAreaState Open(const fs::path& src) {
   EditAreaState s;
   s.area = *ReadFileCfgRecord(FileCfgPath(), 1);
   s.areaPath = src.string();
-  LoadFilesBbs(s.list, s.area, s.layout);
+  LoadFilesBbs(s.list, s.area, s.layout, FilesBbsRulesOf(g_settings));
   return s;
 }
 

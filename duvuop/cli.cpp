@@ -42,6 +42,8 @@ constexpr const char* kUsage =
 
 // Exit code of an option that is not in the table: the usage went to err.
 constexpr int kExitUnknownOption = 2;
+// A record could not be applied (a write failed); it waits for the next logon.
+constexpr int kExitLeftForNextLogon = 3;
 
 std::optional<int> Number(const std::string& s, int min, int max) {
   int v = 0;
@@ -146,7 +148,7 @@ int RunDuvuop(const std::vector<std::string>& args, std::ostream& out, std::ostr
     case RunResult::ConfigError: return 1;
     case RunResult::WriteFailed: break;
   }
-  return 2;
+  return kExitLeftForNextLogon;
 }
 
 }  // namespace uop

@@ -101,6 +101,7 @@ class DirHandle {
   int Fd() const { return fd_; }
   const std::string& Host() const { return host_; }
   uint64_t Device() const { return dev_; }
+  uint64_t Inode() const { return ino_; }
   // The directory's times again, so that changes made since by others show.
   void Refresh();
   // The spelling on the disk of the entry called name (one component; names
@@ -110,6 +111,12 @@ class DirHandle {
   std::optional<FileStatus> Stat(std::string_view name);
   // Same, with the spelling found on the disk.
   std::optional<FileStatus> Stat(std::string_view name, std::string& onDisk);
+  // DOS's erase of the entry called name, relative to the descriptor: never
+  // a directory, refused for a read-only file (as EraseFile); a symlink goes
+  // itself. ENOENT when there is no such entry, else 0 or the errno.
+  int Erase(std::string_view name);
+  // The file's packed DOS date-time set (as SetFileDosTime); false on failure.
+  bool SetDosTime(std::string_view name, uint32_t packed);
   // Names may be added and removed here (asked once per handle).
   bool Writable();
   // What killed runs left here has been swept (SweepStaleTemporaries).
@@ -119,6 +126,9 @@ class DirHandle {
   void Changed();
 
  private:
+  // The spelling on the disk of name, empty when there is none; st gets its
+  // status (fstatat with flags) when the lookup takes it.
+  std::string Lookup(std::string_view name, int flags, void* st);
   int fd_ = -1;
   int writable_ = -1;  // -1: not asked yet
   std::string host_;

@@ -9,7 +9,10 @@
 # prints the one apt-get line to run and exits 1. Exit 0: all present.
 set -euo pipefail
 job=${1:-}
-build_pkgs=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev)
+# libncurses-dev: the terminfo library (libtinfo) the terminal code links;
+# the entries of xterm, tmux, screen, linux and vt100 come with ncurses-base,
+# which every Debian system has.
+build_pkgs=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev)
 # The layer check is a python script; the sanitizer and fuzzer run time of
 # clang is its own package. The archivers DUV runs for descriptions (Info-ZIP,
 # arj, 7-Zip, lhasa for LZH) and the headless browser that opens the HTML

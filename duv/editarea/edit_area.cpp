@@ -64,7 +64,7 @@ void AskSaveAndLeave(EditAreaState& s) {
 
 bool SaveEditedArea(EditAreaState& s, bool sortFirst) {
   if (s.overflow) {
-    s.pendingError = "@X0FF@X07ILES.BBS not saved: it holds more than 5000 entries@X0F!";
+    s.pendingError = "@X0FF@X07ILES.BBS not saved: over 5000 entries@X0F!";
     return false;
   }
   if (s.unreadable) {
@@ -77,7 +77,7 @@ bool SaveEditedArea(EditAreaState& s, bool sortFirst) {
   }
   try {
     ShowSaveNotice();
-    SaveFilesBbs(s.list, s.area.listPath, s.area.dateFormat, s.layout);
+    SaveFilesBbs(s.list, s.area.listPath, s.area.dateFormat, s.layout, FilesBbsRulesOf(g_settings));
   } catch (const plat::IoError& e) {
     s.pendingError = IoErrorText("Cannot save", e, e.file.empty() ? s.area.listPath : e.file);
     s.redrawHeader = true;
@@ -117,23 +117,18 @@ AreaExit EditArea(int areaIndex) {
   s.statusBar = std::min<int>(g_settings.DefaultStatusBar, kStatusBars - 1);
 
   // One read for the layout and the entries.
-  const bool read = LoadFilesBbs(s.list, s.area, s.layout);
+  const bool read = LoadFilesBbs(s.list, s.area, s.layout, FilesBbsRulesOf(g_settings));
   s.overflow = s.list.Truncated();
   s.unreadable = !read && plat::PathExists(s.area.listPath);
   if (!CheckAreaPath(s.areaPath)) return AreaExit::ToSelection;
 
   if (s.overflow)
-    s.pendingError = "@X0FM@X07ore than 5000 entries: only the first 5000 are shown, saving is off@X0F!";
+    s.pendingError = "@X0FO@X07ver 5000 entries: first 5000 shown, no saving@X0F!";
   if (s.unreadable)
     s.pendingError = "@X0FF@X07ILES.BBS cannot be read: saving is off@X0F!";
   while (!s.leave) {
     RedrawEditScreen(s);
-    const plat::Key key = plat::ReadKey();
-    if (s.messageShown) {
-      s.messageShown = false;
-      s.redrawStatus = true;
-    }
-    HandleEditKey(s, key);
+    HandleEditKey(s, plat::ReadKey());
   }
   return s.quitProgram ? AreaExit::LeaveProgram : AreaExit::ToSelection;
 }

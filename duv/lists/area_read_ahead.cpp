@@ -43,7 +43,8 @@ struct Slot {
 
 class ReadAheadPool {
  public:
-  ReadAheadPool(int workers, AreaReading reading) : reading_(reading) {
+  ReadAheadPool(int workers, AreaReading reading, const Settings& settings)
+      : reading_(reading), settings_(settings), rules_(FilesBbsRulesOf(settings)) {
     for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
   }
 
@@ -77,7 +78,7 @@ class ReadAheadPool {
       std::unique_lock lock(m_);
       ready_.wait(lock, [&] { return s.done; });
     }
-    ShowCompileProgress(s.area.recordNumber, ListAreaName(s.area));
+    ShowCompileProgress(s.area.recordNumber, ListAreaName(s.area, settings_));
     if (s.error) std::rethrow_exception(s.error);
     WriteArea(s.area, *s.read, write);
     std::unique_ptr<Slot> written;
@@ -98,7 +99,7 @@ class ReadAheadPool {
         todo_.pop_front();
       }
       try {
-        s->read = std::make_unique<AreaRead>(s->area, reading_, true);
+        s->read = std::make_unique<AreaRead>(s->area, reading_, rules_, true);
       } catch (...) {
         s->error = std::current_exception();
       }
@@ -111,6 +112,8 @@ class ReadAheadPool {
   }
 
   const AreaReading reading_;
+  const Settings& settings_;
+  const FilesBbsRules rules_;
   std::mutex m_;
   std::condition_variable work_, ready_;
   std::deque<std::unique_ptr<Slot>> slots_;  // read or being read, oldest first
@@ -130,20 +133,22 @@ int ListReadWorkers() {
 void SetListReadWorkers(int n) { g_workersSet.store(std::max(n, 0)); }
 
 void ForEachAreaRead(const std::function<bool(const FileCfgRecord&)>& wanted, AreaReading reading,
+                     const Settings& settings,
                      const std::function<void(const FileCfgRecord&, AreaRead&)>& write) {
   const int workers = ListReadWorkers();
   if (workers <= 1) {
+    const FilesBbsRules rules = FilesBbsRulesOf(settings);
     ForEachBoardArea([&](const FileCfgRecord& area) {
       if (!wanted(area)) return;
-      ShowCompileProgress(area.recordNumber, ListAreaName(area));
-      AreaRead read(area, reading, false);
+      ShowCompileProgress(area.recordNumber, ListAreaName(area, settings));
+      AreaRead read(area, reading, rules, false);
       WriteArea(area, read, write);
     });
     return;
   }
   // At least one area more in flight than there are workers, so that the
   // writer never waits for a worker that has nothing to read.
-  ReadAheadPool pool(std::min(workers, kAreasInFlight - 1), reading);
+  ReadAheadPool pool(std::min(workers, kAreasInFlight - 1), reading, settings);
   ForEachBoardArea([&](const FileCfgRecord& area) {
     if (!wanted(area)) return;
     pool.Add(area);

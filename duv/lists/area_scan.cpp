@@ -9,8 +9,8 @@
 #include "duv/lists/list_internal.h"
 #include "platform/dosfs.h"
 
-AreaEntries::AreaEntries(const FileCfgRecord& area) : dir_(area) {
-  if (stream_.Open(area.listPath, area.dateFormat)) return;
+AreaEntries::AreaEntries(const FileCfgRecord& area, const FilesBbsRules& rules) : dir_(area) {
+  if (stream_.Open(area.listPath, area.dateFormat, rules)) return;
   // No FILES.BBS yet is an empty area; one that is there but cannot be read
   // (a FIFO, a device, a directory, no rights) is read as empty too, and said.
   const int err = stream_.OpenError();
@@ -53,8 +53,9 @@ void AreaEntries::ForEachAsListed(const std::function<void(FileEntry&)>& visit) 
   for (FileEntry& e : entries_) visit(e);
 }
 
-AreaRead::AreaRead(const FileCfgRecord& area, AreaReading reading, bool readAhead)
-    : entries(area) {
+AreaRead::AreaRead(const FileCfgRecord& area, AreaReading reading, const FilesBbsRules& rules,
+                   bool readAhead)
+    : entries(area, rules) {
   if (reading == AreaReading::ListedEntriesAndFiles) {
     // By name: a Linux directory has no stable order of its own. One
     // backslash before the search pattern, as on DOS: "C:\\" and "C:" both

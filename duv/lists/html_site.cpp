@@ -22,7 +22,7 @@
 #include "duv/lists/lists.h"
 #include "platform/dosfs.h"
 #include "platform/staged_dir.h"
-#include "platform/terminal.h"
+#include "platform/charset.h"
 
 namespace {
 
@@ -177,7 +177,7 @@ class AreaBuilder {
     AppendHtmlPageHead(page_, out.area, c.settings);
     page_ += kNavigation;
     page_ += "<pre>\r\n";
-    areaName_ = ListAreaName(out.area);
+    areaName_ = ListAreaName(out.area, c.settings);
   }
 
   void Add(const FileEntry& e) {
@@ -266,7 +266,7 @@ std::string FramedPage(std::string_view title, const std::string& body, const Ht
   std::string page;
   IncludeValues head;
   head.d = std::string(title);
-  AppendHtmlInclude(page, s.HTMLHead, head);
+  AppendHtmlInclude(page, s, s.HTMLHead, head);
   page += kNavigation;
   page += body;
   AppendHtmlPageFoot(page, counts, s);
@@ -279,12 +279,12 @@ std::string IndexPage(const std::vector<SiteArea>& areas, const Settings& s) {
   HtmlPageCounts total;
   for (const SiteArea& a : areas) {
     const SiteAreaState& st = a.state;
-    const std::string name = CutString(ListAreaName(a.area), kIndexNameWidth);
+    const std::string name = CutString(ListAreaName(a.area, s), kIndexNameWidth);
     body += PadLeft(std::to_string(a.area.recordNumber), ' ', 5) + "  <a href=\"" + a.page + "\">";
     AppendHtmlEscaped(body, name);
     body += "</a>" + std::string(kIndexNameWidth - name.size(), ' ');
-    body += PadLeft(FormatCount(st.files), ' ', 8) + " files " +
-            PadLeft(FormatCount(st.bytes), ' ', 15) + " bytes  ";
+    body += PadLeft(FormatThousands(st.files, s.CommaChar), ' ', 8) + " files " +
+            PadLeft(FormatThousands(st.bytes, s.CommaChar), ' ', 15) + " bytes  ";
     if (st.newestDay >= 0) body += "<i>" + HtmlEscape(ListDateOf(st.newestD, st.newestM, st.newestY, s)) + "</i>";
     body += kEol;
     total.files += st.files;
@@ -326,7 +326,7 @@ void AppendJsonString(std::string& out, std::string_view cp437) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
       case '\t': out += "\\t"; break;
-      default: plat::AppendCp437Glyph(out, static_cast<uint8_t>(c), true); break;
+      default: plat::AppendCp437Glyph(out, static_cast<uint8_t>(c), plat::Charset::Utf8); break;
     }
   }
   out += '"';
@@ -491,7 +491,7 @@ int WriteHtmlSite(const HtmlSiteOptions& o, const Settings& s, const ListDay& to
       if (keep && site.KeepPublished(a.page)) {
         a.state = old->second;
         a.kept = true;
-        ShowCompileProgress(area.recordNumber, ListAreaName(area));
+        ShowCompileProgress(area.recordNumber, ListAreaName(area, s));
       } else {
         a.newRows.clear();
         a.state = SiteAreaState{};
@@ -530,7 +530,7 @@ int WriteHtmlSite(const HtmlSiteOptions& o, const Settings& s, const ListDay& to
     size_t found = 0;
     ForEachAreaRead(
         [&](const FileCfgRecord& area) { return rebuild.count(area.recordNumber) != 0; },
-        AreaReading::CheckedEntries, [&](const FileCfgRecord& area, AreaRead& read) {
+        AreaReading::CheckedEntries, s, [&](const FileCfgRecord& area, AreaRead& read) {
           while (areas[found].area.recordNumber != area.recordNumber) ++found;
           std::vector<FileEntry> entries;
           read.entries.ForEach([&](FileEntry& e) { entries.push_back(std::move(e)); });

@@ -36,9 +36,12 @@ class CompileOutputs {
   plat::AtomicFile& Begin(std::string_view path);
   // Every output replaces its old file, only when all are complete.
   void CommitAll();
+  // The paths given to Begin, in order.
+  const std::vector<std::string>& Paths() const { return paths_; }
 
  private:
   std::vector<std::unique_ptr<plat::AtomicFile>> files_;
+  std::vector<std::string> paths_;
 };
 
 // The frame of every compile: the compile screen with its label, the body
@@ -76,7 +79,7 @@ int ReportCompileError(const plat::IoError& e);
 
 // The area name as lists and the progress line show it: colour codes
 // removed, no high-ASCII translation.
-std::string ListAreaName(const FileCfgRecord& area);
+std::string ListAreaName(const FileCfgRecord& area, const Settings& settings);
 
 // The entries of an area's FILES.BBS for a compile, in file order and each
 // checked against one scan of the area's directory. Either streamed while the
@@ -88,7 +91,7 @@ std::string ListAreaName(const FileCfgRecord& area);
 class AreaEntries {
  public:
   static constexpr int64_t kHeldListingBytes = 1 << 20;
-  explicit AreaEntries(const FileCfgRecord& area);
+  AreaEntries(const FileCfgRecord& area, const FilesBbsRules& rules);
   // Reads and (checked) scans the area now; throws plat::IoError.
   void ReadAhead(bool checked);
   // "Error : ..." about a FILES.BBS that is there but could not be opened.
@@ -113,7 +116,7 @@ enum class AreaReading : uint8_t {
   ListedEntriesAndFiles,   // the entries as listed, and the orphan search
 };
 struct AreaRead {
-  AreaRead(const FileCfgRecord& area, AreaReading reading, bool readAhead);
+  AreaRead(const FileCfgRecord& area, AreaReading reading, const FilesBbsRules& rules, bool readAhead);
   AreaEntries entries;
   // ListedEntriesAndFiles: the files of the area's directory, by name.
   std::vector<plat::DirEntry> files;
@@ -127,6 +130,7 @@ struct AreaRead {
 // thread. wanted and write run on this thread only. Throws plat::IoError.
 constexpr int kAreasInFlight = 6;
 void ForEachAreaRead(const std::function<bool(const FileCfgRecord&)>& wanted, AreaReading reading,
+                     const Settings& settings,
                      const std::function<void(const FileCfgRecord&, AreaRead&)>& write);
 
 
@@ -139,5 +143,3 @@ void ShowCompileWarning(std::string_view text);
 std::string ListDateParts(int day, int month, int year2, const Settings& settings);
 void AppendListDateParts(std::string& out, int day, int month, int year2, const Settings& settings);
 
-// A count with CommaChar between groups of three digits, any size.
-std::string FormatCount(int64_t n);

@@ -241,7 +241,7 @@ TEST(InterruptedRun, AFullFileSystemLosesNoRecordAndTheNextRunAppliesEachOnce) {
     b.Reset(queue);
     disk.Fill(c.freeBlocks);
     ProgramRun run = b.Logon();
-    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_EQ(run.exitCode, 3) << run.err;
     const std::string log = b.Log();
     EXPECT_NE(log.find(c.line), std::string::npos) << log;
     int applied = 0;

@@ -13,6 +13,7 @@
 #include "duv/state.h"
 #include "platform/dosfs.h"
 #include "tests/editarea/edit_area_fixture.h"
+#include "tests/support/listing_files.h"
 
 namespace fs = std::filesystem;
 
@@ -428,7 +429,7 @@ TEST_F(EditAreaTest, SaveShowsTheWritingNotice) {
   MakeArea({Line("A.ZIP", "Alpha")});
   EditAreaState s;
   s.area = *ReadFileCfgRecord(FileCfgPath(), 1);
-  ReadFilesBbs(s.list, s.area.listPath, s.area.dateFormat, s.layout);
+  ReadFilesBbs(s.list, s.area.listPath, s.area.dateFormat, s.layout, FilesBbsRulesOf(g_settings));
   const int64_t before = sb->clockMs;
   ASSERT_TRUE(SaveEditedArea(s, false));
   EXPECT_EQ(ScreenRow(1), "\xDD Writing FILES.BBS...");
@@ -475,8 +476,8 @@ TEST_F(EditAreaTest, FailedSaveKeepsTheChangesAndTheArea) {
   EXPECT_EQ(AttrAt(1, 25), 0x04);
   EXPECT_EQ(CharAt(80, 1), 15);
 
-  // Still in the area with the change: ESC asks to save it.
-  ASSERT_FALSE(Run("CTRL-X F2 ESC"));
+  // Still in the area with the change once ENTER took the error: ESC asks to save it.
+  ASSERT_FALSE(Run("CTRL-X F2 ENTER ESC"));
   EXPECT_EQ(ScreenRow(25).substr(0, 27), "Save changes before exiting");
   EXPECT_EQ(FilesBbs(), before);
   size_t files = 0;
@@ -492,20 +493,22 @@ TEST_F(EditAreaTest, FailedSaveNamesTheFileOfALongPath) {
   ASSERT_GT(ListPath().size(), 40u);
   ASSERT_FALSE(Run("CTRL-X F2"));
   const std::string row25 = ScreenRow(25);
-  EXPECT_NE(row25.find("UTILITIES/FILES.BAK : "), std::string::npos) << row25;
+  EXPECT_NE(row25.find("/FILES.BAK: "), std::string::npos) << row25;
+  EXPECT_TRUE(row25.ends_with("to continue")) << row25;
+  EXPECT_LE(row25.size(), 79u);
 }
 
 TEST_F(EditAreaTest, OverfullFilesBbsIsNeverSavedOver) {
   MakeArea(NumberedEntries(5001));
   const std::string before = FilesBbs();
   ASSERT_FALSE(Run(""));
-  EXPECT_NE(ScreenRow(25).find("than 5000 entries: only the first 5000"), std::string::npos) << ScreenRow(25);
-  ASSERT_FALSE(Run("CTRL-END CTRL-X F2"));
+  EXPECT_NE(ScreenRow(25).find("Over 5000 entries: first 5000 shown, no saving!"), std::string::npos) << ScreenRow(25);
+  ASSERT_FALSE(Run("ENTER CTRL-END CTRL-X F2"));
   EXPECT_EQ(Header(), " Entry 5000 of 5000 ");
   EXPECT_NE(ScreenRow(25).find("not saved"), std::string::npos) << ScreenRow(25);
-  ASSERT_FALSE(Run("CTRL-X ALT-X"));
+  ASSERT_FALSE(Run("ENTER CTRL-X ALT-X"));
   EXPECT_EQ(FilesBbs(), before);
-  ASSERT_TRUE(Run("CTRL-X ESC N"));
+  ASSERT_TRUE(Run("ENTER CTRL-X ESC N"));
   EXPECT_EQ(FilesBbs(), before);
 }
 
@@ -517,7 +520,7 @@ TEST_F(EditAreaTest, UnreadableFilesBbsIsNeverSavedOver) {
   fs::create_directories(fs::path(ListPath()) / "KEEP");
   ASSERT_FALSE(Run(""));
   EXPECT_NE(ScreenRow(25).find("cannot be read: saving is off"), std::string::npos) << ScreenRow(25);
-  ASSERT_FALSE(Run("F2"));
+  ASSERT_FALSE(Run("ENTER F2"));
   EXPECT_NE(ScreenRow(25).find("not saved: it could not be read"), std::string::npos) << ScreenRow(25);
   EXPECT_TRUE(fs::is_directory(fs::path(ListPath()) / "KEEP"));
 }

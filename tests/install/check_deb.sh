@@ -67,6 +67,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 suggests=$(dpkg-deb -f "$deb" Suggests)
 [ "$(dpkg-deb -f "$deb" Package)" = duv ] || fail "package name is not duv"
 case "$depends" in *libstdc++6*) ;; *) fail "Depends lacks the C++ run time: $depends" ;; esac
+case "$depends" in *libtinfo*) ;; *) fail "Depends lacks the terminfo library: $depends" ;; esac
 for s in zip unzip arj p7zip-full lhasa chromium; do
   case " ${depends//,/ } " in *" $s "*) fail "$s is a dependency: $depends" ;; esac
   case " ${suggests//,/ } " in *" $s "*) ;; *) fail "$s is not suggested: $suggests" ;; esac

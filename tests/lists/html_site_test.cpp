@@ -90,7 +90,7 @@ TEST_F(SiteTest, AreaPageIsTheHtmlPageWithTheSiteNavigation) {
   const FileCfgRecord area = Record(1);
   EntryList list;
   FilesBbsLayout layout{};
-  ASSERT_TRUE(LoadFilesBbs(list, area, layout));
+  ASSERT_TRUE(LoadFilesBbs(list, area, layout, FilesBbsRulesOf(g_settings)));
   fs::create_directories(root() / "OUT");
   ASSERT_TRUE(WriteHtmlListing("C:\\OUT\\AREA1.HTM", list, area, layout, {kBaseUrl, kToday, g_settings}));
   std::string expected = ReadFileBytes(root() / "OUT/AREA1.HTM");
@@ -142,7 +142,7 @@ TEST_F(SiteTest, FilesJsonHoldsEveryListedFile) {
     const FileCfgRecord area = Record(number);
     EntryList list;
     FilesBbsLayout layout{};
-    ASSERT_TRUE(LoadFilesBbs(list, area, layout));
+    ASSERT_TRUE(LoadFilesBbs(list, area, layout, FilesBbsRulesOf(g_settings)));
     CheckAreaEntries(list, area, layout);
     for (const auto& ref : list.entries) {
       const FileEntry& e = *ref;
@@ -150,7 +150,7 @@ TEST_F(SiteTest, FilesJsonHoldsEveryListedFile) {
       ASSERT_LT(at, json->items.size());
       const JsonValue& f = json->items[at++];
       EXPECT_EQ(f["area"].number, number);
-      EXPECT_EQ(f["areaName"].text, ListAreaName(area));
+      EXPECT_EQ(f["areaName"].text, ListAreaName(area, g_settings));
       EXPECT_EQ(f["file"].text, e.FileName());
       EXPECT_EQ(f["missing"].boolean, e.IsMissing()) << e.FileName();
       if (e.IsMissing()) {

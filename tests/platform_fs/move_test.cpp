@@ -355,3 +355,35 @@ TEST_F(Move, KilledMovesAcrossFileSystemsLeaveNoTemporaryAndLoseNoFile) {
     }
   }
 }
+
+// DOS's erase and the file date through a directory held open: as the path
+// forms, found ignoring case, a symlink erased itself and never its file.
+TEST_F(Move, EraseAndDateInAnOpenDirectory) {
+  Make("A/one.zip", "1");
+  Make("A/RO.ZIP", "2");
+  Make("KEEP.ZIP", "kept");
+  MakeDir("A/SUB");
+  chmod(Host("A/RO.ZIP").c_str(), 0444);
+  fs::create_symlink(Host("KEEP.ZIP"), Host("A/LINK.ZIP"));
+  plat::DirHandle dir;
+  ASSERT_TRUE(dir.Open("X:\\A"));
+  const uint32_t stamp = plat::PackDosDateTime(900000000);
+  EXPECT_TRUE(dir.SetDosTime("ONE.ZIP", stamp));
+  EXPECT_EQ(plat::GetFileDosTime("X:\\A\\ONE.ZIP"), stamp);
+  EXPECT_FALSE(dir.SetDosTime("GONE.ZIP", stamp));
+  struct Case {
+    const char* name;
+    int err;
+    bool stays;
+  } cases[] = {
+      {"RO.ZIP", EACCES, true}, {"SUB", EISDIR, true}, {"GONE.ZIP", ENOENT, false},
+      {"ONE.ZIP", 0, false},    {"LINK.ZIP", 0, false}, {"../KEEP.ZIP", ENOENT, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(dir.Erase(c.name), c.err);
+    EXPECT_EQ(fs::exists(fs::symlink_status(Host("A/") + c.name)), c.stays);
+  }
+  EXPECT_EQ(Slurp(Host("KEEP.ZIP")), "kept");
+  chmod(Host("A/RO.ZIP").c_str(), 0644);
+}

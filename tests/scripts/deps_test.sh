@@ -36,7 +36,7 @@ run() {
 }
 has() { case " $1 " in *" $2 "*) return 0 ;; esac; return 1; }
 
-build_set="g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev"
+build_set="g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev"
 test_only="clang libclang-rt-14-dev python3 zip unzip arj p7zip-full lhasa chromium-headless-shell mandoc dpkg-dev lintian"
 
 # A user without root: the one line to run, exit 1, nothing installed.
@@ -61,7 +61,7 @@ done
 run build 0 g++ cmake
 [ $code -eq 0 ] || fail "build as root: exit $code ($err)"
 [ "$apt" = "apt-get update -qq
-apt-get install -y --no-install-recommends ninja-build libgtest-dev libgmock-dev libbenchmark-dev -qq" ] ||
+apt-get install -y --no-install-recommends ninja-build libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev -qq" ] ||
   fail "build as root ran: $apt"
 
 # Everything there: silent, nothing run.
