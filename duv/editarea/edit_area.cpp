@@ -128,7 +128,11 @@ AreaExit EditArea(int areaIndex) {
     s.pendingError = "@X0FF@X07ILES.BBS cannot be read: saving is off@X0F!";
   while (!s.leave) {
     RedrawEditScreen(s);
-    HandleEditKey(s, plat::ReadKey());
+    const plat::Key key = plat::ReadKey();
+    if (!key.IsMouse())
+      HandleEditKey(s, key);
+    else if (MoveByMouse(s, key))
+      HandleEditKey(s, plat::CharKey(plat::kKeyEnter));
   }
   return s.quitProgram ? AreaExit::LeaveProgram : AreaExit::ToSelection;
 }

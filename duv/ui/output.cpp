@@ -63,12 +63,24 @@ void WriteStatusBar(std::string_view text) {
   plat::Screen& s = Scr();
   bool high = false;
   s.attr = g_settings.StatusNormalColor;
+  int hotkeyCol = 0, hotkeyRow = 0;
+  std::string hotkey;
   for (char c : text) {
     if (c == '^') {
       high = !high;
       s.attr = high ? g_settings.StatusHighColor : g_settings.StatusNormalColor;
+      plat::Key key;
+      if (high) {
+        hotkeyCol = s.x;
+        hotkeyRow = s.y;
+        hotkey.clear();
+      } else if (s.y == hotkeyRow && plat::KeyOfHotkeyName(hotkey, key)) {
+        // A click on the hotkey acts as the key.
+        plat::AddClickZone(hotkeyCol, hotkeyRow, static_cast<int>(hotkey.size()), key);
+      }
       continue;
     }
+    if (high) hotkey.push_back(c);
     s.Put(static_cast<uint8_t>(c));
   }
 }
