@@ -185,12 +185,6 @@ void ShowErrorLine(std::string_view text, BeepKind beep, std::string_view tail) 
   WriteColor(tail);
 }
 
-void ShowNoticeLine(std::string_view text, std::string_view tail) {
-  ClearMessageLine();
-  WriteColor(NoticeFrame(text));
-  WriteColor(tail);
-}
-
 std::string YesNoWidget(bool defaultYes) {
   std::string s = "@X05";
   s += kChLine;

@@ -72,8 +72,6 @@ std::string ErrorFrame(std::string_view text);
 std::string NoticeFrame(std::string_view text);
 // ClearMessageLine, the beep (error by default), then ErrorFrame(text) + tail.
 void ShowErrorLine(std::string_view text, BeepKind beep = BeepKind::Error, std::string_view tail = "");
-// ClearMessageLine, then NoticeFrame(text) + tail; no beep.
-void ShowNoticeLine(std::string_view text, std::string_view tail = "");
 
 // The Y.N widget; the default answer letter in white.
 std::string YesNoWidget(bool defaultYes);
