@@ -318,8 +318,7 @@ void CreateHtmlListing(EntryList& list, const FileCfgRecord& area, FilesBbsLayou
   if (!typedUrl) return;
   const std::string baseUrl = CutString(*typedUrl, kMaxHtmlBaseUrl);
 
-  ShowBusyLine(" Writing HTML...");
-  plat::Delay(250);
+  ShowBusyNotice(" Writing HTML...");
   if (!WriteHtmlListing(fileName, list, area, layout, {baseUrl, TodayFromClock(), settings}))
     ShowWriteError(fileName);
 }

@@ -240,6 +240,11 @@ void ShowBusyLine(std::string_view text) {
   plat::Flush();
 }
 
+void ShowBusyNotice(std::string_view text, int pauseMs) {
+  ShowBusyLine(text);
+  plat::Delay(pauseMs);  // shows the screen first
+}
+
 namespace {
 // Room on row 25 inside the frame: 80 columns less the two dashes and a
 // blank at each end, and the last column, where the cursor would scroll.

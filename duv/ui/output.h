@@ -93,6 +93,9 @@ std::string TitleLine(std::string_view title, int width);
 std::string BusyLine(std::string_view text);
 // BusyLine(text) written on row 1 and shown on the terminal at once.
 void ShowBusyLine(std::string_view text);
+// The same, left there a moment so that it can be read before the work (or
+// the next screen) follows.
+void ShowBusyNotice(std::string_view text, int pauseMs = 250);
 
 // ---- I/O errors on row 25 -------------------------------------------------------------
 namespace plat { struct IoError; }
