@@ -86,6 +86,16 @@ void WriteAt(int col, int row, std::string_view text) {
   WriteColor(text);
 }
 
+std::string Uncoded(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '@') out += '@';
+    out += c;
+  }
+  return out;
+}
+
 size_t VisibleLength(std::string_view text) {
   size_t n = 0;
   for (size_t i = 0; i < text.size(); ++i) {

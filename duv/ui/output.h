@@ -49,6 +49,10 @@ void GotoXY(int col, int row);
 // GotoXY, then WriteColor.
 void WriteAt(int col, int row, std::string_view text);
 
+// The text with every "@" doubled, so that WriteColor writes it as it stands
+// (a value from outside, such as a typed name, inside a coloured message).
+std::string Uncoded(std::string_view text);
+
 // Number of characters a colour-coded text puts on the screen.
 size_t VisibleLength(std::string_view text);
 
