@@ -191,7 +191,8 @@ bool EndsWithSeparator(std::string_view path) {
 
 std::string WithSeparator(std::string_view path) {
   std::string out(path);
-  if (!EndsWithSeparator(out)) out += '\\';
+  // A host path keeps one separator style: "/srv/DUV/DUV.BCF", not "/srv/DUV\DUV.BCF".
+  if (!EndsWithSeparator(out)) out += out.starts_with('/') ? '/' : '\\';
   return out;
 }
 

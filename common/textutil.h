@@ -77,7 +77,7 @@ NameParts SplitName(std::string_view name, size_t baseMax = kMaxString);
 std::string FileNamePart(std::string_view path);
 // A directory name ends in "\" or "/".
 bool EndsWithSeparator(std::string_view path);
-std::string WithSeparator(std::string_view path);  // "\" added unless one ends it
+std::string WithSeparator(std::string_view path);  // "\" added unless one ends it ("/" to a host path)
 // The path without the one separator that ends it; a lone separator stays.
 std::string WithoutSeparator(std::string_view path);
 // DOS wildcard test ("*", "*.", "?"), case-sensitive: callers upper-case both

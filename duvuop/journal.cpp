@@ -1,5 +1,7 @@
 #include "duvuop/journal.h"
 
+#include <cstdio>
+
 #include "common/binfield.h"
 #include "common/textutil.h"
 
@@ -80,6 +82,14 @@ std::string TakeTempPath(std::string_view duvPath, uint16_t node) {
 
 std::string HandBackTempPath(std::string_view duvPath, uint16_t node) {
   return std::string(duvPath) + "DUVRET." + std::to_string(node);
+}
+
+std::string WaitingJournalPath(std::string_view duvPath, std::string_view user) {
+  uint32_t h = 2166136261u;  // FNV-1a
+  for (const char c : user.substr(0, kJournalUserField - 1)) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  char name[16];
+  std::snprintf(name, sizeof name, "%08X.DUW", h);
+  return std::string(duvPath) + name;
 }
 
 }  // namespace uop

@@ -19,7 +19,8 @@
 //     5 14  the user's state after the record ('A'), else zeros
 //   state (14 bytes): level 16-bit, credits 32-bit, kilobytes used 32-bit,
 //   minutes left of the call 32-bit signed.
-// An entry cut short at the end (a killed write) and anything after an entry
+// A journal can move, whole, to the user's waiting name and back (see
+// WaitingJournalPath). An entry cut short at the end (a killed write) and anything after an entry
 // that does not fit are ignored.
 #pragma once
 
@@ -77,5 +78,9 @@ std::string JournalPath(std::string_view duvPath, uint16_t node);
 std::string TakeTempPath(std::string_view duvPath, uint16_t node);
 // The queue with the records handed back, before it replaces DUV.UOP.
 std::string HandBackTempPath(std::string_view duvPath, uint16_t node);
+// Where a journal waits for its user's next logon when another user logs on
+// at its node: "<8 hex digits>.DUW", a hash of the user's name, so that the
+// user's next logon on any node finds it.
+std::string WaitingJournalPath(std::string_view duvPath, std::string_view user);
 
 }  // namespace uop

@@ -365,29 +365,48 @@ TEST_F(Extension, TheJournalOfAnEndedRunIsFinishedFirstEachRecordOnce) {
 }
 
 // Only Ann's record can show whether her last record reached it: her journal
-// waits for her, said once in the log, and John's records for the next time.
+// waits for her next logon on any node, said once in the log, and the node
+// goes on with its callers. When her waiting name is taken, it waits at the
+// node, and John's records wait in the queue.
 TEST_F(Extension, AnotherUsersJournalWaitsForThatUser) {
   const RewardRecord john{"John Doe", "J.ZIP", kRewardKBytes, 5}, ann{"Ann", "N.ZIP", kRewardKBytes, 100};
-  h.files[kJournal] = JournalWith(1, "Ann");
-  h.files[kQueue] = QueueBytes({john, ann});
-  uop::ExtensionMain(h);
-  uop::ExtensionMain(h);
-  EXPECT_EQ(h.logs, Shown{"DUVUOP : Records of Ann on this node wait for their next logon"});
-  EXPECT_EQ(h.KBytes(), 0);
-  EXPECT_EQ(Left(), (std::vector<RewardRecord>{john, ann}));
+  const std::string annWaiting = uop::WaitingJournalPath("C:\\DUV\\", "Ann");
+  const Shown waits{"DUVUOP : Records of Ann wait for their next logon"};
+  for (bool nameTaken : {false, true}) {
+    SCOPED_TRACE(nameTaken ? "waiting name taken" : "waiting name free");
+    FakeHost john1 = h;
+    john1.files[kJournal] = JournalWith(1, "Ann");
+    if (nameTaken) john1.files[annWaiting] = JournalWith(0, "Ann");
+    john1.files[kQueue] = QueueBytes({john, ann});
+    uop::ExtensionMain(john1);
+    FakeHost john2 = john1;
+    john2.logs.clear();
+    uop::ExtensionMain(john2);
+    if (nameTaken) {
+      EXPECT_EQ(john1.logs, waits);
+      EXPECT_EQ(john2.KBytes(), 0);
+      EXPECT_EQ(ParseRewardQueue(john2.files[kQueue]).records, (std::vector<RewardRecord>{john, ann}));
+    } else {
+      EXPECT_EQ(john1.logs, (Shown{waits[0], "DUVUOP : Reward KB (5) for J.ZIP"}));
+      EXPECT_EQ(john2.KBytes(), -5);
+      EXPECT_EQ(ParseRewardQueue(john2.files[kQueue]).records, std::vector<RewardRecord>{ann});
+      EXPECT_FALSE(john2.files.count(kJournal));
+    }
+    EXPECT_TRUE(john2.logs.empty());
 
-  FakeHost annsLogon = h;
-  annsLogon.logs.clear();
-  annsLogon.SetUserName("Ann");
-  annsLogon.SetKBytes(1000);
-  uop::ExtensionMain(annsLogon);
-  EXPECT_EQ(annsLogon.KBytes(), 1000 - 20 - 40 - 100);
-  EXPECT_EQ(annsLogon.logs.size(), 3u);
-  EXPECT_FALSE(annsLogon.files.count(kJournal));
-  h.files = annsLogon.files;
-  uop::ExtensionMain(h);
-  EXPECT_EQ(h.KBytes(), -5);
-  EXPECT_TRUE(Left().empty());
+    // Ann logs on, at another node when her journal waits under her name.
+    FakeHost annsLogon = john2;
+    annsLogon.node = nameTaken ? 3 : 5;
+    annsLogon.SetUserName("Ann");
+    annsLogon.SetKBytes(1000);
+    uop::ExtensionMain(annsLogon);
+    const int32_t parked = nameTaken ? 10 + 20 + 40 : 0;
+    EXPECT_EQ(annsLogon.KBytes(), 1000 - 20 - 40 - parked - 100);
+    EXPECT_FALSE(annsLogon.files.count(kJournal) || annsLogon.files.count(annWaiting) ||
+                 annsLogon.files.count("C:\\DUV\\DUVUOP.5"));
+    EXPECT_EQ(ParseRewardQueue(annsLogon.files[kQueue]).records,
+              nameTaken ? std::vector<RewardRecord>{john} : std::vector<RewardRecord>{});
+  }
 }
 
 // A change the host cannot keep stops the run: no log line of the record, an

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,14 @@ TEST(Journal, AnIncompleteOrForeignFileIsNoJournal) {
     Journal j;
     EXPECT_FALSE(uop::DecodeJournal(b, j)) << b.size();
   }
+}
+
+TEST(Journal, AWaitingJournalHasAnEightThreeNameOfItsUser) {
+  const std::string ann = uop::WaitingJournalPath("C:\\DUV\\", "Ann");
+  EXPECT_TRUE(std::regex_match(ann, std::regex(R"(C:\\DUV\\[0-9A-F]{8}\.DUW)"))) << ann;
+  EXPECT_NE(ann, uop::WaitingJournalPath("C:\\DUV\\", "Ann2"));
+  // The name as the journal keeps it: cut to 35 characters.
+  EXPECT_EQ(uop::WaitingJournalPath("", std::string(35, 'x')), uop::WaitingJournalPath("", std::string(40, 'x')));
 }
 
 }  // namespace
