@@ -44,11 +44,16 @@ bool ForEachFileCfgRecord(std::string_view fileCfgPath,
                           const std::function<void(const FileCfgRecord&)>& visit) {
   plat::File f;
   if (!f.Open(fileCfgPath, plat::File::Mode::Read)) return false;
-  std::string buf(kFileCfgRecordSize, '\0');
+  // Many records per read (a board has thousands); a short record at the end
+  // is not a record.
+  constexpr size_t kRecordsPerRead = 256;
+  std::string buf(kFileCfgRecordSize * kRecordsPerRead, '\0');
   int16_t number = 0;
-  while (f.Read(buf.data(), buf.size()) == kFileCfgRecordSize) {
-    ++number;
-    visit(DecodeFileCfgRecord(buf, number));
+  for (;;) {
+    const size_t got = f.Read(buf.data(), buf.size());
+    for (size_t at = 0; at + kFileCfgRecordSize <= got; at += kFileCfgRecordSize)
+      visit(DecodeFileCfgRecord(std::string_view(buf).substr(at, kFileCfgRecordSize), ++number));
+    if (got < buf.size()) break;
   }
   return true;
 }

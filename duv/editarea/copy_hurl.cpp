@@ -29,7 +29,7 @@ std::optional<TransferTarget> AskTarget(EditAreaState& s, bool hurl) {
     s.redrawAll = true;
     if (index < 0) return std::nullopt;
     std::optional<TransferTarget> t = AreaTarget(AreaAt(index).recordNumber);
-    if (!t) s.pendingError = "@X0FT@X07he area's record cannot be read from FILECFG.PRO@X0F!";
+    if (!t) s.pendingError = "@X0FT@X07he area's FILECFG.PRO record cannot be read@X0F!";
     return t;
   }
   if (key != 'P' && key != 'p') return std::nullopt;
@@ -88,9 +88,13 @@ void Transfer(EditAreaState& s, bool hurl) {
   } else {
     for (auto& e : s.list.entries) e->flags &= ~kEntryWorkMark;
   }
-  if (failed > 1 && !s.pendingError.empty())
-    s.pendingError = "@X0E" + std::to_string(failed) + "@X07 entries stay; the last reason: " +
-                     s.pendingError;
+  // Several failures make one line: their count and the last reason.
+  if (failed > 1 && !s.pendingError.empty()) {
+    std::string last = s.pendingError;
+    for (std::string_view what : {"@X0FC@X07annot hurl ", "@X0FC@X07annot copy "})
+      if (last.starts_with(what)) last.erase(0, what.size());
+    s.pendingError = "@X0E" + std::to_string(failed) + (hurl ? "@X07 not hurled: " : "@X07 not copied: ") + last;
+  }
 }
 
 }  // namespace

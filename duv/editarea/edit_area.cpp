@@ -64,7 +64,7 @@ void AskSaveAndLeave(EditAreaState& s) {
 
 bool SaveEditedArea(EditAreaState& s, bool sortFirst) {
   if (s.overflow) {
-    s.pendingError = "@X0FF@X07ILES.BBS not saved: it holds more than 5000 entries@X0F!";
+    s.pendingError = "@X0FF@X07ILES.BBS not saved: over 5000 entries@X0F!";
     return false;
   }
   if (s.unreadable) {
@@ -123,17 +123,16 @@ AreaExit EditArea(int areaIndex) {
   if (!CheckAreaPath(s.areaPath)) return AreaExit::ToSelection;
 
   if (s.overflow)
-    s.pendingError = "@X0FM@X07ore than 5000 entries: only the first 5000 are shown, saving is off@X0F!";
+    s.pendingError = "@X0FO@X07ver 5000 entries: first 5000 shown, no saving@X0F!";
   if (s.unreadable)
     s.pendingError = "@X0FF@X07ILES.BBS cannot be read: saving is off@X0F!";
   while (!s.leave) {
     RedrawEditScreen(s);
     const plat::Key key = plat::ReadKey();
-    if (s.messageShown) {
-      s.messageShown = false;
-      s.redrawStatus = true;
-    }
-    HandleEditKey(s, key);
+    if (!key.IsMouse())
+      HandleEditKey(s, key);
+    else if (MoveByMouse(s, key))
+      HandleEditKey(s, plat::CharKey(plat::kKeyEnter));
   }
   return s.quitProgram ? AreaExit::LeaveProgram : AreaExit::ToSelection;
 }

@@ -81,8 +81,7 @@ bool EraseEntryFile(EditAreaState& s, FileEntry& e, plat::DirHandle& dir) {
   const std::optional<std::string> name = plat::EntryFileName(e.name, e.extension);
   const int err = name ? dir.Erase(*name) : EINVAL;
   if (err == 0 || err == ENOENT) return true;  // ENOENT: gone meanwhile
-  ShowErrorLine("@X0FE@X07rror trying to erase @X0B" + e.FileName() + "@X0C", BeepKind::Error, "  ");
-  WaitForEnter();
+  ShowErrorAndWait("@X0FE@X07rror trying to erase @X0B" + e.FileName() + "@X0C", BeepKind::Error, "  ");
   return false;
 }
 
@@ -258,15 +257,19 @@ void AdoptFilesBody(EditAreaState& s) {
   const FilesBbsRules rules = FilesBbsRulesOf(g_settings);
   plat::DirHandle dir;  // for TouchAdopted: the directory resolved once
   if (g_settings.TouchAdopted) OpenAreaDirectory(dir, s.areaPath);
-  for (const plat::DirEntry& f : found) {
-    if (IsIgnoredFile(rules, f.name)) continue;
-    const NameParts parts = SplitName(f.name, kMaxNameLength);
-    if (!listed.insert(parts.base + "." + CutString(parts.ext, kMaxExtLength)).second) continue;
-    if (s.Count() >= kMaxEntries) {
-      ++left;
-      continue;
+  {
+    ErrorTally errors(s);
+    for (const plat::DirEntry& f : found) {
+      if (IsIgnoredFile(rules, f.name)) continue;
+      const NameParts parts = SplitName(f.name, kMaxNameLength);
+      if (!listed.insert(parts.base + "." + CutString(parts.ext, kMaxExtLength)).second) continue;
+      if (s.Count() >= kMaxEntries) {
+        ++left;
+        continue;
+      }
+      AddAdopted(s, f, today, dir);
+      errors.Take();
     }
-    AddAdopted(s, f, today, dir);
   }
   if (s.Count() > first) {
     s.cursor.current = first;
@@ -274,8 +277,7 @@ void AdoptFilesBody(EditAreaState& s) {
     s.changed = true;
   }
   if (left > 0)
-    s.pendingError = "@X0FT@X07he list is full at 5000 entries: @X0E" + std::to_string(left) +
-                     "@X07 files were not adopted@X0F!";
+    s.pendingError = "@X0E" + std::to_string(left) + "@X07 files were not adopted: the list is full@X0F!";
 }
 
 void RenameEntryBody(EditAreaState& s) {
@@ -296,8 +298,9 @@ void RenameEntryBody(EditAreaState& s) {
     std::optional<std::string> from = EntryFilePath(s, e);
     std::optional<std::string> to = plat::JoinEntryPath(s.areaPath, parts.base, parts.ext);
     if (!from || !to || !plat::RenamePath(*from, *to)) {
-      s.pendingError = "@X0FC@X07annot rename @X0B" + old + "@X07 to @X0B" + name +
-                       (to && plat::PathExists(*to) ? "@X07: that file exists@X0F!" : "@X0F!");
+      s.pendingError = to && plat::PathExists(*to)
+                           ? "@X0FC@X07annot rename to @X0B" + name + "@X07: that file exists@X0F!"
+                           : "@X0FC@X07annot rename @X0B" + old + "@X07 to @X0B" + name + "@X0F!";
       return;
     }
   }
@@ -322,8 +325,12 @@ void TouchEntriesBody(EditAreaState& s) {
   plat::DirHandle dir;
   OpenAreaDirectory(dir, s.areaPath);
   if (s.list.taggedCount > 0) {
-    for (auto& e : s.list.entries)
-      if (e->IsTagged()) TouchEntry(s, *e, *date, dir);
+    ErrorTally errors(s);
+    for (auto& e : s.list.entries) {
+      if (!e->IsTagged()) continue;
+      TouchEntry(s, *e, *date, dir);
+      errors.Take();
+    }
   } else {
     TouchEntry(s, s.Current(), *date, dir);
   }

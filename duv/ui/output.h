@@ -72,6 +72,13 @@ std::string ErrorFrame(std::string_view text);
 std::string NoticeFrame(std::string_view text);
 // ClearMessageLine, the beep (error by default), then ErrorFrame(text) + tail.
 void ShowErrorLine(std::string_view text, BeepKind beep = BeepKind::Error, std::string_view tail = "");
+// An error the sysop acknowledges: ShowErrorLine, then WaitForEnter, the
+// whole line within 79 columns (the text cut by FitMessage).
+void ShowErrorAndWait(std::string_view text, BeepKind beep = BeepKind::Error, std::string_view tail = "  ");
+// A colour-coded text cut to room visible characters: the values in light
+// cyan (0Bh: names, paths) are cut at their start first, down to 4
+// characters each, and only then the end of the text.
+std::string FitMessage(std::string_view text, size_t room);
 // ClearMessageLine, then NoticeFrame(text) + tail; no beep.
 void ShowNoticeLine(std::string_view text, std::string_view tail = "");
 
@@ -98,10 +105,9 @@ void ShowBusyLine(std::string_view text);
 
 // ---- I/O errors on row 25 -------------------------------------------------------------
 namespace plat { struct IoError; }
-// "What failed FILE : reason!" coloured and cut to fit row 25 inside its frame
-// (a long path is cut at its start, since its end names the file). file
-// empty: the file the error names.
 // A long path cut at its start to max characters ("..." and its end, which
 // names the file).
 std::string PathTail(std::string_view path, size_t max);
+// "What failed FILE: reason!" coloured, the file as a value (light cyan), for
+// ShowErrorAndWait to fit. file empty: the file the error names.
 std::string IoErrorText(std::string_view what, const plat::IoError& e, std::string_view file = "");
