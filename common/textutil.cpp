@@ -313,6 +313,17 @@ void SetFileDate(plat::DirHandle& dir, std::string_view name, std::string_view f
     throw plat::IoError("set date", std::string(fileName), "cannot set the file date");
 }
 
+void AppendToLog(std::string_view fileName, std::string_view line) {
+  plat::File f;
+  // Create only a missing file: a log that exists but refuses the append is
+  // never truncated.
+  if (!f.Open(fileName, plat::File::Mode::Append) &&
+      (plat::PathExists(fileName) || !f.Open(fileName, plat::File::Mode::Create)))
+    throw plat::IoError("open", std::string(fileName), "the log file can neither be appended to nor created");
+  f.Write(line);
+  f.Close();
+}
+
 bool IsCDROMDrive(char letter) {
   char up = plat::AsciiUpper(letter);
   return up >= 'A' && up <= 'Z' && plat::IsCDROMDrive(up);

@@ -103,6 +103,11 @@ bool MakeDirPath(std::string_view dir);
 bool CreateFileWithPath(std::string_view fileName);
 // New date for the file; its time of day stays. Throws plat::IoError.
 void SetFileDate(std::string_view fileName, int day, int month, int year);
+// Appends one line (its bytes as given) to a log file: opened for appending
+// and created only when missing, never truncated; a FIFO with a reader or a
+// character device (/dev/null, a console) is written as it is, and an open
+// never blocks. Throws plat::IoError when the line cannot be written.
+void AppendToLog(std::string_view fileName, std::string_view line);
 // The same for the file called name in a directory held open (shown as
 // fileName in an error).
 void SetFileDate(plat::DirHandle& dir, std::string_view name, std::string_view fileName, int day,
