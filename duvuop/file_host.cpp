@@ -141,6 +141,8 @@ void FileHost::Printf(std::string_view format, const FormatArgs& args) {
 }
 
 bool FileHost::WriteBack(const std::string& path, const std::string& bytes) {
+  // A stop asked for now takes effect after the record: the file is whole.
+  const plat::HoldStopSignals hold;
   try {
     plat::AtomicFile f;
     f.Begin(path);
