@@ -242,6 +242,18 @@ bool FileHost::Close(int handle) {
   return ok;
 }
 
+bool FileHost::Sync(int handle) {
+  PollCarrier();
+  auto it = files_.find(handle);
+  if (it == files_.end() || !it->second.writing) return false;
+  try {
+    it->second.file.Sync();
+    return true;
+  } catch (const plat::IoError&) {
+    return false;
+  }
+}
+
 bool FileHost::Delete(std::string_view path) {
   PollCarrier();
   return plat::DeletePath(path);
