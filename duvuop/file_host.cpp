@@ -95,11 +95,7 @@ void FileHost::Log(int, std::string_view format, const FormatArgs& args) {
     return;
   }
   try {
-    plat::File f;
-    if (!f.Open(opt_.log, plat::File::Mode::OpenOrCreate)) throw plat::IoError("Open", opt_.log, "cannot open");
-    f.Seek(f.Size());
-    f.Write(line);
-    f.Close();
+    AppendToLog(opt_.log, line);  // as DUV's own LogFile: a FIFO or a device too
   } catch (const plat::IoError& e) {
     err_ << e.what() << '\n';
   }

@@ -30,7 +30,10 @@ class OpenDir {
   int Fd() const { return fd_; }
 
   // Names equal to name ignoring case, the exact spelling first.
-  std::vector<std::string> Matches(std::string_view name) const {
+  std::vector<std::string> Matches(std::string_view name) const { return Matches({name}); }
+  // Names equal to one of names ignoring case, in one read; each exact
+  // spelling before the other spellings of its name.
+  std::vector<std::string> Matches(std::initializer_list<std::string_view> names) const {
     std::vector<std::string> out;
     if (fd_ < 0) return out;
     int dup = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
@@ -42,9 +45,12 @@ class OpenDir {
     }
     while (dirent* e = ::readdir(d)) {
       std::string_view n = e->d_name;
-      if (!EqualsNoCase(n, name)) continue;
-      if (n == name) out.insert(out.begin(), std::string(n));
-      else out.emplace_back(n);
+      for (std::string_view name : names) {
+        if (!EqualsNoCase(n, name)) continue;
+        if (n == name) out.insert(out.begin(), std::string(n));
+        else out.emplace_back(n);
+        break;
+      }
     }
     ::closedir(d);
     return out;
@@ -75,15 +81,52 @@ bool RemoveNameAnyCase(std::string_view dosDir, std::string_view name) {
   return ok;
 }
 
-std::optional<std::string> ReadRegularFileNoFollow(std::string_view dosDir, std::string_view name,
+bool RemoveNamesAnyCase(std::string_view dosDir, std::initializer_list<std::string_view> names) {
+  OpenDir dir(dosDir);
+  if (dir.Fd() < 0) return false;
+  bool ok = true;
+  for (const std::string& n : dir.Matches(names))
+    if (::unlinkat(dir.Fd(), n.c_str(), 0) != 0 && errno != ENOENT) ok = false;
+  return ok;
+}
+
+namespace {
+
+// At most maxBytes of the regular file (not a link) open as fd; closes fd.
+std::optional<std::string> ReadOpened(int fd, size_t maxBytes);
+
+constexpr int kNoFollowRead = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+}  // namespace
+
+std::optional<std::string> TakeRegularFileNoFollow(std::string_view dosDir, std::string_view name,
                                                    size_t maxBytes) {
   OpenDir dir(dosDir);
   if (dir.Fd() < 0) return std::nullopt;
-  std::vector<std::string> names = dir.Matches(name);
-  if (names.empty()) return std::nullopt;
-  int fd = ::openat(dir.Fd(), names.front().c_str(),
-                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  std::string found(name);
+  int fd = ::openat(dir.Fd(), found.c_str(), kNoFollowRead);
+  if (fd < 0 && errno == ENOENT) {
+    found = AsciiLowerCopy(name);
+    fd = ::openat(dir.Fd(), found.c_str(), kNoFollowRead);
+  }
+  if (fd < 0 && errno == ENOENT) {
+    const std::vector<std::string> names = dir.Matches(name);
+    if (names.empty()) return std::nullopt;
+    found = names.front();
+    fd = ::openat(dir.Fd(), found.c_str(), kNoFollowRead);
+  }
+  if (fd < 0) {
+    ::unlinkat(dir.Fd(), found.c_str(), 0);  // a link or worse: never left behind
+    return std::nullopt;
+  }
+  std::optional<std::string> out = ReadOpened(fd, maxBytes);
+  ::unlinkat(dir.Fd(), found.c_str(), 0);
+  return out;
+}
+
+namespace {
+
+std::optional<std::string> ReadOpened(int fd, size_t maxBytes) {
   struct stat st {};
   std::optional<std::string> out;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
@@ -104,6 +147,19 @@ std::optional<std::string> ReadRegularFileNoFollow(std::string_view dosDir, std:
   }
   ::close(fd);
   return out;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadRegularFileNoFollow(std::string_view dosDir, std::string_view name,
+                                                   size_t maxBytes) {
+  OpenDir dir(dosDir);
+  if (dir.Fd() < 0) return std::nullopt;
+  std::vector<std::string> names = dir.Matches(name);
+  if (names.empty()) return std::nullopt;
+  int fd = ::openat(dir.Fd(), names.front().c_str(), kNoFollowRead);
+  if (fd < 0) return std::nullopt;
+  return ReadOpened(fd, maxBytes);
 }
 
 bool CreateNewFile(std::string_view dosDir, std::string_view name, std::string_view text) {

@@ -106,8 +106,7 @@ struct AreaScreen {
       cursor.JumpTo(index, count);
       return;
     }
-    ShowErrorLine("@X0FU@X07nknown area", BeepKind::Normal, "   ");
-    WaitForEnter();
+    ShowErrorAndWait("@X0FU@X07nknown area", BeepKind::Normal, "   ");
   }
 
   // The shell of ALT-J. An area path the shell cannot enter is reported and
@@ -120,8 +119,7 @@ struct AreaScreen {
       DosShell(g_state.comspec, g_state.startDir, AreaAt(cursor.current).filePath);
     } catch (const plat::IoError&) {
       if (plat::GetCurrentDir() != before) throw;
-      ShowErrorLine("@X0FP@X07ath not found", BeepKind::Error, "  ");
-      WaitForEnter();
+      ShowErrorAndWait("@X0FP@X07ath not found", BeepKind::Error, "  ");
     }
   }
 
@@ -141,8 +139,7 @@ struct AreaScreen {
         return;
       }
     }
-    ShowErrorLine("@X0FT@X07ext not found", BeepKind::Normal, "  ");
-    WaitForEnter();
+    ShowErrorAndWait("@X0FT@X07ext not found", BeepKind::Normal, "  ");
   }
 };
 
@@ -171,6 +168,23 @@ void Find(AreaScreen& sc) {
 void Shell(AreaScreen& sc) {
   sc.Shell();
   sc.redraw = Redraw::All;
+}
+
+// A click on an area's row makes it current, a double click chooses it;
+// the wheel moves three areas. True when the key chooses.
+bool MoveByMouse(AreaScreen& sc, plat::Key key) {
+  switch (key.mouse) {
+    case plat::MouseAction::WheelUp:
+    case plat::MouseAction::WheelDown:
+      sc.cursor.Wheel(key.mouse == plat::MouseAction::WheelDown, sc.count);
+      return false;
+    case plat::MouseAction::Click:
+    case plat::MouseAction::DoubleClick:
+      return sc.cursor.ClickRow(key.row, kFirstRow, sc.count) && key.mouse == plat::MouseAction::DoubleClick;
+    case plat::MouseAction::None:
+      break;
+  }
+  return false;
 }
 
 using plat::CharKey;
@@ -233,7 +247,11 @@ int SelectArea(int startIndex, std::string_view purpose) {
     Draw(sc, purpose, previous);
     previous = sc.cursor.current;
     const int oldTop = sc.cursor.top;
-    DispatchKey(kAreaKeys, sc, plat::ReadKey());
+    const plat::Key key = plat::ReadKey();
+    if (!key.IsMouse())
+      DispatchKey(kAreaKeys, sc, key);
+    else if (MoveByMouse(sc, key))
+      Choose(sc);
     if (sc.redraw == Redraw::None) {
       if (sc.cursor.top != oldTop)
         sc.redraw = Redraw::List;

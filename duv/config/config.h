@@ -42,6 +42,10 @@ ConfigCompile CompileConfig(const std::vector<std::string>& lines);
 ConfigCompile CompileConfigText(std::string_view text);
 
 // ---- Loading at start-up -------------------------------------------------------
+// True when the cache s (readOk: the whole record was read) does not hold a
+// usable compile of a DUV.CFG of the packed DOS time cfgTime.
+bool CacheStale(const Settings& s, bool readOk, uint32_t cfgTime);
+
 // Reads directory + "DUV.CFG" and compiles it, then makes sure TempPath exists
 // (creating it with its parents), adding "Error : can't create TempPath !"
 // when it cannot. The file must exist: an unreadable one throws plat::IoError.
@@ -56,5 +60,7 @@ ConfigCompile CompileConfigFile(std::string_view directory);
 // that the caller has them even when an I/O fault throws plat::IoError; the
 // caller writes them in attribute 7 before any full screen and, when !ok, ends
 // the program with exit code 1. False when the program cannot go on.
+// Why LoadConfig gave false, for the line that says what to fix.
+enum class LoadFailure { None, NoCfg, CfgErrors, NoConfigPro };
 bool LoadConfig(Settings& s, std::string_view programDir, std::string_view systemDir,
-                            std::vector<std::string>& messages);
+                            std::vector<std::string>& messages, LoadFailure* why = nullptr);

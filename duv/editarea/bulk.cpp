@@ -7,19 +7,16 @@
 
 namespace {
 
-bool IsFile(const FileEntry& e) { return (e.flags & (kEntryMissing | kEntryText)) == 0; }
-
 void ShowNotice(std::string_view notice) {
   if (notice.empty()) return;
-  ShowBusyLine(notice);
-  plat::Delay(250);
+  ShowBusyNotice(notice);
 }
 
 // Files-only commands skip entries that turn out missing or text.
 bool Applies(EditAreaState& s, FileEntry& e, const BulkCommand& command, plat::DirHandle& dir) {
   if (!command.filesOnly) return true;
   if (e.NeedsStatusCheck()) CheckFileStatus(e, dir, s.layout);
-  return IsFile(e);
+  return e.IsFile();
 }
 
 void RunOn(EditAreaState& s, FileEntry& e, const BulkCommand& command, plat::DirHandle& dir) {
@@ -32,6 +29,20 @@ void RunOn(EditAreaState& s, FileEntry& e, const BulkCommand& command, plat::Dir
 
 }  // namespace
 
+ErrorTally::~ErrorTally() {
+  if (count_ > 1)
+    s_.pendingError = "@X0E" + std::to_string(count_) + "@X07 failed, the last: " + last_;
+  else if (count_ == 1)
+    s_.pendingError = std::move(last_);
+}
+
+void ErrorTally::Take() {
+  if (s_.pendingError.empty()) return;
+  ++count_;
+  last_ = std::move(s_.pendingError);
+  s_.pendingError.clear();
+}
+
 bool RunBulkCommand(EditAreaState& s, const BulkCommand& command) {
   if (!command.operation) return false;
   // The area's directory resolved once for all the entries of the command.
@@ -39,9 +50,12 @@ bool RunBulkCommand(EditAreaState& s, const BulkCommand& command) {
   OpenAreaDirectory(dir, s.area.filePath);
   if (s.list.taggedCount > 0 && !s.marking) {
     ShowNotice(command.pluralNotice);
+    ErrorTally errors(s);
     for (int i = 0; i < s.Count(); ++i) {
       FileEntry& e = s.list[i];
-      if (e.IsTagged() && Applies(s, e, command, dir)) RunOn(s, e, command, dir);
+      if (!e.IsTagged() || !Applies(s, e, command, dir)) continue;
+      RunOn(s, e, command, dir);
+      errors.Take();
     }
     return true;
   }

@@ -7,9 +7,11 @@
 // is tagged, else on the entry under the cursor.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "duv/editarea/edit_state.h"
+#include "platform/console.h"
 
 struct FileEntry;
 
@@ -29,6 +31,23 @@ struct BulkCommand {
   int argument = 0;                   // the key number of CTRL-F1..CTRL-F10
 };
 
+// Several errors of one command over many entries make one row-25 line:
+// their count and the last one. Take() after each entry collects the error it
+// left; the line is set when the tally goes.
+class ErrorTally {
+ public:
+  explicit ErrorTally(EditAreaState& s) : s_(s) {}
+  ~ErrorTally();
+  ErrorTally(const ErrorTally&) = delete;
+  ErrorTally& operator=(const ErrorTally&) = delete;
+  void Take();
+
+ private:
+  EditAreaState& s_;
+  int count_ = 0;
+  std::string last_;
+};
+
 // Runs the operation by the bulk rule (no range may be being marked); false
 // when it did not run at all.
 bool RunBulkCommand(EditAreaState& s, const BulkCommand& command);
@@ -44,6 +63,10 @@ void MoveToPageTop(EditAreaState& s);     // Home
 void MoveToPageBottom(EditAreaState& s);  // End
 void MoveToFirstEntry(EditAreaState& s);  // CTRL-Home, CTRL-PgUp
 void MoveToLastEntry(EditAreaState& s);   // CTRL-End, CTRL-PgDn
+// The mouse on the list (columns 1 to 34 of the list rows): a click makes
+// an entry current, a double click also acts as ENTER; the wheel moves three
+// entries. Returns true when the key asks for ENTER.
+bool MoveByMouse(EditAreaState& s, plat::Key key);
 
 // ---- The description editor (desc_editor.cpp) ------------------------------------------
 // The editor screen on the current entry (TAB, E; ENTER after the viewer);

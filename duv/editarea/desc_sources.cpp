@@ -69,10 +69,6 @@ std::optional<int> RunArchiver(EditAreaState& s, const ExpandedCommand& cmd, con
 std::optional<std::string> ExtractMember(EditAreaState& s, const ArchiverDef& arc, const FileEntry& e,
                                          const char* member, bool& failed) {
   failed = true;
-  if (!plat::RemoveNameAnyCase(TempDir(), member)) {
-    s.pendingError = TempPathError();
-    return std::nullopt;
-  }
   const ExpandedCommand cmd = ExpandCommandMacros(arc.Extract, s, e);
   if (cmd.refusal != MacroRefusal::None) {
     s.pendingError = RefusalMessage(cmd);
@@ -80,9 +76,7 @@ std::optional<std::string> ExtractMember(EditAreaState& s, const ArchiverDef& ar
   }
   if (!RunArchiver(s, cmd, member)) return std::nullopt;
   failed = false;
-  std::optional<std::string> bytes = plat::ReadRegularFileNoFollow(TempDir(), member, kMaxDizBytes);
-  plat::RemoveNameAnyCase(TempDir(), member);
-  return bytes;
+  return plat::TakeRegularFileNoFollow(TempDir(), member, kMaxDizBytes);
 }
 
 std::vector<std::string> BadLines() {
@@ -109,6 +103,11 @@ void GetDescription(EditAreaState& s, FileEntry& e, int) {
   }
   const ArchiverDef* arc = ArchiverFor(e.extension);
   if (!arc || arc->Extract.empty()) return;
+  // Both description files of an earlier run go first, in one look at TempPath.
+  if (!plat::RemoveNamesAnyCase(TempDir(), {kDizName, kSdiName})) {
+    s.pendingError = TempPathError();
+    return;
+  }
   bool failed = false;
   std::optional<std::string> bytes = ExtractMember(s, *arc, e, kDizName, failed);
   if (!bytes && !failed) bytes = ExtractMember(s, *arc, e, kSdiName, failed);
@@ -136,7 +135,7 @@ void PutDescription(EditAreaState& s, FileEntry& e, int) {
   }
   std::optional<int> rc = RunArchiver(s, cmd, kDizName);
   if (rc && *rc != 0)
-    s.pendingError = "@X0FT@X07he archiver ended with error code @X0F" + IntToStr(*rc) + "@X07 for @X0B" +
+    s.pendingError = "@X0FA@X07rchiver ended with error code @X0F" + IntToStr(*rc) + "@X07: @X0B" +
                      e.FileName() + "@X0F!";
 }
 

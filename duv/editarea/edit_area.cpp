@@ -35,12 +35,6 @@ bool CheckAreaPath(const std::string& path) {
   return ok;
 }
 
-// The notice while the file is written: drawn on row 1 and left there briefly.
-void ShowSaveNotice() {
-  ShowBusyLine(" Writing FILES.BBS...");
-  plat::Flush();
-  plat::Delay(250);
-}
 
 void LeaveAfterSave(EditAreaState& s, bool quit) {
   if (s.changed && !SaveEditedArea(s, true)) return;
@@ -64,7 +58,7 @@ void AskSaveAndLeave(EditAreaState& s) {
 
 bool SaveEditedArea(EditAreaState& s, bool sortFirst) {
   if (s.overflow) {
-    s.pendingError = "@X0FF@X07ILES.BBS not saved: it holds more than 5000 entries@X0F!";
+    s.pendingError = "@X0FF@X07ILES.BBS not saved: over 5000 entries@X0F!";
     return false;
   }
   if (s.unreadable) {
@@ -76,7 +70,7 @@ bool SaveEditedArea(EditAreaState& s, bool sortFirst) {
     s.redrawPage = true;
   }
   try {
-    ShowSaveNotice();
+    ShowBusyNotice(" Writing FILES.BBS...");
     SaveFilesBbs(s.list, s.area.listPath, s.area.dateFormat, s.layout, FilesBbsRulesOf(g_settings));
   } catch (const plat::IoError& e) {
     s.pendingError = IoErrorText("Cannot save", e, e.file.empty() ? s.area.listPath : e.file);
@@ -123,17 +117,16 @@ AreaExit EditArea(int areaIndex) {
   if (!CheckAreaPath(s.areaPath)) return AreaExit::ToSelection;
 
   if (s.overflow)
-    s.pendingError = "@X0FM@X07ore than 5000 entries: only the first 5000 are shown, saving is off@X0F!";
+    s.pendingError = "@X0FO@X07ver 5000 entries: first 5000 shown, no saving@X0F!";
   if (s.unreadable)
     s.pendingError = "@X0FF@X07ILES.BBS cannot be read: saving is off@X0F!";
   while (!s.leave) {
     RedrawEditScreen(s);
     const plat::Key key = plat::ReadKey();
-    if (s.messageShown) {
-      s.messageShown = false;
-      s.redrawStatus = true;
-    }
-    HandleEditKey(s, key);
+    if (!key.IsMouse())
+      HandleEditKey(s, key);
+    else if (MoveByMouse(s, key))
+      HandleEditKey(s, plat::CharKey(plat::kKeyEnter));
   }
   return s.quitProgram ? AreaExit::LeaveProgram : AreaExit::ToSelection;
 }

@@ -241,12 +241,13 @@ void RedrawEditScreen(EditAreaState& s) {
     s.redrawHeader = false;
   }
   if (s.redrawHeader) DrawEditHeader(s);
-  if (s.redrawStatus && !s.messageShown) DrawEditStatusBar(s);
-  s.redrawAll = s.redrawHeader = s.redrawPage = s.redrawHighlight = false;
-  if (!s.messageShown) s.redrawStatus = false;
+  // An error waits for ENTER (which would otherwise view the file), then the
+  // status bar comes back.
   if (!s.pendingError.empty()) {
-    ShowErrorLine(s.pendingError);
+    ShowErrorAndWait(s.pendingError);
     s.pendingError.clear();
-    s.messageShown = true;
+    s.redrawStatus = true;
   }
+  if (s.redrawStatus) DrawEditStatusBar(s);
+  s.redrawAll = s.redrawHeader = s.redrawPage = s.redrawHighlight = s.redrawStatus = false;
 }

@@ -19,8 +19,6 @@
 
 // ---- Helpers shared by the entry commands -------------------------------------
 
-bool IsFileEntry(const FileEntry& e) { return (e.flags & (kEntryMissing | kEntryText)) == 0; }
-
 void EnsureChecked(EditAreaState& s, FileEntry& e) {
   if (e.NeedsStatusCheck()) CheckFileStatus(e, s.area, s.layout);
 }
@@ -77,12 +75,11 @@ bool ConfirmMissingEntries(EditAreaState& s, bool tagged, plat::DirHandle& dir) 
 // when the file stays, so the entry must stay too.
 bool EraseEntryFile(EditAreaState& s, FileEntry& e, plat::DirHandle& dir) {
   EnsureChecked(s, e, dir);
-  if (!IsFileEntry(e)) return true;
+  if (!e.IsFile()) return true;
   const std::optional<std::string> name = plat::EntryFileName(e.name, e.extension);
   const int err = name ? dir.Erase(*name) : EINVAL;
   if (err == 0 || err == ENOENT) return true;  // ENOENT: gone meanwhile
-  ShowErrorLine("@X0FE@X07rror trying to erase @X0B" + e.FileName() + "@X0C", BeepKind::Error, "  ");
-  WaitForEnter();
+  ShowErrorAndWait("@X0FE@X07rror trying to erase @X0B" + e.FileName() + "@X0C", BeepKind::Error, "  ");
   return false;
 }
 
@@ -170,7 +167,7 @@ std::string TodayText() {
 // entry keeps its date.
 void TouchEntry(EditAreaState& s, FileEntry& e, const DosDate& d, plat::DirHandle& dir) {
   EnsureChecked(s, e, dir);
-  if (!IsFileEntry(e)) return;
+  if (!e.IsFile()) return;
   std::optional<std::string> path = EntryFilePath(s, e);
   const std::optional<std::string> name = plat::EntryFileName(e.name, e.extension);
   if (!path || !name) return;
@@ -244,8 +241,7 @@ void DeleteEntriesBody(EditAreaState& s) {
 }
 
 void AdoptFilesBody(EditAreaState& s) {
-  ShowBusyLine(" Adopting files...");
-  plat::Delay(250);
+  ShowBusyNotice(" Adopting files...");
   if (s.Count() == 0) s.cursor.current = 0;
   std::vector<plat::DirEntry> found = plat::FindFiles(s.areaPath);
   std::sort(found.begin(), found.end(),
@@ -258,15 +254,19 @@ void AdoptFilesBody(EditAreaState& s) {
   const FilesBbsRules rules = FilesBbsRulesOf(g_settings);
   plat::DirHandle dir;  // for TouchAdopted: the directory resolved once
   if (g_settings.TouchAdopted) OpenAreaDirectory(dir, s.areaPath);
-  for (const plat::DirEntry& f : found) {
-    if (IsIgnoredFile(rules, f.name)) continue;
-    const NameParts parts = SplitName(f.name, kMaxNameLength);
-    if (!listed.insert(parts.base + "." + CutString(parts.ext, kMaxExtLength)).second) continue;
-    if (s.Count() >= kMaxEntries) {
-      ++left;
-      continue;
+  {
+    ErrorTally errors(s);
+    for (const plat::DirEntry& f : found) {
+      if (IsIgnoredFile(rules, f.name)) continue;
+      const NameParts parts = SplitName(f.name, kMaxNameLength);
+      if (!listed.insert(parts.base + "." + CutString(parts.ext, kMaxExtLength)).second) continue;
+      if (s.Count() >= kMaxEntries) {
+        ++left;
+        continue;
+      }
+      AddAdopted(s, f, today, dir);
+      errors.Take();
     }
-    AddAdopted(s, f, today, dir);
   }
   if (s.Count() > first) {
     s.cursor.current = first;
@@ -274,8 +274,7 @@ void AdoptFilesBody(EditAreaState& s) {
     s.changed = true;
   }
   if (left > 0)
-    s.pendingError = "@X0FT@X07he list is full at 5000 entries: @X0E" + std::to_string(left) +
-                     "@X07 files were not adopted@X0F!";
+    s.pendingError = "@X0E" + std::to_string(left) + "@X07 files were not adopted: the list is full@X0F!";
 }
 
 void RenameEntryBody(EditAreaState& s) {
@@ -292,12 +291,13 @@ void RenameEntryBody(EditAreaState& s) {
   if (name == old) return;
   const NameParts parts = SplitName(name, kMaxNameLength);
   EnsureChecked(s, e);
-  if (IsFileEntry(e)) {
+  if (e.IsFile()) {
     std::optional<std::string> from = EntryFilePath(s, e);
     std::optional<std::string> to = plat::JoinEntryPath(s.areaPath, parts.base, parts.ext);
     if (!from || !to || !plat::RenamePath(*from, *to)) {
-      s.pendingError = "@X0FC@X07annot rename @X0B" + old + "@X07 to @X0B" + name +
-                       (to && plat::PathExists(*to) ? "@X07: that file exists@X0F!" : "@X0F!");
+      s.pendingError = to && plat::PathExists(*to)
+                           ? "@X0FC@X07annot rename to @X0B" + name + "@X07: that file exists@X0F!"
+                           : "@X0FC@X07annot rename @X0B" + old + "@X07 to @X0B" + name + "@X0F!";
       return;
     }
   }
@@ -322,8 +322,12 @@ void TouchEntriesBody(EditAreaState& s) {
   plat::DirHandle dir;
   OpenAreaDirectory(dir, s.areaPath);
   if (s.list.taggedCount > 0) {
-    for (auto& e : s.list.entries)
-      if (e->IsTagged()) TouchEntry(s, *e, *date, dir);
+    ErrorTally errors(s);
+    for (auto& e : s.list.entries) {
+      if (!e->IsTagged()) continue;
+      TouchEntry(s, *e, *date, dir);
+      errors.Take();
+    }
   } else {
     TouchEntry(s, s.Current(), *date, dir);
   }

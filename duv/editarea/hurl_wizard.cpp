@@ -105,7 +105,7 @@ bool HurlByRule(EditAreaState& s, FileEntry& e, int areaIndex, FilesBbsAppender&
                 WizardDirs& dirs) {
   std::optional<TransferTarget> target = AreaTarget(AreaAt(areaIndex).recordNumber);
   if (!target) {
-    s.pendingError = "@X0FT@X07he area's record cannot be read from FILECFG.PRO@X0F!";
+    s.pendingError = "@X0FT@X07he area's FILECFG.PRO record cannot be read@X0F!";
     return false;
   }
   if (RefuseOwnListing(s, *target)) return false;
@@ -163,8 +163,7 @@ bool HurlWizardEntry(EditAreaState& s, FileEntry& e, FilesBbsAppender& appender,
 namespace {
 
 void RunHurlWizardBody(EditAreaState& s) {
-  ShowBusyLine(" HurlWizard...");
-  plat::Delay(300);
+  ShowBusyNotice(" HurlWizard...", 300);
   s.redrawAll = true;
   FilesBbsAppender appender(FilesBbsRulesOf(g_settings));
   WizardDirs dirs;

@@ -23,39 +23,17 @@ namespace {
 
 // Key caps of the choice lines: "▌R▐ Reward".
 std::string Choice(char key, std::string_view rest) {
-  std::string s = "@X7F";
-  s += kChHalfLeft;
-  s += "@X70";
-  s += key;
-  s += "@X78";
-  s += kChHalfRight;
-  s += "@X0B ";
-  s += key;
-  s += "@X03";
-  s.append(rest);
-  return s;
+  const std::string name(1, key);
+  return KeyCap(name, "@X0B " + name + "@X03" + std::string(rest));
 }
 
-std::string EnterDone() {
-  std::string s = "@X7F";
-  s += kChHalfLeft;
-  s += "@X70ENTER@X78";
-  s += kChHalfRight;
-  s += "@X03 Done ";
-  return s;
-}
+std::string EnterDone() { return KeyCap("ENTER", " Done "); }
 
 // The name comes from outside: its characters are written as they are, with
 // control characters shown as "?".
 void WritePlain(std::string_view text) {
   for (char c : text)
     plat::Con().screen.Put(static_cast<unsigned char>(c) < 32 ? static_cast<uint8_t>('?') : static_cast<uint8_t>(c));
-}
-
-void MessageAndWait(std::string_view text) {
-  ClearMessageLine();
-  WriteColor(text);
-  WaitForEnter();
 }
 
 // One key of the set, with the underline cursor while it waits.
@@ -165,13 +143,12 @@ void Queue(const std::string& uploader, const FileEntry& e, const Decision& d, b
       return;
     }
     case AppendResult::LockBusy:
-      ShowErrorLine("@X0EDUV.UOP@X07 is in use by the BBS: nothing queued@X0F!", BeepKind::Error, "  ");
-      break;
+      ShowErrorAndWait("@X0EDUV.UOP@X07 is in use by the BBS: nothing queued@X0F!");
+      return;
     case AppendResult::Failed:
-      ShowErrorLine("@X0FC@X07annot write @X0EDUV.UOP@X07: nothing queued@X0F!", BeepKind::Error, "  ");
-      break;
+      ShowErrorAndWait("@X0FC@X07annot write @X0EDUV.UOP@X07: nothing queued@X0F!");
+      return;
   }
-  WaitForEnter();
 }
 
 }  // namespace
@@ -179,7 +156,7 @@ void Queue(const std::string& uploader, const FileEntry& e, const Decision& d, b
 void RewardUploader(EditAreaState& s) {
   const FileEntry& e = s.Current();
   if (g_settings.UploadLog.empty() || !plat::CanOpenForRead(g_settings.UploadLog)) {
-    MessageAndWait(ErrorFrame("@X0FN@X07o upload log found") + "  ");
+    ShowErrorAndWait("@X0FN@X07o upload log found", BeepKind::None);
     return;
   }
   ClearMessageLine();
@@ -187,12 +164,12 @@ void RewardUploader(EditAreaState& s) {
   plat::Flush();
   const std::optional<std::string> log = plat::ReadWholeFile(g_settings.UploadLog);
   if (!log) {
-    MessageAndWait(ErrorFrame("@X0FN@X07o upload log found") + "  ");
+    ShowErrorAndWait("@X0FN@X07o upload log found", BeepKind::None);
     return;
   }
   const std::optional<std::string> uploader = FindUploader(*log, UploadLogKey(e.name, e.extension));
   if (!uploader) {
-    MessageAndWait(ErrorFrame("@X0FU@X07ploader not found") + "  ");
+    ShowErrorAndWait("@X0FU@X07ploader not found", BeepKind::None);
     return;
   }
 
@@ -216,8 +193,7 @@ void RewardUploader(EditAreaState& s) {
     if (d) {
       Queue(*uploader, s.Current(), *d, punish);
     } else if (!refused.empty()) {
-      ShowErrorLine(refused, BeepKind::Error, "  ");
-      WaitForEnter();
+      ShowErrorAndWait(refused, BeepKind::Error, "  ");
     }
   }
   if (punish && g_settings.KillAfterPunish) KillEntries(s);

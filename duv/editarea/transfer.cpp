@@ -28,7 +28,7 @@ bool CarryFile(EditAreaState& s, FileEntry& e, TransferDirs& dirs, plat::FileMov
   WriteColor(std::string(mover ? "@X07Hurling @X0F" : "@X07Copying @X0F") + e.FileName());
   plat::Flush();
   if (e.NeedsStatusCheck()) CheckFileStatus(e, dirs.from, s.layout);
-  if (!IsFileEntry(e)) return true;
+  if (!e.IsFile()) return true;
   const std::optional<std::string> name = plat::EntryFileName(e.name, e.extension);
   if (!name) return false;
   const char* what = mover ? "Cannot hurl" : "Cannot copy";
@@ -41,7 +41,7 @@ bool CarryFile(EditAreaState& s, FileEntry& e, TransferDirs& dirs, plat::FileMov
     return false;
   }
   if (target && target->device == source->device && target->inode == source->inode) {
-    s.pendingError = "@X0B" + e.FileName() + "@X07 is in the target directory already: left alone@X0F!";
+    s.pendingError = "@X0B" + e.FileName() + "@X07 is in the target directory already@X0F!";
     return false;
   }
   if (target && !AskOverwrite(e)) return false;
@@ -80,8 +80,7 @@ bool EnsureTargetDirectory(const std::string& dir) {
 bool EnoughSpaceAt(const std::string& dir, int64_t needed) {
   const int64_t free = plat::FreeSpace(dir);
   if (free >= 0 && free >= needed) return true;
-  ShowErrorLine("@X0FN@X07ot enough free space on target drive @X0F!", BeepKind::None, "   ");
-  WaitForEnter();
+  ShowErrorAndWait("@X0FN@X07ot enough free space on target drive @X0F!", BeepKind::None, "   ");
   return false;
 }
 
@@ -91,7 +90,7 @@ bool RefuseOwnListing(EditAreaState& s, const TransferTarget& target) {
                     (!plat::PathExists(target.area->listPath) &&
                      UpperCase(target.area->listPath) == UpperCase(s.area.listPath));
   if (same)
-    s.pendingError = "@X0FT@X07he target area's FILES.BBS is the one being edited: nothing done@X0F!";
+    s.pendingError = "@X0FT@X07he target FILES.BBS is the one being edited@X0F!";
   return same;
 }
 

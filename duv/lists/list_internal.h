@@ -36,9 +36,12 @@ class CompileOutputs {
   plat::AtomicFile& Begin(std::string_view path);
   // Every output replaces its old file, only when all are complete.
   void CommitAll();
+  // The paths given to Begin, in order.
+  const std::vector<std::string>& Paths() const { return paths_; }
 
  private:
   std::vector<std::unique_ptr<plat::AtomicFile>> files_;
+  std::vector<std::string> paths_;
 };
 
 // The frame of every compile: the compile screen with its label, the body

@@ -18,7 +18,9 @@
 #include "duv/ui/output.h"
 #include "duv/ui/pictures.h"
 #include "duv/ui/spawn.h"
+#include "platform/ascii.h"
 #include "platform/console.h"
+#include "platform/diagnostics.h"
 #include "platform/dosfs.h"
 #include "platform/env.h"
 #include "platform/self.h"
@@ -45,12 +47,46 @@ void WriteUsage() {
   for (const char* line : kUsage) WriteColorLn(line);
 }
 
+constexpr const char* kProgram = "duv";
+
 // Writes the console text of a start-up error (and its log text, when it has
-// one) and gives the exit code.
-int Fail(std::initializer_list<std::string_view> consoleLines, std::string_view logText = {}) {
+// one), says on standard error what to fix, and gives the exit code.
+int Fail(std::initializer_list<std::string_view> consoleLines, std::string_view whatToFix,
+         std::string_view logText = {}) {
   for (std::string_view line : consoleLines) WritePlainLn(line);
+  plat::WriteDiagnostic(kProgram, whatToFix);
   if (!logText.empty()) WriteLog(logText);
   return 1;
+}
+
+// Where DUV.CFG was looked for, and what to set to find it.
+std::string NoCfgText() {
+  const std::string home = plat::GetEnv("DUV_HOME");
+  if (!home.empty())
+    return "DUV.CFG not found in DUV_HOME=" + home + ": " + plat::PathTrouble(g_state.programDir + "DUV.CFG");
+  return "DUV.CFG not found beside the program (" + plat::ExecutableDirectory() +
+         ") and DUV_HOME is not set: set it to the directory that holds DUV.CFG";
+}
+
+// The loader's reason on standard error, after its console lines.
+void TellLoadFailure(LoadFailure why, const std::vector<std::string>& lines) {
+  const std::string cfg = g_state.programDir + "DUV.CFG";
+  switch (why) {
+    case LoadFailure::NoCfg: plat::WriteDiagnostic(kProgram, NoCfgText()); break;
+    case LoadFailure::CfgErrors:
+      for (const std::string& line : lines)
+        if (!line.empty() && line != "Compiling DUV.CFG...")
+          plat::WriteDiagnostic(kProgram, plat::DescribePath(cfg) + ": " + line);
+      break;
+    case LoadFailure::NoConfigPro: {
+      const std::string path = g_state.systemDir + "CONFIG.PRO";
+      const std::string reason = plat::ReadProblem(path);
+      plat::WriteDiagnostic(kProgram, plat::PathTrouble(path, reason.empty() ? "too short for the list colours"
+                                                                              : reason));
+      break;
+    }
+    case LoadFailure::None: break;
+  }
 }
 
 // The loader's lines go out in attribute 7 as plain text (they may echo the
@@ -62,8 +98,10 @@ bool LoadConfiguration() {
     for (const std::string& line : lines) WritePlainLn(line);
   };
   try {
-    const bool r = LoadConfig(g_settings, g_state.programDir, g_state.systemDir, lines);
+    LoadFailure why = LoadFailure::None;
+    const bool r = LoadConfig(g_settings, g_state.programDir, g_state.systemDir, lines, &why);
     writeLines();
+    TellLoadFailure(why, lines);
     return r;
   } catch (const plat::IoError&) {
     writeLines();
@@ -86,7 +124,7 @@ int RunListAction(ListKind kind, char tag) {
   const int index = FindListDefinition(kind, tag, g_settings);
   if (index < 0) {
     std::string text = "Error : Unknown " + name + " tag \"" + tag + "\" !";
-    return Fail({text, ""}, text);
+    return Fail({text, ""}, "no " + name + " definition in DUV.CFG has the tag " + tag, text);
   }
   WriteLog("Compiling " + name + " " + tag);
   return CompileListDefinition(kind, index, g_settings);
@@ -98,10 +136,14 @@ int RunUpdateAction() {
   WriteLog("Running DUVUPDAT.BAT");
   const int status = UpdateFilebase();
   if (status == 0) return 0;
+  const std::string bat = g_settings.DUVPath + "DUVUPDAT.BAT";
   const std::string text = status < 0 ? std::string("Error : DUVUPDAT.BAT could not be run !")
                                       : "Error : DUVUPDAT.BAT ended with exit status " +
                                             std::to_string(status) + " !";
-  return Fail({text}, text);
+  return Fail({text},
+              status < 0 ? plat::PathTrouble(bat, "could not be run")
+                         : plat::DescribePath(bat) + ": ended with exit status " + std::to_string(status),
+              text);
 }
 
 int Dispatch(RunMode mode, char tag) {
@@ -146,13 +188,16 @@ int RunDuv(const std::vector<std::string>& args, const HtmlSiteOptions* site) {
   WriteStartupLogo();
 
   std::string proboard = plat::GetEnv("PROBOARD");
-  if (proboard.empty()) return Fail({"Error : PROBOARD environment variable not found!", ""});
+  if (proboard.empty())
+    return Fail({"Error : PROBOARD environment variable not found!", ""},
+                "PROBOARD is not set: it names ProBoard's system directory as a DOS path, "
+                "e.g. PROBOARD='C:\\PB' with DUV_DRIVE_C=/srv/bbs/c");
   g_state.systemDir = WithSeparator(proboard);
 
   {
     plat::File fileCfg;
     if (!fileCfg.Open(FileCfgPath(), plat::File::Mode::Read))
-      return Fail({"", "Error : Can't read FILECFG.PRO !", ""});
+      return Fail({"", "Error : Can't read FILECFG.PRO !", ""}, plat::PathTrouble(FileCfgPath()));
   }
 
   g_state.startDir = plat::GetCurrentDir();
@@ -168,7 +213,8 @@ int RunDuv(const std::vector<std::string>& args, const HtmlSiteOptions* site) {
   WriteLog(std::string("DUV ") + kDuvVersion + "  -  command line : DUV " + first + " " + second);
 
   if (!BuildAreaTable(g_state.systemDir + "FILECFG.PRO", g_settings) || AreaCount() == 0)
-    return Fail({"Error : No file areas defined !", ""}, "Error : no file areas defined !");
+    return Fail({"Error : No file areas defined !", ""},
+                "no file areas in " + plat::DescribePath(FileCfgPath()), "Error : no file areas defined !");
 
   if (site) {
     WriteLog("Writing HTML site " + site->dir);
@@ -182,9 +228,10 @@ int RunDuv(const std::vector<std::string>& args, const HtmlSiteOptions* site) {
   if (!args.empty()) mode = RunModeOfAction(first.empty() ? '\0' : first[0]);
   if (ListKindOfMode(mode) && args.size() < 2)
     return Fail({"List tag missing on command line !", ""},
+                "action " + first.substr(0, 1) + " needs the tag of a list (e.g. duv " + first.substr(0, 1) + " X)",
                 "Error : list tag missing on command line !");
   char tag = 0;
-  if (!args.empty() && !second.empty()) tag = UpperCase(second.substr(0, 1))[0];
+  if (!args.empty() && !second.empty()) tag = plat::AsciiUpper(second[0]);
   // A terminal that cannot place the cursor cannot show the menu; the batch
   // actions write console lines and work on it.
   std::string term;
@@ -197,6 +244,7 @@ int RunDuv(const std::vector<std::string>& args, const HtmlSiteOptions* site) {
   // end at once with success: a nightly job that forgot its action must fail.
   if ((mode == RunMode::EditAreas || mode == RunMode::Menu) && !plat::ActiveBackend().IsInteractive())
     return Fail({"Error : The main menu needs a terminal !", ""},
+                "the main menu needs a terminal; a batch run needs an action (duv --help)",
                 "Error : the main menu needs a terminal !");
 
   PasteBuffer().clear();
@@ -211,7 +259,7 @@ int RunDuv(const std::vector<std::string>& args, const HtmlSiteOptions* site) {
 }
 
 int RunAndRestoreTerminal(const std::function<int()>& body) {
-  std::string error;
+  std::string error, trouble;
   try {
     const int code = body();
     plat::LeaveFullScreen(true);
@@ -219,6 +267,7 @@ int RunAndRestoreTerminal(const std::function<int()>& body) {
     return code;
   } catch (const plat::IoError& e) {
     error = e.what();
+    trouble = plat::IoTrouble(e);
   } catch (const std::exception& e) {
     error = std::string("unexpected failure (") + e.what() + ")";
   } catch (...) {
@@ -228,5 +277,6 @@ int RunAndRestoreTerminal(const std::function<int()>& body) {
   SetTextAttr(0x07);
   WriteColorLn("Error : " + error);
   plat::Flush();
+  plat::WriteDiagnostic(kProgram, trouble.empty() ? error : trouble);
   return 1;
 }

@@ -1,5 +1,8 @@
 #include "duv/ui/output.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "common/settings.h"
 #include "common/textutil.h"
 #include "platform/console.h"
@@ -60,12 +63,24 @@ void WriteStatusBar(std::string_view text) {
   plat::Screen& s = Scr();
   bool high = false;
   s.attr = g_settings.StatusNormalColor;
+  int hotkeyCol = 0, hotkeyRow = 0;
+  std::string hotkey;
   for (char c : text) {
     if (c == '^') {
       high = !high;
       s.attr = high ? g_settings.StatusHighColor : g_settings.StatusNormalColor;
+      plat::Key key;
+      if (high) {
+        hotkeyCol = s.x;
+        hotkeyRow = s.y;
+        hotkey.clear();
+      } else if (s.y == hotkeyRow && plat::KeyOfHotkeyName(hotkey, key)) {
+        // A click on the hotkey acts as the key.
+        plat::AddClickZone(hotkeyCol, hotkeyRow, static_cast<int>(hotkey.size()), key);
+      }
       continue;
     }
+    if (high) hotkey.push_back(c);
     s.Put(static_cast<uint8_t>(c));
   }
 }
@@ -84,6 +99,16 @@ void GotoXY(int col, int row) { Scr().GotoXY(col, row); }
 void WriteAt(int col, int row, std::string_view text) {
   GotoXY(col, row);
   WriteColor(text);
+}
+
+std::string Uncoded(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '@') out += '@';
+    out += c;
+  }
+  return out;
 }
 
 size_t VisibleLength(std::string_view text) {
@@ -185,12 +210,6 @@ void ShowErrorLine(std::string_view text, BeepKind beep, std::string_view tail) 
   WriteColor(tail);
 }
 
-void ShowNoticeLine(std::string_view text, std::string_view tail) {
-  ClearMessageLine();
-  WriteColor(NoticeFrame(text));
-  WriteColor(tail);
-}
-
 std::string YesNoWidget(bool defaultYes) {
   std::string s = "@X05";
   s += kChLine;
@@ -246,21 +265,94 @@ void ShowBusyLine(std::string_view text) {
   plat::Flush();
 }
 
-namespace {
-// Room on row 25 inside the frame: 80 columns less the two dashes and a
-// blank at each end, and the last column, where the cursor would scroll.
-constexpr size_t kMessageRoom = 73;
-}  // namespace
+void ShowBusyNotice(std::string_view text, int pauseMs) {
+  ShowBusyLine(text);
+  plat::Delay(pauseMs);  // shows the screen first
+}
 
 std::string PathTail(std::string_view path, size_t max) {
   if (path.size() <= max) return std::string(path);
+  if (max <= 3) return std::string(path.substr(path.size() - max));
   return "..." + std::string(path.substr(path.size() - (max - 3)));
 }
 
+namespace {
+
+// What WaitForEnter writes: "Hit ", the ENTER key cap, " to continue".
+constexpr size_t kWaitForEnterWidth = 23;
+// The frame of an error: two dashes and a blank on each side.
+constexpr size_t kFrameWidth = 6;
+// The last column stays free: a character written there scrolls the screen.
+constexpr size_t kMessageWidth = plat::kCols - 1;
+
+// A colour-coded text as pieces that each start with their code ("" for the
+// first piece when the text starts without one).
+struct Piece {
+  std::string code, text;
+};
+std::vector<Piece> Pieces(std::string_view text) {
+  std::vector<Piece> out(1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '@' && i + 3 < text.size() && text[i + 1] == 'X') {
+      out.push_back({std::string(text.substr(i, 4)), ""});
+      i += 3;
+      continue;
+    }
+    out.back().text += text[i];
+  }
+  return out;
+}
+
+// The first max visible characters of a colour-coded text, its codes kept.
+std::string CutVisible(std::string_view text, size_t max) {
+  std::string out;
+  size_t shown = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '@' && i + 3 < text.size() && text[i + 1] == 'X') {
+      out.append(text.substr(i, 4));
+      i += 3;
+      continue;
+    }
+    if (shown == max) break;
+    out += text[i];
+    if (text[i] == '@' && i + 1 < text.size()) out += text[++i];  // "@c" shows c
+    ++shown;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string FitMessage(std::string_view text, size_t room) {
+  size_t shown = VisibleLength(text);
+  if (shown <= room) return std::string(text);
+  // Values (names and paths, in light cyan) give way first, at their start,
+  // where a path is least telling; the longest first, never below 4.
+  std::vector<Piece> pieces = Pieces(text);
+  for (;;) {
+    Piece* longest = nullptr;
+    for (Piece& p : pieces)
+      if (p.code == "@X0B" && p.text.size() > 4 && (!longest || p.text.size() > longest->text.size())) longest = &p;
+    if (!longest || shown <= room) break;
+    const size_t cut = std::min(shown - room, longest->text.size() - 4);
+    const size_t before = VisibleLength(longest->text);
+    longest->text = PathTail(longest->text, longest->text.size() - cut);
+    shown = shown - before + VisibleLength(longest->text);
+  }
+  std::string out;
+  for (const Piece& p : pieces) out += p.code + p.text;
+  return shown <= room ? out : CutVisible(out, room);
+}
+
+void ShowErrorAndWait(std::string_view text, BeepKind beep, std::string_view tail) {
+  const size_t used = kFrameWidth + VisibleLength(tail) + kWaitForEnterWidth;
+  ShowErrorLine(FitMessage(text, used < kMessageWidth ? kMessageWidth - used : 0), beep, tail);
+  WaitForEnter();
+}
+
 std::string IoErrorText(std::string_view what, const plat::IoError& e, std::string_view file) {
-  std::string name = PathTail(file.empty() ? std::string_view(e.file) : file, 40);
-  size_t used = what.size() + 1 + name.size() + 4;
-  std::string reason = CutString(e.reason, used < kMessageRoom ? kMessageRoom - used : 0);
+  // The reason comes whole; the name of the file gives way when the line is
+  // too long (FitMessage).
   return "@X0F" + std::string(what.substr(0, 1)) + "@X07" + std::string(what.substr(1)) + " @X0B" +
-         name + "@X07 : " + reason + "@X0F!";
+         std::string(file.empty() ? std::string_view(e.file) : file) + "@X07: " + e.reason + "@X0F!";
 }

@@ -49,6 +49,10 @@ void GotoXY(int col, int row);
 // GotoXY, then WriteColor.
 void WriteAt(int col, int row, std::string_view text);
 
+// The text with every "@" doubled, so that WriteColor writes it as it stands
+// (a value from outside, such as a typed name, inside a coloured message).
+std::string Uncoded(std::string_view text);
+
 // Number of characters a colour-coded text puts on the screen.
 size_t VisibleLength(std::string_view text);
 
@@ -72,8 +76,13 @@ std::string ErrorFrame(std::string_view text);
 std::string NoticeFrame(std::string_view text);
 // ClearMessageLine, the beep (error by default), then ErrorFrame(text) + tail.
 void ShowErrorLine(std::string_view text, BeepKind beep = BeepKind::Error, std::string_view tail = "");
-// ClearMessageLine, then NoticeFrame(text) + tail; no beep.
-void ShowNoticeLine(std::string_view text, std::string_view tail = "");
+// An error the sysop acknowledges: ShowErrorLine, then WaitForEnter, the
+// whole line within 79 columns (the text cut by FitMessage).
+void ShowErrorAndWait(std::string_view text, BeepKind beep = BeepKind::Error, std::string_view tail = "  ");
+// A colour-coded text cut to room visible characters: the values in light
+// cyan (0Bh: names, paths) are cut at their start first, down to 4
+// characters each, and only then the end of the text.
+std::string FitMessage(std::string_view text, size_t room);
 
 // The Y.N widget; the default answer letter in white.
 std::string YesNoWidget(bool defaultYes);
@@ -95,13 +104,15 @@ std::string TitleLine(std::string_view title, int width);
 std::string BusyLine(std::string_view text);
 // BusyLine(text) written on row 1 and shown on the terminal at once.
 void ShowBusyLine(std::string_view text);
+// The same, left there a moment so that it can be read before the work (or
+// the next screen) follows.
+void ShowBusyNotice(std::string_view text, int pauseMs = 250);
 
 // ---- I/O errors on row 25 -------------------------------------------------------------
 namespace plat { struct IoError; }
-// "What failed FILE : reason!" coloured and cut to fit row 25 inside its frame
-// (a long path is cut at its start, since its end names the file). file
-// empty: the file the error names.
 // A long path cut at its start to max characters ("..." and its end, which
 // names the file).
 std::string PathTail(std::string_view path, size_t max);
+// "What failed FILE: reason!" coloured, the file as a value (light cyan), for
+// ShowErrorAndWait to fit. file empty: the file the error names.
 std::string IoErrorText(std::string_view what, const plat::IoError& e, std::string_view file = "");

@@ -182,6 +182,7 @@ TEST(TextUtil, WithSeparatorAddsABackslashOnlyWhereNoneEndsThePath) {
   EXPECT_EQ(WithSeparator("C:\\PB"), "C:\\PB\\");
   EXPECT_EQ(WithSeparator("C:\\PB\\"), "C:\\PB\\");
   EXPECT_EQ(WithSeparator("/srv/pb/"), "/srv/pb/");
+  EXPECT_EQ(WithSeparator("/srv/pb"), "/srv/pb/");  // a host path keeps its separators
   EXPECT_FALSE(EndsWithSeparator(""));
   EXPECT_TRUE(EndsWithSeparator("C:/"));
 }

@@ -115,9 +115,10 @@ std::map<std::string, std::string> SiteTest::Snapshot(const fs::path& dir) {
   return files;
 }
 
-ino_t SiteTest::Inode(const fs::path& file) {
-  struct stat st {};
-  return stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+bool SiteTest::Kept(const std::string& name) const {
+  struct stat now {}, before {};
+  return stat((Site() / name).c_str(), &now) == 0 &&
+         stat((root() / "WWW/FILES.old" / name).c_str(), &before) == 0 && now.st_ino == before.st_ino;
 }
 
 std::string SiteTest::SiteFile(const std::string& name) const { return ReadFileBytes(Site() / name); }

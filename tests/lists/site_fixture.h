@@ -33,7 +33,9 @@ class SiteTest : public ScriptedScreenTest {
   int Run(int maxLevel = 0, ListDay today = kToday, const std::string& dir = "C:\\WWW\\FILES");
   // Every file of a directory tree (relative name -> bytes).
   static std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir);
-  static ino_t Inode(const std::filesystem::path& file);
+  // The site's file is the one published before (not built again): both
+  // trees hold the same file, so no recycled inode number can fool a test.
+  bool Kept(const std::string& name) const;
   std::string SiteFile(const std::string& name) const;
 
   TempDir dir_{"duv-site"};

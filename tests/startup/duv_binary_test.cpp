@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,8 +70,9 @@ class DuvBinary : public ::testing::Test {
            "AllFiles\r\nTag=x\r\nfn=" + (root / "ALL.TXT").string() + "\r\nEnd\r\n";
   }
 
-  RunResult Run(std::vector<std::string> args, bool withProboard = true,
-                std::string proboard = {}) {
+  // env: more variables, or with an empty value, variables taken away.
+  RunResult Run(std::vector<std::string> args, bool withProboard = true, std::string proboard = {},
+                const std::vector<std::pair<std::string, std::string>>& env = {}) {
     if (proboard.empty()) proboard = (root / "PB").string();
     fs::path outFile = root / "out.txt", errFile = root / "err.txt";
     pid_t pid = fork();
@@ -80,6 +82,12 @@ class DuvBinary : public ::testing::Test {
       setenv("TZ", "UTC", 1);
       if (withProboard) setenv("PROBOARD", proboard.c_str(), 1);
       setenv("DUV_HOME", (root / "HOME").c_str(), 1);
+      for (const auto& [name, value] : env) {
+        if (value.empty())
+          unsetenv(name.c_str());
+        else
+          setenv(name.c_str(), value.c_str(), 1);
+      }
       FILE* f = freopen(outFile.c_str(), "w", stdout);
       if (!f) _exit(127);
       if (!freopen(errFile.c_str(), "w", stderr)) _exit(127);
@@ -141,6 +149,8 @@ TEST_F(DuvBinary, OptionsAnswerBeforeTheBoardIsRead) {
       {{"M", "--bogus"}, 2, "", "duv: unknown option --bogus\nUsage: duv"},
       {{"A", "-"}, 2, "", "duv: unknown option -\nUsage: duv"},
       {{"--version=2"}, 2, "", "duv: option --version takes no value\nUsage: duv"},
+      {{"--check", "M"}, 2, "", "duv: --check goes alone, without an action or --html-site\nUsage: duv"},
+      {{"--check", "--help"}, 0, "Usage: duv [ACTION [TAG]]\n       duv --check\n", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
@@ -165,6 +175,83 @@ TEST_F(DuvBinary, OptionsAnswerBeforeTheBoardIsRead) {
                              "F  Compile FREQList", "M  Compile Missing list", "O  Compile Orphan list",
                              "U  Update filebase", "--version", "-h, --help"})
     EXPECT_NE(help.find(action), std::string::npos) << action;
+}
+
+// Each start-up error keeps its console text and says on standard error what
+// the DOS path became on this machine and which variable maps it.
+TEST_F(DuvBinary, StartupErrorsNameHostPathAndVariableOnStandardError) {
+  MakeBoard(BasicCfg());
+  const std::string c = root.string();
+  const std::string noHome = "DUV.CFG not found beside the program (" + fs::path(DUV_EXE).parent_path().string() +
+                             ") and DUV_HOME is not set";
+  struct Case {
+    const char* name;
+    std::string proboard;
+    std::vector<std::pair<std::string, std::string>> env;
+    std::function<void()> breakIt;
+    std::string console;  // the DUV text, on standard output
+    std::string err;      // the whole of standard error
+  };
+  const Case cases[] = {
+      {"drive not mapped", "C:\\PB", {}, {}, "Error : Can't read FILECFG.PRO !",
+       "duv: C:\\PB\\FILECFG.PRO: drive C: is not mapped (DUV_DRIVE_C is not set)\n"},
+      {"FILECFG.PRO missing", "C:\\PB", {{"DUV_DRIVE_C", c}}, [&] { fs::remove(root / "PB" / "FILECFG.PRO"); },
+       "Error : Can't read FILECFG.PRO !",
+       "duv: C:\\PB\\FILECFG.PRO is " + c + "/PB/FILECFG.PRO (DUV_DRIVE_C=" + c +
+           "): No such file or directory\n"},
+      {"host path", c + "/PB", {}, [&] { fs::remove(root / "PB" / "FILECFG.PRO"); }, "Error : Can't read FILECFG.PRO !",
+       "duv: " + c + "/PB/FILECFG.PRO: No such file or directory\n"},
+      {"DUV.CFG missing in DUV_HOME", c + "/PB", {}, [&] { fs::remove(root / "HOME" / "DUV.CFG"); },
+       "Error : DUV.CFG missing !",
+       "duv: DUV.CFG not found in DUV_HOME=" + c + "/HOME: " + c + "/HOME/DUV.CFG: No such file or directory\n"},
+      {"no DUV_HOME", c + "/PB", {{"DUV_HOME", ""}}, {}, "Error : DUV.CFG missing !",
+       "duv: " + noHome + ": set it to the directory that holds DUV.CFG\n"},
+      {"CONFIG.PRO unreadable", "C:\\PB", {{"DUV_DRIVE_C", c}},
+       [&] {
+         fs::remove(root / "PB" / "CONFIG.PRO");
+         fs::create_directory(root / "PB" / "CONFIG.PRO");
+       },
+       "Error : Can't read CONFIG.PRO !",
+       "duv: C:\\PB\\CONFIG.PRO is " + c + "/PB/CONFIG.PRO (DUV_DRIVE_C=" + c + "): Is a directory\n"},
+      {"log unwritable", c + "/PB", {}, [&] { fs::create_directory(root / "DUV.LOG"); },
+       "Error : open " + c + "/DUV.LOG",
+       "duv: open " + c + "/DUV.LOG: the log file can neither be appended to nor created (Is a directory)\n"},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    MakeBoard(BasicCfg());
+    fs::remove(root / "HOME" / "DUV.BCF");
+    fs::remove(root / "DUV.LOG");
+    if (t.breakIt) t.breakIt();
+    const RunResult r = Run({"M"}, true, t.proboard, t.env);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find(t.console), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, t.err);
+    fs::remove_all(root / "PB" / "CONFIG.PRO");
+    fs::remove_all(root / "DUV.LOG");
+  }
+}
+
+// The batch errors of the command line also go to standard error.
+TEST_F(DuvBinary, BatchErrorsAlsoGoToStandardError) {
+  MakeBoard(BasicCfg());
+  struct Case {
+    std::vector<std::string> args;
+    const char* err;
+  };
+  const Case cases[] = {
+      {{"A"}, "duv: action A needs the tag of a list (e.g. duv A X)\n"},
+      {{"N", "q"}, "duv: no NewFiles definition in DUV.CFG has the tag Q\n"},
+      {{"E"}, "duv: the main menu needs a terminal; a batch run needs an action (duv --help)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const RunResult r = Run(c.args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
+  MakeBoard(BasicCfg(), 0);
+  EXPECT_EQ(Run({"M"}).err, "duv: no file areas in " + (root / "PB").string() + "/FILECFG.PRO\n");
 }
 
 TEST_F(DuvBinary, EmptyAreaTableIsErrorThreeAndLogged) {
