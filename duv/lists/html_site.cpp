@@ -359,7 +359,8 @@ SiteState ParseSiteState(std::string_view text) {
   if (lines.size() < 2 || lines[0] != kStateMagic) return state;
   int64_t j[4];
   uint64_t unused = 0;
-  if (lines[1].rfind("json ", 0) != 0 || !ParseNumbers(std::string_view(lines[1]).substr(5), 3, 99, j, unused))
+  if (lines[1].rfind("json ", 0) != 0 ||
+      !ParseNumbers(std::string_view(lines[1]).substr(5), 3, 99, j, unused) || j[0] < 0)
     return state;
   state.jsonInode = static_cast<uint64_t>(j[0]);
   state.jsonSize = j[1];
