@@ -205,7 +205,7 @@ uint16_t GetCursor() { return Con().screen.cursorShape; }
 void EnterFullScreen() {
   Console& con = Con();
   SendOpenLine();
-  if (!con.fullScreen) FitRows(con);
+  FitRows(con);
   con.fullScreen = true;
 }
 

@@ -103,6 +103,10 @@ class TerminalBackend : public Backend {
       sigaddset(&winch, SIGWINCH);
       ::sigprocmask(SIG_BLOCK, &winch, &old);
       if (ttymode::ResizePending() && ttymode::FullActive()) Present(s);
+      if (resized_ && !tooSmall_) {
+        ::sigprocmask(SIG_SETMASK, &old, nullptr);
+        continue;  // the screens get the resize key first
+      }
       if (g_beforeWaitHook) g_beforeWaitHook();
       sigdelset(&old, SIGWINCH);
       FlushOut();
