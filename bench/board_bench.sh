@@ -13,6 +13,7 @@
 #        AREAS=100 FILES=2000 KEEP=1 bench/board_bench.sh build/lists
 #        BOARD=/tmp/duv-board-XXXXXX bench/board_bench.sh   (reuse a kept board)
 #        DELAY_US=200 (0 skips the delayed runs)
+#        BOARD_ONLY=1 bench/board_bench.sh   (builds the board, keeps it, times nothing)
 set -eu
 
 BUILD=${1:-build/gcc}
@@ -112,6 +113,8 @@ for name, text in (("AHEAD.TXT", "Area ~@@e : ~@@@@@@@@@@@@@@@@@@@@d"),
 EOF
 "$PBGEN" "$WORK/board.txt" "$WORK/PB" >/dev/null
 "$PBGEN" "$WORK/board400.txt" "$WORK/PB400" >/dev/null
+# Only the board, for other benchmarks (bench/site_bench.sh): kept, not timed.
+if [ "${BOARD_ONLY:-0}" = 1 ]; then KEEP=1; echo "board kept in $WORK"; exit 0; fi
 fi
 
 export DUV_DRIVE_C="$WORK" DUV_HOME='C:\DUV' PROBOARD='C:\PB'

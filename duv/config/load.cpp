@@ -11,14 +11,12 @@
 
 std::array<uint8_t, 9> ProListColors{};
 
-namespace {
-
-
-// True when the cache does not hold a usable compile of a text this old.
 bool CacheStale(const Settings& s, bool readOk, uint32_t cfgTime) {
   return !readOk || s.BcfVersion != kBcfVersion ||
          s.BcfCompiledAt < static_cast<int32_t>(cfgTime);
 }
+
+namespace {
 
 void FillHighAscii(Settings& s) {
   for (std::size_t i = 0; i + 1 < kHighAsciiEntries; ++i) s.HighAsciiTable[i] = ' ';
@@ -86,7 +84,7 @@ bool LoadConfig(Settings& s, std::string_view programDir, std::string_view syste
   Settings cached{};
   bool readOk = false;
   if (const std::optional<std::string> image = plat::ReadWholeFile(bcfPath))
-    readOk = ReadBcf(*image, cached);
+    readOk = BcfIsCompilerOutput(*image) && ReadBcf(*image, cached);
 
   if (CacheStale(cached, readOk, *cfgTime)) {
     messages.push_back("Compiling DUV.CFG...");

@@ -118,7 +118,7 @@ int CompileAllFiles(const AllFilesDef& def, const Settings& settings, const List
 int CompileNewFiles(const NewFilesDef& def, const Settings& settings, const ListDay& today);
 
 // How many workers read areas ahead of the AllFiles, NewFiles, missing and
-// orphan compilers: one per usable processor, at most 6; 1 reads each area
+// orphan compilers: one per usable processor, at most 5; 1 reads each area
 // while it is written, as a one-processor machine does. n > 0 sets the count
 // (tests, benchmarks), 0 goes back to the automatic count.
 int ListReadWorkers();

@@ -101,6 +101,16 @@ void WriteAt(int col, int row, std::string_view text) {
   WriteColor(text);
 }
 
+std::string Uncoded(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '@') out += '@';
+    out += c;
+  }
+  return out;
+}
+
 size_t VisibleLength(std::string_view text) {
   size_t n = 0;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -200,12 +210,6 @@ void ShowErrorLine(std::string_view text, BeepKind beep, std::string_view tail) 
   WriteColor(tail);
 }
 
-void ShowNoticeLine(std::string_view text, std::string_view tail) {
-  ClearMessageLine();
-  WriteColor(NoticeFrame(text));
-  WriteColor(tail);
-}
-
 std::string YesNoWidget(bool defaultYes) {
   std::string s = "@X05";
   s += kChLine;
@@ -259,6 +263,11 @@ std::string BusyLine(std::string_view text) { return HalfBlockLine("@X0C", "@X4F
 void ShowBusyLine(std::string_view text) {
   WriteAt(1, 1, BusyLine(text));
   plat::Flush();
+}
+
+void ShowBusyNotice(std::string_view text, int pauseMs) {
+  ShowBusyLine(text);
+  plat::Delay(pauseMs);  // shows the screen first
 }
 
 std::string PathTail(std::string_view path, size_t max) {

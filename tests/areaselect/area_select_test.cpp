@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/dosfs.h"
 #include "tests/support/screen_text.h"
+#include "tools/pbgen/pbgen.h"
 
 namespace fs = std::filesystem;
 
@@ -29,12 +30,11 @@ struct Slot {
 void WriteFileCfg(const fs::path& file, const std::vector<Slot>& slots) {
   std::string bytes;
   for (const Slot& s : slots) {
-    std::string rec(kFileCfgRecordSize, '\0');
-    rec.replace(0, s.name.size(), s.name);
-    rec.replace(160, s.path.size(), s.path);
-    rec[240] = static_cast<char>(s.level & 0xFF);
-    rec[241] = static_cast<char>(s.level >> 8);
-    bytes += rec;
+    pbgen::AreaDesc area;
+    area.name = s.name;
+    area.filePath = s.path;
+    area.level = s.level;
+    bytes += pbgen::EncodeAreaRecord(area);
   }
   std::ofstream(file, std::ios::binary) << bytes;
 }
