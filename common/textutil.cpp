@@ -292,10 +292,12 @@ std::string DosNameFor(std::string_view longName, int serial) {
   const std::string ext = hasExt ? dosChars(longName.substr(dot + 1)).substr(0, 3) : std::string();
   if (base.empty()) base = "FILE";
   if (serial > 0) {
-    const std::string tail = "~" + std::to_string(serial);
-    base = base.substr(0, tail.size() < 8 ? 8 - tail.size() : 0) + tail;
-  } else {
-    base = base.substr(0, 8);
+    std::string tail(1, '~');
+    tail += std::to_string(serial);
+    base.resize(std::min(base.size(), 8 - std::min<size_t>(tail.size(), 8)));
+    base.append(tail);
+  } else if (base.size() > 8) {
+    base.resize(8);
   }
   return ext.empty() ? base : base + "." + ext;
 }

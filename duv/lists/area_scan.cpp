@@ -63,8 +63,12 @@ AreaRead::AreaRead(const FileCfgRecord& area, AreaReading reading, const FilesBb
     files = plat::FindFiles(WithoutSeparator(area.filePath) + '\\', "*.*");
     std::sort(files.begin(), files.end(),
               [](const plat::DirEntry& x, const plat::DirEntry& y) { return x.name < y.name; });
-    nonDosNames = plat::FindNonDosFiles(WithoutSeparator(area.filePath) + '\\');
-    std::sort(nonDosNames.begin(), nonDosNames.end());
+    // An area without a file path of its own has no uploads of its own either:
+    // its search stands for the root of the current drive.
+    if (!area.filePath.empty()) {
+      nonDosNames = plat::FindNonDosFiles(WithoutSeparator(area.filePath) + '\\');
+      std::sort(nonDosNames.begin(), nonDosNames.end());
+    }
   }
   if (readAhead) entries.ReadAhead(reading == AreaReading::CheckedEntries);
 }
