@@ -40,7 +40,7 @@ struct Board {
     std::ofstream(dir / "FILECFG.PRO", std::ios::binary) << pbgen::BuildFileCfg(board);
     g_state.systemDir = dir.string() + "/";
     g_state.startDir = dir.string();
-    BuildAreaTable(FileCfgPath());
+    BuildAreaTable(FileCfgPath(), g_settings);
     plat::UseScriptedBackend();
     plat::EnterFullScreen();
   }
@@ -66,8 +66,7 @@ void RunArea(benchmark::State& state, const std::string& keys) {
   plat::EnterFullScreen();
   for (auto _ : state) {
     sb.Push(keys + "ESC");
-    int index = 0;
-    EditArea(index);
+    benchmark::DoNotOptimize(EditArea(0));
   }
 }
 

@@ -12,6 +12,7 @@
 #include "duv/filesbbs/writer.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "tests/support/listing_files.h"
 #include "tests/support/scripted_backend.h"
 #include "tests/support/temp_dir.h"
 
@@ -55,7 +56,7 @@ void BM_ReadFilesBbsAndRelease(benchmark::State& state) {
   const std::string& path = TheListing().path;
   EntryList list;
   for (auto _ : state) {
-    ReadFilesBbs(list, path, 0, FilesBbsLayout::FE);
+    ReadFilesBbs(list, path, 0, FilesBbsLayout::FE, FilesBbsRulesOf(g_settings));
     benchmark::DoNotOptimize(list.entries.data());
     ReleaseEntries(list);
   }
@@ -67,9 +68,9 @@ void BM_SaveFilesBbs(benchmark::State& state) {
   g_settings.WriteDLCounters = true;
   const Listing& listing = TheListing();
   EntryList list;
-  ReadFilesBbs(list, listing.path, 0, FilesBbsLayout::FE);
+  ReadFilesBbs(list, listing.path, 0, FilesBbsLayout::FE, FilesBbsRulesOf(g_settings));
   const std::string out = (listing.dir / "OUT.BBS").string();
-  for (auto _ : state) SaveFilesBbs(list, out, 0, FilesBbsLayout::FE);
+  for (auto _ : state) SaveFilesBbs(list, out, 0, FilesBbsLayout::FE, FilesBbsRulesOf(g_settings));
 }
 BENCHMARK(BM_SaveFilesBbs)->Unit(benchmark::kMillisecond);
 

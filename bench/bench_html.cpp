@@ -37,7 +37,7 @@ struct Area {
               "+with a second line that explains a little more\r\n" +
               "+and a third line, version 1." + std::to_string(i % 10) + "\r\n";
     }
-    ParseFilesBbs(list, text, 0, FilesBbsLayout::FE, kMaxEntries);
+    ParseFilesBbs(list, text, 0, FilesBbsLayout::FE, FilesBbsRulesOf(g_settings), kMaxEntries);
     record.recordNumber = 1;
     record.name = "Bench area";
     record.filePath = (dir / "FILES").string() + "/";

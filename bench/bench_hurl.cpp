@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include "common/settings.h"
 #include "duv/areas/area_table.h"
@@ -57,7 +58,7 @@ void Board(const fs::path& sys, const fs::path& src, const fs::path& dst) {
   std::ofstream(sys / "FILECFG.PRO", std::ios::binary) << pbgen::BuildFileCfg(board);
   g_state.systemDir = sys.string() + "/";
   g_state.startDir = sys.string();
-  BuildAreaTable(FileCfgPath());
+  BuildAreaTable(FileCfgPath(), g_settings);
 }
 
 void Listing(const fs::path& dir, int count) {
@@ -69,7 +70,7 @@ EditAreaState Open(const fs::path& src) {
   EditAreaState s;
   s.area = *ReadFileCfgRecord(FileCfgPath(), 1);
   s.areaPath = src.string();
-  LoadFilesBbs(s.list, s.area, s.layout);
+  LoadFilesBbs(s.list, s.area, s.layout, FilesBbsRulesOf(g_settings));
   return s;
 }
 
@@ -78,9 +79,11 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// 1,000 files of 1 MiB hurled from `from` to a directory on `to`, then moved
-// back with mv; the ratio hurl / mv is the counter.
-void HurlAcross(benchmark::State& state, const fs::path& fromRoot, const fs::path& toRoot) {
+// 1,000 files hurled from `from` to a directory on `to`, then moved back with
+// mv; the ratio hurl / mv is the counter (across file systems mv is followed
+// by sync, as hurl makes its copies durable before the sources go).
+void HurlAcross(benchmark::State& state, const fs::path& fromRoot, const fs::path& toRoot,
+                size_t bytes = 1 << 20, bool syncAfterMv = false) {
   const fs::path from = MakeTemp(fromRoot, "duv-hurl-from-"), to = MakeTemp(toRoot, "duv-hurl-to-");
   if (from.empty() || to.empty()) {
     state.SkipWithError("no temporary directory");
@@ -89,21 +92,27 @@ void HurlAcross(benchmark::State& state, const fs::path& fromRoot, const fs::pat
   auto& sb = plat::UseScriptedBackend();
   plat::EnterFullScreen();
   g_settings = Settings{};
-  Fill(from / "SRC", 1000, 1 << 20);
+  Fill(from / "SRC", 1000, bytes);
   Listing(from / "SRC", 1000);
   Board(from, from / "SRC", to);
   double hurl = 0, mv = 0;
   const std::string src = (from / "SRC").string();
   auto run = [](const std::string& cmd) { (void)!std::system(cmd.c_str()); };
   for (auto _ : state) {
-    // mv of the same files the same way first, then back (not timed).
+    // The files of the last round's hurl back in place (not timed), then mv
+    // of the same files the same way, then back (not timed).
+    run("cd '" + to.string() + "' && mv *.ZIP '" + src + "'/ 2>/dev/null; rm -f FILES.BBS FILES.BAK; sync");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     auto t0 = std::chrono::steady_clock::now();
-    run("cd '" + src + "' && mv *.ZIP '" + to.string() + "'/");
+    run("cd '" + src + "' && mv *.ZIP '" + to.string() + "'/" + (syncAfterMv ? " && sync" : ""));
     mv = Seconds(t0);
     run("cd '" + to.string() + "' && mv *.ZIP '" + src + "'/");
     EditAreaState s = Open(from / "SRC");
     TagAll(s);
     sb.Push("H P '" + to.string() + "' ENTER");
+    // A sysop's directories were not changed in the last instant: past the
+    // window in which the directory cache re-checks what it lists.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     t0 = std::chrono::steady_clock::now();
     HurlEntries(s);
     hurl = Seconds(t0);
@@ -115,6 +124,11 @@ void HurlAcross(benchmark::State& state, const fs::path& fromRoot, const fs::pat
   ReleaseAreaTable();
   fs::remove_all(from);
   fs::remove_all(to);
+}
+
+// One file system: each file is one rename, as for mv.
+void BM_HurlWithinOneFileSystem(benchmark::State& state) {
+  HurlAcross(state, fs::temp_directory_path(), fs::temp_directory_path(), 100);
 }
 
 void BM_HurlDiskToTmpfs(benchmark::State& state) {
@@ -207,6 +221,7 @@ void BM_Kill5000(benchmark::State& state) {
   fs::remove_all(root);
 }
 
+BENCHMARK(BM_HurlWithinOneFileSystem)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_HurlDiskToTmpfs)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HurlTmpfsToDisk)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WizardInto5000)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -36,7 +36,7 @@ struct Area {
     out.close();
     record.listPath = (dir / "FILES.BBS").string();
     record.filePath = (dir / "AREA").string();
-    LoadFilesBbs(list, record, layout);
+    LoadFilesBbs(list, record, layout, FilesBbsRulesOf(g_settings));
   }
   ~Area() {
     std::error_code ec;

@@ -66,7 +66,6 @@ void BM_Duvuop(benchmark::State& state) {
     state.SkipWithError("not every record was applied");
   SetCounters(state);
 }
-BENCHMARK(BM_Duvuop)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor: per record the user record replaced atomically and a log line
 // appended and synced, through the same file layer.
@@ -96,7 +95,11 @@ void BM_Floor(benchmark::State& state) {
   }
   SetCounters(state);
 }
-BENCHMARK(BM_Floor)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Floor and run side by side, so that both see the same load on the disk.
+BENCHMARK(BM_Floor)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Duvuop)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Floor)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Duvuop)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -20,7 +20,7 @@ bool NeedsQuotes(std::string_view v) {
   return v.front() == ' ' || v.back() == ' ' || (v.front() == '"' && v.back() == '"');
 }
 
-std::string Quoted(std::string_view v) { return "\"" + std::string(v) + "\""; }
+std::string Quoted(std::string_view v) { return Concat({"\"", v, "\""}); }
 
 std::string HexColour(uint8_t c) {
   char buf[4];
@@ -86,7 +86,7 @@ class CfgText {
 
   // " Name     = value" inside a block, names padded to the block's widest.
   void Field(std::string_view name, std::size_t width, std::string_view value) {
-    Line(" " + PadRight(name, ' ', static_cast<int>(width)) + " = " + std::string(value));
+    Line(Concat({" ", PadRight(name, ' ', static_cast<int>(width)), " = ", value}));
   }
   void Open(CfgBlock b) { Line(CfgBlockOf(b).name); }
   void End() {

@@ -1,5 +1,6 @@
 #include "cfgmigr/cfgmigr.h"
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "cfgmigr/old_ini.h"
 #include "common/version.h"
 #include "platform/dosfs.h"
+#include "platform/options.h"
 
 namespace {
 
@@ -19,7 +21,42 @@ bool AnswerIsYes(std::istream& in) {
   return false;
 }
 
+enum { kOptHelp, kOptVersion };
+constexpr std::array<plat::OptionSpec, 2> kOptions = {{
+    {"help", 'h', nullptr, "print this help and exit"},
+    {"version", 0, nullptr, "print the name and version and exit"},
+}};
+
+constexpr const char* kSynopsis = "Usage: cfgmigr\n       cfgmigr --help | --version\n";
+
 }  // namespace
+
+int CfgmigrMain(const std::vector<std::string>& args, std::string_view directory, std::istream& in,
+                std::ostream& out, std::ostream& err) {
+  const plat::ParsedOptions parsed = plat::ParseOptions(args, kOptions);
+  std::string error = parsed.error;
+  if (error.empty() && !parsed.operands.empty())
+    error = "takes no arguments: run it in the directory that holds DUV.INI";
+  if (!error.empty()) {
+    err << "cfgmigr: " << error << "\n" << kSynopsis << "Run 'cfgmigr --help' for more.\n";
+    return kCfgmigrUsage;
+  }
+  if (parsed.Has(kOptHelp)) {
+    out << kSynopsis
+        << "\nConverts DUV.INI of the current directory into a commented DUV.CFG beside it.\n"
+           "An existing DUV.CFG is replaced only when the answer to the question is Y.\n"
+           "Exit codes: 0 converted or declined, 1 DUV.INI missing, unreadable or without\n"
+           "DUVPath, 2 DUV.CFG could not be written or a bad command line.\n"
+           "\nOptions:\n"
+        << plat::OptionHelp(kOptions) << "\nSee cfgmigr(1).\n";
+    return kCfgmigrOk;
+  }
+  if (parsed.Has(kOptVersion)) {
+    out << "cfgmigr " << kDuvVersion << "\n";
+    return kCfgmigrOk;
+  }
+  return RunCfgmigr(directory, in, out);
+}
 
 int RunCfgmigr(std::string_view directory, std::istream& in, std::ostream& out) {
   const std::string dir(directory);

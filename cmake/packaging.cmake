@@ -13,27 +13,38 @@ if(TARGET duvuop)
 endif()
 install(TARGETS ${programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# Manual pages, compressed as Debian keeps them.
-set(man_out "")
-foreach(page ${programs})
-  set(gz ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
-  add_custom_command(
-    OUTPUT ${gz}
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/man/${page}.1 ${PROJECT_BINARY_DIR}/man/${page}.1
-    COMMAND gzip -9 -n -f ${PROJECT_BINARY_DIR}/man/${page}.1
-    DEPENDS ${PROJECT_SOURCE_DIR}/man/${page}.1
-    VERBATIM)
-  list(APPEND man_out ${gz})
-endforeach()
-add_custom_target(man_pages ALL DEPENDS ${man_out})
-install(FILES ${man_out} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The texts that name installed paths are written for the prefix: once at
+# build time for the configured prefix (the build tree's manual pages, which
+# the tests lint), and again by the install for the prefix it installs to.
+set(texts_script ${PROJECT_SOURCE_DIR}/cmake/installed-texts.cmake)
+set(texts_args -DSRC=${PROJECT_SOURCE_DIR} -DBINDIR=${CMAKE_INSTALL_BINDIR} -DDOCDIR=${DUV_DOC_DIR})
+file(GLOB text_templates CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/man/*.in
+     ${PROJECT_SOURCE_DIR}/examples/nightly/*.in)
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/texts/man/duv.1.gz
+  COMMAND ${CMAKE_COMMAND} ${texts_args} -DOUT=${PROJECT_BINARY_DIR}/texts -DPREFIX=${CMAKE_INSTALL_PREFIX}
+          -P ${texts_script}
+  DEPENDS ${text_templates} ${texts_script}
+  COMMENT "Writing the manual pages and examples for ${CMAKE_INSTALL_PREFIX}"
+  VERBATIM)
+add_custom_target(installed_texts ALL DEPENDS ${PROJECT_BINARY_DIR}/texts/man/duv.1.gz)
+set(staged ${PROJECT_BINARY_DIR}/texts-install)
+install(CODE "
+  execute_process(COMMAND \${CMAKE_COMMAND} ${texts_args} -DOUT=${staged} -DPREFIX=\${CMAKE_INSTALL_PREFIX}
+                          -P ${texts_script} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR \"the manual pages and examples could not be written\")
+  endif()
+  file(INSTALL ${staged}/man/duv.1.gz ${staged}/man/cfgmigr.1.gz ${staged}/man/duvuop.1.gz
+       DESTINATION \${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1)
+  file(INSTALL ${staged}/examples/duv.crontab ${staged}/examples/duv-lists.service
+               ${PROJECT_SOURCE_DIR}/examples/nightly/duv-lists.timer
+       DESTINATION \${CMAKE_INSTALL_PREFIX}/${DUV_DOC_DIR}/examples)
+")
 
 if(DEFINED SAMPLE_BOARD_DIST_DIR)
   install(DIRECTORY ${SAMPLE_BOARD_DIST_DIR}/ DESTINATION ${DUV_DOC_DIR}/sample-board)
 endif()
-install(FILES examples/nightly/duv.crontab examples/nightly/duv-lists.service
-              examples/nightly/duv-lists.timer
-        DESTINATION ${DUV_DOC_DIR}/examples)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME duv)

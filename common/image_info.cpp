@@ -16,7 +16,7 @@ uint32_t Be32(const uint8_t* p) { return (Be16(p) << 16) | Be16(p + 2); }
 uint32_t Le16(const uint8_t* p) { return uint32_t{p[0]} | (uint32_t{p[1]} << 8); }
 
 std::string Dimensions(uint32_t width, uint32_t height) {
-  return "(" + std::to_string(width) + "x" + std::to_string(height) + "x";
+  return Concat({"(", std::to_string(width), "x", std::to_string(height), "x"});
 }
 
 // Start-of-frame markers carry the size: baseline, extended, progressive,

@@ -38,6 +38,15 @@ static size_t ClampWidth(int n) {
   return static_cast<size_t>(std::clamp(n, 0, static_cast<int>(kMaxString)));
 }
 
+std::string Concat(std::initializer_list<std::string_view> parts) {
+  size_t size = 0;
+  for (std::string_view p : parts) size += p.size();
+  std::string s;
+  s.reserve(size);
+  for (std::string_view p : parts) s.append(p);
+  return s;
+}
+
 std::string CharString(char c, int count) { return std::string(ClampWidth(count), c); }
 
 std::string PadRight(std::string_view s, char fill, int width) {
@@ -143,11 +152,11 @@ TypedDate ReadTypedDate(std::string_view text, int dateFormat) {
   }
 }
 
-std::string FormatThousands(int64_t n) {
+std::string FormatThousands(int64_t n, char comma) {
   // Through the unsigned magnitude: the most negative value has no positive twin.
   const uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
   std::string digits = std::to_string(magnitude);
-  char sep = g_settings.CommaChar;
+  const char sep = comma;
   if (sep != 0)
     for (size_t pos = digits.size(); pos > 3;) {
       pos -= 3;
@@ -182,7 +191,8 @@ bool EndsWithSeparator(std::string_view path) {
 
 std::string WithSeparator(std::string_view path) {
   std::string out(path);
-  if (!EndsWithSeparator(out)) out += '\\';
+  // A host path keeps one separator style: "/srv/DUV/DUV.BCF", not "/srv/DUV\DUV.BCF".
+  if (!EndsWithSeparator(out)) out += out.starts_with('/') ? '/' : '\\';
   return out;
 }
 
@@ -279,12 +289,27 @@ bool CreateFileWithPath(std::string_view fileName) {
   return true;
 }
 
+namespace {
+// The packed stamp with its date replaced, the time of day kept.
+uint32_t WithDate(uint32_t stamp, int day, int month, int year) {
+  uint32_t date = (static_cast<uint32_t>(year - 1980) & 0x7F) << 9 |
+                  (static_cast<uint32_t>(month) & 0x0F) << 5 | (static_cast<uint32_t>(day) & 0x1F);
+  return date << 16 | (stamp & 0xFFFF);
+}
+}  // namespace
+
 void SetFileDate(std::string_view fileName, int day, int month, int year) {
   std::optional<uint32_t> stamp = plat::GetFileDosTime(fileName);
   if (!stamp) throw plat::IoError("get date", std::string(fileName), "file not found");
-  uint32_t date = (static_cast<uint32_t>(year - 1980) & 0x7F) << 9 |
-                  (static_cast<uint32_t>(month) & 0x0F) << 5 | (static_cast<uint32_t>(day) & 0x1F);
-  if (!plat::SetFileDosTime(fileName, date << 16 | (*stamp & 0xFFFF)))
+  if (!plat::SetFileDosTime(fileName, WithDate(*stamp, day, month, year)))
+    throw plat::IoError("set date", std::string(fileName), "cannot set the file date");
+}
+
+void SetFileDate(plat::DirHandle& dir, std::string_view name, std::string_view fileName, int day,
+                 int month, int year) {
+  std::optional<plat::FileStatus> st = dir.Stat(name);
+  if (!st) throw plat::IoError("get date", std::string(fileName), "file not found");
+  if (!dir.SetDosTime(name, WithDate(st->dosTime, day, month, year)))
     throw plat::IoError("set date", std::string(fileName), "cannot set the file date");
 }
 
@@ -297,8 +322,8 @@ bool IsCDROMDrive(char letter) {
 
 static bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
-std::string FilterDescription(std::string_view t, bool translateHigh) {
-  return FilterDescription(t, translateHigh, g_settings);
+DescriptionFilter DescriptionFilterOf(const Settings& s, bool translateHigh) {
+  return {s.FilterPCB, s.FilterANSI, s.FilterPipe, translateHigh, s.HighAsciiTable};
 }
 
 // For each combination of the four switches, the characters the filter acts on.
@@ -319,22 +344,30 @@ constexpr FilterTable kFilterTables = [] {
 }();
 }  // namespace
 
-bool DescriptionNeedsFilter(std::string_view t, bool translateHigh, const Settings& s) {
-  const unsigned mode = (s.FilterPCB ? kByPCB : 0u) | (s.FilterANSI ? kByANSI : 0u) |
-                        (s.FilterPipe ? kByPipe : 0u) | (translateHigh ? kByHigh : 0u);
+bool DescriptionNeedsFilter(std::string_view t, const DescriptionFilter& f) {
+  const unsigned mode = (f.pcb ? kByPCB : 0u) | (f.ansi ? kByANSI : 0u) | (f.pipe ? kByPipe : 0u) |
+                        (f.translateHigh ? kByHigh : 0u);
   const auto& acts = kFilterTables[mode];
   return std::any_of(t.begin(), t.end(), [&](char c) { return acts[static_cast<unsigned char>(c)]; });
 }
 
 std::string FilterDescription(std::string_view t, bool translateHigh, const Settings& s) {
+  return FilterDescription(t, DescriptionFilterOf(s, translateHigh));
+}
+
+bool DescriptionNeedsFilter(std::string_view t, bool translateHigh, const Settings& s) {
+  return DescriptionNeedsFilter(t, DescriptionFilterOf(s, translateHigh));
+}
+
+std::string FilterDescription(std::string_view t, const DescriptionFilter& f) {
   // Most descriptions hold nothing to filter: then the text is the result.
-  if (!DescriptionNeedsFilter(t, translateHigh, s)) return CutString(t);
+  if (!DescriptionNeedsFilter(t, f)) return CutString(t);
   std::string out;
   size_t n = t.size();
   for (size_t i = 0; i < n && out.size() < kMaxString; ++i) {
     char c = t[i];
     auto u = static_cast<unsigned char>(c);
-    if (c == '@' && s.FilterPCB) {
+    if (c == '@' && f.pcb) {
       if (i + 1 == n) {
         out += '@';
       } else if (t[i + 1] == 'X') {
@@ -350,7 +383,7 @@ std::string FilterDescription(std::string_view t, bool translateHigh, const Sett
       }
     } else if (u <= 7) {
       // always removed
-    } else if (u == 27 && s.FilterANSI) {
+    } else if (u == 27 && f.ansi) {
       if (i + 1 == n) break;
       if (t[i + 1] == '[') {
         i += 2;
@@ -359,7 +392,7 @@ std::string FilterDescription(std::string_view t, bool translateHigh, const Sett
         out += '[';
         ++i;
       }
-    } else if (c == '|' && s.FilterPipe) {
+    } else if (c == '|' && f.pipe) {
       if (i + 1 == n) {
         out += '|';
       } else if (plat::IsAsciiLetter(t[i + 1])) {
@@ -368,9 +401,9 @@ std::string FilterDescription(std::string_view t, bool translateHigh, const Sett
         out.append(t.substr(i, 2));
         ++i;
       }
-    } else if (translateHigh && u > 127) {
+    } else if (f.translateHigh && u > 127) {
       // An entry never filled (zero) translates to nothing rather than a NUL.
-      char tr = s.HighAsciiTable[u - 127];
+      char tr = f.highAscii[u - 127];
       if (tr != 0) out += tr;
     } else {
       out += c;

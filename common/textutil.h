@@ -4,12 +4,18 @@
 // a-z only. Results are short strings: never longer than 255 characters.
 #pragma once
 
-struct Settings;
-
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+
+#include "common/settings.h"
+
+namespace plat {
+class DirHandle;
+}
 
 inline constexpr size_t kMaxString = 255;
 
@@ -21,6 +27,10 @@ std::string UpperCase(std::string_view s);   // only a-z change
 std::string LowerCase(std::string_view s);   // only A-Z change
 std::string TrimSpaces(std::string_view s);  // leading/trailing character 32 only
 std::string CharString(char c, int count);   // count is clamped to 0..255
+// The parts joined, the result sized once. A literal in front of a returned
+// string ("[" + f()) makes the string move its bytes to insert at the front,
+// which g++ 12 at -O3 also misreads as an overlapping copy (-Wrestrict).
+std::string Concat(std::initializer_list<std::string_view> parts);
 // Fill up to width, then cut to exactly width (PadLeft keeps the first width
 // characters).
 std::string PadRight(std::string_view s, char fill, int width);
@@ -52,10 +62,10 @@ void AppendDate(std::string& out, int day, int month, int year, DateOrder order,
 // Compact size with unit, at least 4 characters: "  0b", "999b", "0.9k",
 // "  1k", "1024k", "1.0M".
 std::string FormatSize(int32_t bytes);
-// Decimal with g_settings.CommaChar between groups of three digits (none when
-// CommaChar is character 0); 64 bits, so that drive and board totals past
+// Decimal with comma (DUV.CFG's CommaChar) between groups of three digits
+// (none when it is character 0); 64 bits, so that drive and board totals past
 // 2 GB show their true figure.
-std::string FormatThousands(int64_t n);
+std::string FormatThousands(int64_t n, char comma);
 
 // ---- Names and paths ---------------------------------------------------------
 struct NameParts {
@@ -67,7 +77,7 @@ NameParts SplitName(std::string_view name, size_t baseMax = kMaxString);
 std::string FileNamePart(std::string_view path);
 // A directory name ends in "\" or "/".
 bool EndsWithSeparator(std::string_view path);
-std::string WithSeparator(std::string_view path);  // "\" added unless one ends it
+std::string WithSeparator(std::string_view path);  // "\" added unless one ends it ("/" to a host path)
 // The path without the one separator that ends it; a lone separator stays.
 std::string WithoutSeparator(std::string_view path);
 // DOS wildcard test ("*", "*.", "?"), case-sensitive: callers upper-case both
@@ -93,16 +103,30 @@ bool MakeDirPath(std::string_view dir);
 bool CreateFileWithPath(std::string_view fileName);
 // New date for the file; its time of day stays. Throws plat::IoError.
 void SetFileDate(std::string_view fileName, int day, int month, int year);
+// The same for the file called name in a directory held open (shown as
+// fileName in an error).
+void SetFileDate(plat::DirHandle& dir, std::string_view name, std::string_view fileName, int day,
+                 int month, int year);
 // The drive letter (any case) is a CD-ROM drive.
 bool IsCDROMDrive(char letter);
 
 // ---- Description filter -------------------------------------------------------
-// Removes "@Xhh" colour codes (FilterPCB), ANSI sequences (FilterANSI), "|x"
-// pipe codes (FilterPipe) and characters 0-7 (always); with translateHigh,
-// characters above 127 become their HighAsciiTable entry.
-std::string FilterDescription(std::string_view text, bool translateHigh);
+// What the description filter removes and translates, taken from the settings
+// once by the caller.
+struct DescriptionFilter {
+  bool pcb = false;            // FilterPCB: "@Xhh" colour codes
+  bool ansi = false;           // FilterANSI: ANSI sequences
+  bool pipe = false;           // FilterPipe: "|x" pipe codes
+  bool translateHigh = false;  // characters above 127 become their HighAsciiTable entry
+  std::array<char, kHighAsciiEntries> highAscii{};
+};
+DescriptionFilter DescriptionFilterOf(const Settings& s, bool translateHigh);
+
+// Removes what the filter names and characters 0-7 (always).
+std::string FilterDescription(std::string_view text, const DescriptionFilter& filter);
 // The same with the switches and table of the given settings.
 std::string FilterDescription(std::string_view text, bool translateHigh, const Settings& s);
 // The text holds something FilterDescription would change besides the cut to
 // kMaxString: when false, the first kMaxString characters are the result.
+bool DescriptionNeedsFilter(std::string_view text, const DescriptionFilter& filter);
 bool DescriptionNeedsFilter(std::string_view text, bool translateHigh, const Settings& s);

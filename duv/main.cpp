@@ -1,11 +1,15 @@
+#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "duv/startup/command_line.h"
 #include "duv/startup/startup.h"
 #include "platform/console.h"
 
 int main(int argc, char** argv) {
+  const DuvCommandLine line = ParseDuvCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (const std::optional<int> code = AnswerWithoutBoard(line, std::cout, std::cerr)) return *code;
   plat::UseTerminalBackend();
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  return RunAndRestoreTerminal([&] { return RunDuv(args); });
+  return RunAndRestoreTerminal([&] { return RunDuv(line.params, line.site ? &*line.site : nullptr); });
 }

@@ -6,17 +6,44 @@
 
 #include "common/reward_queue.h"
 #include "common/textutil.h"
+#include "common/version.h"
 #include "duvuop/extension.h"
 #include "duvuop/file_host.h"
 #include "platform/dosfs.h"
+#include "platform/options.h"
 
 namespace uop {
 namespace {
 
+enum {
+  kOptUserRecord, kOptLevels, kOptNode, kOptDir, kOptScreens, kOptLog, kOptTimeFile,
+  kOptCarrierLostAfter, kOptList, kOptHelp, kOptVersion
+};
+constexpr std::array<plat::OptionSpec, 11> kOptions = {{
+    {"user-record", 0, "FILE", "the caller's binary user record (written back)"},
+    {"levels", 0, "FILE", "the board's table of 28-byte level entries"},
+    {"node", 0, "N", "node number, 0-65535 (temporary file DUVTMP.N)"},
+    {"dir", 0, "DIR", "holds DUVUOP.INI (default: current directory)"},
+    {"screens", 0, "DIR", "the directory of the text screens"},
+    {"log", 0, "FILE", "log lines go here (default: standard error)"},
+    {"time-file", 0, "FILE", "minutes left of the call, adjusted in place"},
+    {"carrier-lost-after", 0, "K", "hang up after K applied records"},
+    {"list", 0, nullptr, "print the queue instead of applying it"},
+    {"help", 'h', nullptr, "print this help and exit"},
+    {"version", 0, nullptr, "print the name and version and exit"},
+}};
+
 constexpr const char* kUsage =
     "Usage: duvuop --user-record FILE [--levels FILE] [--node N] [--dir DIR]\n"
-    "              [--screens DIR] [--log FILE] [--time-file FILE] [--carrier-lost-after K]\n"
-    "       duvuop --list [--dir DIR]\n";
+    "              [--screens DIR] [--log FILE] [--time-file FILE]\n"
+    "              [--carrier-lost-after K]\n"
+    "       duvuop --list [--dir DIR]\n"
+    "       duvuop --help | --version\n";
+
+// Exit code of an option that is not in the table: the usage went to err.
+constexpr int kExitUnknownOption = 2;
+// A record could not be applied (a write failed); it waits for the next logon.
+constexpr int kExitLeftForNextLogon = 3;
 
 std::optional<int> Number(const std::string& s, int min, int max) {
   int v = 0;
@@ -55,32 +82,47 @@ int ListQueue(FileHost& host, std::ostream& out) {
 }  // namespace
 
 int RunDuvuop(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const plat::ParsedOptions parsed = plat::ParseOptions(args, kOptions);
+  const auto usageError = [&](const std::string& what) {
+    err << "duvuop: " << what << "\n" << kUsage;
+    return parsed.unknownOption ? kExitUnknownOption : 1;
+  };
+  if (!parsed.error.empty()) return usageError(parsed.error);
+  if (!parsed.operands.empty()) return usageError("unexpected argument " + parsed.operands.front());
+  if (parsed.Has(kOptHelp)) {
+    out << kUsage
+        << "\nOne run is one logon of the caller in the user record: the rewards and\n"
+           "punishments queued for them in DUV.UOP are applied and taken out of the queue.\n"
+           "\nOptions:\n"
+        << plat::OptionHelp(kOptions) << "\nSee duvuop(1).\n";
+    return 0;
+  }
+  if (parsed.Has(kOptVersion)) {
+    out << "duvuop " << kDuvVersion << "\n";
+    return 0;
+  }
   FileHostOptions opt;
   bool list = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--list") {
-      list = true;
-      continue;
-    }
-    if (i + 1 >= args.size()) {
-      err << "duvuop: " << a << (a.rfind("--", 0) == 0 ? " needs a value" : ": unknown argument") << "\n"
-          << kUsage;
-      return 1;
-    }
-    const std::string& v = args[++i];
+  for (const plat::OptionUse& use : parsed.options) {
+    const std::string& v = use.value;
     std::optional<int> n;
-    if (a == "--user-record") opt.userRecord = v;
-    else if (a == "--levels") opt.levels = v;
-    else if (a == "--dir") opt.dir = v;
-    else if (a == "--screens") opt.screens = v;
-    else if (a == "--log") opt.log = v;
-    else if (a == "--time-file") opt.timeFile = v;
-    else if (a == "--node" && (n = Number(v, 0, 65535))) opt.node = static_cast<uint16_t>(*n);
-    else if (a == "--carrier-lost-after" && (n = Number(v, 0, 1 << 30))) opt.carrierLostAfter = *n;
-    else {
-      err << "duvuop: bad argument " << a << " " << v << "\n" << kUsage;
-      return 1;
+    switch (use.index) {
+      case kOptUserRecord: opt.userRecord = v; break;
+      case kOptLevels: opt.levels = v; break;
+      case kOptDir: opt.dir = v; break;
+      case kOptScreens: opt.screens = v; break;
+      case kOptLog: opt.log = v; break;
+      case kOptTimeFile: opt.timeFile = v; break;
+      case kOptList: list = true; break;
+      case kOptNode:
+        if (!(n = Number(v, 0, 65535))) return usageError("bad node number " + v);
+        opt.node = static_cast<uint16_t>(*n);
+        break;
+      case kOptCarrierLostAfter:
+        if (!(n = Number(v, 0, 1 << 30))) return usageError("bad count " + v);
+        opt.carrierLostAfter = *n;
+        break;
+      default: break;
     }
   }
   if (list) {
@@ -106,7 +148,7 @@ int RunDuvuop(const std::vector<std::string>& args, std::ostream& out, std::ostr
     case RunResult::ConfigError: return 1;
     case RunResult::WriteFailed: break;
   }
-  return 2;
+  return kExitLeftForNextLogon;
 }
 
 }  // namespace uop

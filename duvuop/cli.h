@@ -9,7 +9,8 @@
 #include <vector>
 
 namespace uop {
-// Exit code: 0, 1 after a configuration error or a bad command line, 2 when
-// a record could not be applied (it waits for the next logon).
+// Exit code: 0, 1 after a configuration error or a bad command line, 2 after
+// an unknown option, 3 when a record could not be applied (it waits for the
+// next logon).
 int RunDuvuop(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 }  // namespace uop

@@ -47,9 +47,10 @@ int32_t Clamp32(int64_t v) {
 
 // The node's files in DUVPath.
 struct Paths {
-  std::string queue, lock, journal, takeTemp, handBackTemp;
+  std::string duvPath, queue, lock, journal, takeTemp, handBackTemp;
   Paths(const UopConfig& cfg, uint16_t node)
-      : queue(RewardQueuePath(cfg.DUVPath)),
+      : duvPath(cfg.DUVPath),
+        queue(RewardQueuePath(cfg.DUVPath)),
         lock(RewardLockPath(cfg.DUVPath)),
         journal(JournalPath(cfg.DUVPath, node)),
         takeTemp(TakeTempPath(cfg.DUVPath, node)),
@@ -185,6 +186,27 @@ Step ApplyJournal(Host& host, const UopConfig& cfg, const Paths& p, Journal& j, 
   return Step::Go;
 }
 
+// Another user's journal: only that user's record can tell whether the
+// record after the last mark reached it, so the journal waits for that user,
+// under the user's waiting name (the node is free for its callers again), or
+// at the node when that name is taken. Logged once.
+Step Park(Host& host, const Paths& p, const Journal& j) {
+  const std::string waiting = WaitingJournalPath(p.duvPath, j.user);
+  {
+    QueueLock lock(host, p.lock);
+    if (lock.held && !Exists(host, waiting) && host.Rename(p.journal, waiting)) {
+      if (!j.waitLogged)
+        host.Log(0, "DUVUOP : Records of %s wait for their next logon", {PrintableText(j.user)});
+      return Step::Go;
+    }
+  }
+  if (!j.waitLogged) {
+    host.Log(0, "DUVUOP : Records of %s wait for their next logon", {PrintableText(j.user)});
+    AppendEntry(host, p.journal, EncodeJournalEntry(JournalEntry::WaitLogged));
+  }
+  return Step::Stop;
+}
+
 // Finishes the journal an earlier run left on this node.
 Step Recover(Host& host, const UopConfig& cfg, const Paths& p, const std::string& user, const bool& stop) {
   const std::optional<HostRead> bytes = ReadThroughHost(host, p.journal, SIZE_MAX);
@@ -221,15 +243,18 @@ Step Recover(Host& host, const UopConfig& cfg, const Paths& p, const std::string
     host.Delete(p.journal);
     return Step::Go;
   }
-  if (j.user != user) {
-    // Only that user's record can tell whether the last record reached it.
-    if (!j.waitLogged) {
-      host.Log(0, "DUVUOP : Records of %s on this node wait for their next logon", {PrintableText(j.user)});
-      AppendEntry(host, p.journal, EncodeJournalEntry(JournalEntry::WaitLogged));
-    }
-    return Step::Stop;
-  }
+  if (j.user != CutString(user, kJournalUserField - 1)) return Park(host, p, j);
   return ApplyJournal(host, cfg, p, j, stop);
+}
+
+// Under the lock, so that two nodes never move journals to one name at once:
+// this user's waiting journal becomes the node's. False when there is none
+// (or it cannot be moved).
+bool Unpark(Host& host, const Paths& p, const std::string& user) {
+  const std::string waiting = WaitingJournalPath(p.duvPath, user);
+  if (!Exists(host, waiting)) return false;
+  QueueLock lock(host, p.lock);
+  return lock.held && Exists(host, waiting) && !Exists(host, p.journal) && host.Rename(waiting, p.journal);
 }
 
 // Under the lock: all of the user's records out of the queue into a new
@@ -415,6 +440,7 @@ bool ProcessQueue(Host& host, const UopConfig& cfg, const bool& stop) {
   const std::string user = UserName(host);
   const Paths p(cfg, host.NodeNumber());
   Step s = Recover(host, cfg, p, user, stop);
+  if (s == Step::Go && !stop && Unpark(host, p, user)) s = Recover(host, cfg, p, user, stop);
   if (s != Step::Go || stop) return s != Step::Fail;
   Journal j;
   s = Take(host, p, user, j);

@@ -1,6 +1,9 @@
 #include "duvuop/journal.h"
 
+#include <cstdio>
+
 #include "common/binfield.h"
+#include "common/textutil.h"
 
 namespace uop {
 namespace {
@@ -45,7 +48,7 @@ bool DecodeJournal(std::string_view bytes, Journal& j) {
   const uint32_t count = GetU32(bytes, kJournalCountOffset);
   const size_t recordsEnd = kJournalHeaderSize + static_cast<size_t>(count) * kRewardRecordSize;
   if (count == 0 || count > (bytes.size() - kJournalHeaderSize) / kRewardRecordSize) return false;
-  j.user = GetZString(bytes, kJournalUserOffset, kJournalUserField);
+  j.user = CutString(GetZString(bytes, kJournalUserOffset, kJournalUserField), kJournalUserField - 1);
   j.start = j.last = GetState(bytes, kJournalStateOffset);
   j.records.reserve(count);
   for (size_t off = kJournalHeaderSize; off < recordsEnd; off += kRewardRecordSize)
@@ -79,6 +82,14 @@ std::string TakeTempPath(std::string_view duvPath, uint16_t node) {
 
 std::string HandBackTempPath(std::string_view duvPath, uint16_t node) {
   return std::string(duvPath) + "DUVRET." + std::to_string(node);
+}
+
+std::string WaitingJournalPath(std::string_view duvPath, std::string_view user) {
+  uint32_t h = 2166136261u;  // FNV-1a
+  for (const char c : user.substr(0, kJournalUserField - 1)) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  char name[16];
+  std::snprintf(name, sizeof name, "%08X.DUW", h);
+  return std::string(duvPath) + name;
 }
 
 }  // namespace uop

@@ -6,7 +6,8 @@
 // Layout, little-endian, each field at its offset:
 //   header (62 bytes)
 //     0  8  "DUVUOPJ1"
-//     8 36  user name, zero-terminated (the name in the user record)
+//     8 36  user name, zero-terminated (the name in the user record, cut
+//           to 35 characters)
 //    44  4  number of records
 //    48 14  the user's state when the records were taken (see below)
 //   the records, 54 bytes each as in DUV.UOP
@@ -18,7 +19,8 @@
 //     5 14  the user's state after the record ('A'), else zeros
 //   state (14 bytes): level 16-bit, credits 32-bit, kilobytes used 32-bit,
 //   minutes left of the call 32-bit signed.
-// An entry cut short at the end (a killed write) and anything after an entry
+// A journal can move, whole, to the user's waiting name and back (see
+// WaitingJournalPath). An entry cut short at the end (a killed write) and anything after an entry
 // that does not fit are ignored.
 #pragma once
 
@@ -76,5 +78,9 @@ std::string JournalPath(std::string_view duvPath, uint16_t node);
 std::string TakeTempPath(std::string_view duvPath, uint16_t node);
 // The queue with the records handed back, before it replaces DUV.UOP.
 std::string HandBackTempPath(std::string_view duvPath, uint16_t node);
+// Where a journal waits for its user's next logon when another user logs on
+// at its node: "<8 hex digits>.DUW", a hash of the user's name, so that the
+// user's next logon on any node finds it.
+std::string WaitingJournalPath(std::string_view duvPath, std::string_view user);
 
 }  // namespace uop

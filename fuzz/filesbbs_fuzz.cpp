@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const FilesBbsLayout layout = DetectLayoutOfText(bytes);
   FUZZ_CHECK(static_cast<int>(layout) <= 4);
   EntryList list;
-  ParseFilesBbs(list, bytes, dateFormat, layout, 50);
+  ParseFilesBbs(list, bytes, dateFormat, layout, FilesBbsRulesOf(g_settings), 50);
   FUZZ_CHECK(list.Count() <= 50);
   for (const auto& e : list.entries) {
     FUZZ_CHECK(e->name.size() <= kMaxNameLength && e->extension.size() <= kMaxExtLength);
@@ -50,13 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   area.dateFormat = dateFormat;
   EntryList loaded;
   FilesBbsLayout loadedLayout;
-  FUZZ_CHECK(LoadFilesBbs(loaded, area, loadedLayout, 50));
+  FUZZ_CHECK(LoadFilesBbs(loaded, area, loadedLayout, FilesBbsRulesOf(g_settings), 50));
   FUZZ_CHECK(loadedLayout == layout && loaded.Count() == list.Count());
   FUZZ_CHECK(loaded.droppedEntries == list.droppedEntries);
   for (int i = 0; i < list.Count(); ++i) FUZZ_CHECK(Same(loaded[i], list[i]));
 
   FilesBbsStream stream;
-  FUZZ_CHECK(stream.Open(area.listPath, dateFormat) && stream.Layout() == layout);
+  FUZZ_CHECK(stream.Open(area.listPath, dateFormat, FilesBbsRulesOf(g_settings)) && stream.Layout() == layout);
   int n = 0;
   stream.ForEach([&](FileEntry& e) {
     if (n < list.Count()) FUZZ_CHECK(Same(e, list[n]));

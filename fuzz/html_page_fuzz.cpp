@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_settings.AllFilesDateSeparator = static_cast<char>('&' + (mode >> 6));
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   EntryList list;
-  ParseFilesBbs(list, bytes, 0, FilesBbsLayout::FSDE, kMaxEntries);
+  ParseFilesBbs(list, bytes, 0, FilesBbsLayout::FSDE, FilesBbsRulesOf(g_settings), kMaxEntries);
   for (int i = 0; i < list.Count(); ++i)  // no disk: alternate present and missing
     if (!list[i].IsText()) list[i].flags |= (i % 2) ? kEntryMissing : kEntryPresent;
   HtmlPageCounts counts;

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_settings.CommaChar = static_cast<char>(data[29]);
   const std::string_view line = fuzz::AsText(data + 32, size - 32);
   v.d = std::string(line.substr(0, 255));
-  const std::string out = ExpandIncludeLine(line, v);
+  const std::string out = ExpandIncludeLine(line, v, g_settings.CommaChar);
   FUZZ_CHECK(out.size() <= 255);
   if (line.find('~') == std::string_view::npos) FUZZ_CHECK(out == line.substr(0, 255));
   return 0;

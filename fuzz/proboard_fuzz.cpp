@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(records.size() == size / kFileCfgRecordSize);
   size_t used = 0;
   for (const FileCfgRecord& r : records) used += !r.IsEmpty();
-  BuildAreaTable(file.Path());
+  BuildAreaTable(file.Path(), g_settings);
   FUZZ_CHECK(static_cast<size_t>(AreaCount()) == used);
   for (int i = 0; i < AreaCount(); ++i) FUZZ_CHECK(AreaAt(i).recordNumber >= 1);
   if (!records.empty()) {

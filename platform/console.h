@@ -66,12 +66,21 @@ constexpr uint8_t kShiftAlt = 0x08;
 // One key as the PC keyboard gives it: ch != 0 is a character; ch == 0 is an
 // extended key with its BIOS scan code. shift holds the shift state bits.
 // Keys are handed on whole: nothing reads a key as two characters.
+// The mouse, where the terminal reports it, comes as keys too: an extended
+// key with the scan code kScanMouse (no BIOS key has it), what happened and
+// the cell it happened on.
+constexpr uint8_t kScanMouse = 0xF0;
+enum class MouseAction : uint8_t { None, Click, DoubleClick, WheelUp, WheelDown };
+
 struct Key {
   uint8_t ch = 0;
   uint8_t scan = 0;
   uint8_t shift = 0;
+  MouseAction mouse = MouseAction::None;
+  uint16_t col = 0, row = 0;  // 1-based cell of a mouse key
 
   constexpr bool IsExtended() const { return ch == 0; }
+  constexpr bool IsMouse() const { return ch == 0 && scan == kScanMouse; }
   constexpr bool Shifted() const { return (shift & (kShiftLeft | kShiftRight)) != 0; }
   // Which key it is; the shift state held with it is no part of that.
   friend constexpr bool operator==(Key a, Key b) {
@@ -117,6 +126,11 @@ Console& Con();
 
 // Back ends.
 void UseTerminalBackend();  // real terminal (or plain stdout when not a tty)
+// After UseTerminalBackend: true when standard input and output are a
+// terminal that cannot place the cursor (TERM=dumb, unset, or an entry
+// without cursor addressing); it gets console lines only, and term is its
+// TERM.
+bool TerminalPlacesNoCursor(std::string& term);
 // Puts the terminal back (normal screen, cooked mode, cursor shown) at once;
 // for the fatal-error path before "Error : ..." is written. Normal exit and
 // SIGINT, SIGTERM, SIGHUP and crashes (abort, faults) restore it by

@@ -6,8 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "platform/terminal.h"
-
 #include "platform/console.h"
 
 namespace plat {
@@ -72,69 +70,6 @@ int UnicodeToCp437(char32_t cp) {
   auto it = std::lower_bound(t.begin(), t.end(), std::pair<char16_t, uint8_t>{static_cast<char16_t>(cp), 0});
   if (it == t.end() || it->first != cp) return -1;
   return it->second;
-}
-
-}  // namespace plat
-
-namespace plat {
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-namespace {
-
-// Look-alikes for the control-range glyphs on a terminal that takes raw
-// bytes: the bytes themselves would act as controls.
-uint8_t RawGlyph(uint8_t ch) {
-  if (ch >= 0x20 && ch != 0x7F) return ch;
-  switch (ch) {
-    case 0: return ' ';
-    case 7: return 0xF9;
-    case 8: return 0xDB;
-    case 16: case 26: return '>';
-    case 17: case 27: return '<';
-    case 24: case 30: case 0x7F: return '^';
-    case 25: case 31: return 'v';
-    default: return '*';
-  }
-}
-
-}  // namespace
-
-void AppendCp437Glyph(std::string& out, uint8_t ch, bool utf8) {
-  if (!utf8) {
-    out.push_back(static_cast<char>(RawGlyph(ch)));
-    return;
-  }
-  char32_t cp = Cp437ToUnicode(ch);
-  AppendUtf8(out, cp == 0 ? U' ' : cp);
-}
-
-std::string EncodeCp437Text(std::string_view text, bool utf8) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (c == '\t')
-      out.push_back(c);  // a tab keeps its meaning in a line
-    else
-      AppendCp437Glyph(out, static_cast<uint8_t>(c), utf8);
-  }
-  return out;
 }
 
 }  // namespace plat

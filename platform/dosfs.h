@@ -78,6 +78,67 @@ struct FileStatus {
 // One path resolution and one status call; nullopt when nothing is there.
 std::optional<FileStatus> StatFile(std::string_view dosPath);
 
+// ---- Open directories ---------------------------------------------------------
+// A directory resolved once and held open, for a command over many files in
+// it: each file is then looked up relative to the descriptor, with one status
+// call (none when the directory's listing shows no such name), instead of
+// resolving its whole path again. Names are found ignoring case as in a path.
+// The listing is the shared directory cache, checked against the directory's
+// times taken at Open or Refresh.
+class DirHandle {
+ public:
+  DirHandle() = default;
+  ~DirHandle();
+  DirHandle(DirHandle&& o) noexcept;
+  DirHandle& operator=(DirHandle&& o) noexcept;
+  DirHandle(const DirHandle&) = delete;
+  DirHandle& operator=(const DirHandle&) = delete;
+
+  // False when the directory is not there (or the drive not mapped).
+  bool Open(std::string_view dosDir);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  int Fd() const { return fd_; }
+  const std::string& Host() const { return host_; }
+  uint64_t Device() const { return dev_; }
+  uint64_t Inode() const { return ino_; }
+  // The directory's times again, so that changes made since by others show.
+  void Refresh();
+  // The spelling on the disk of the entry called name (one component; names
+  // with separators, "." and ".." are never found); empty when there is none.
+  std::string Find(std::string_view name);
+  // The status of that entry; nullopt when there is none.
+  std::optional<FileStatus> Stat(std::string_view name);
+  // Same, with the spelling found on the disk.
+  std::optional<FileStatus> Stat(std::string_view name, std::string& onDisk);
+  // DOS's erase of the entry called name, relative to the descriptor: never
+  // a directory, refused for a read-only file (as EraseFile); a symlink goes
+  // itself. ENOENT when there is no such entry, else 0 or the errno.
+  int Erase(std::string_view name);
+  // The file's packed DOS date-time set (as SetFileDosTime); false on failure.
+  bool SetDosTime(std::string_view name, uint32_t packed);
+  // Names may be added and removed here (asked once per handle).
+  bool Writable();
+  // What killed runs left here has been swept (SweepStaleTemporaries).
+  bool swept = false;
+  // The listing cache learns that this directory changed (after a batch of
+  // changes made through the descriptor).
+  void Changed();
+
+ private:
+  // The spelling on the disk of name, empty when there is none; st gets its
+  // status (fstatat with flags) when the lookup takes it.
+  std::string Lookup(std::string_view name, int flags, void* st);
+  int fd_ = -1;
+  int writable_ = -1;  // -1: not asked yet
+  std::string host_;
+  uint64_t dev_ = 0, ino_ = 0;
+  struct Times {
+    int64_t mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;
+  } times_;
+};
+
+
 // Packed DOS date-time: date in the high word (bits 15-9 year-1980, 8-5 month,
 // 4-0 day), time in the low word (15-11 hour, 10-5 minute, 4-0 second/2).
 uint32_t PackDosDateTime(std::time_t t);  // local time
@@ -132,6 +193,13 @@ class FileMover {
   FileMover(const FileMover&) = delete;
   FileMover& operator=(const FileMover&) = delete;
   void Move(std::string_view source, std::string_view target, bool replace);
+  // The same for name (as on the disk) of a directory held open into another
+  // held open as toName, checked on the statuses the caller has just taken
+  // with DirHandle::Stat (target: what is at toName now, if anything): no
+  // path is resolved, so a bulk command pays about one status call per file
+  // and side. The first move into a directory sweeps what killed runs left.
+  void Move(DirHandle& from, const std::string& name, const FileStatus& source, DirHandle& to,
+            const std::string& toName, const std::optional<FileStatus>& target, bool replace);
   struct Failure {
     std::string source;
     IoError error;
@@ -140,11 +208,14 @@ class FileMover {
   std::vector<Failure> Finish();
   void Abort();
   size_t Count() const { return moves_.size(); }
+  // The source of the latest move, as Failure names it.
+  const std::string& LastSource() const { return moves_.back().dosSource; }
 
  private:
   struct Pending {
     std::string src, dst, kept, dosSource;
     bool renamed = false;  // one file system: nothing left to erase
+    bool viaHandles = false;  // the cached listings are dropped once, at the end
   };
   static void Undo(const Pending& m);
   std::vector<Pending> moves_;
@@ -154,6 +225,17 @@ class FileMover {
 // the target renamed into place, so a full disk leaves an old target whole.
 // The copy gets the source's date. Throws IoError.
 void CopyFileSafely(std::string_view source, std::string_view target, bool replace);
+
+// CopyFileSafely between directories held open, on statuses the caller has
+// just taken, as FileMover's Move of the same arguments.
+void CopyFileIn(DirHandle& from, const std::string& name, const FileStatus& source, DirHandle& to,
+                const std::string& toName, const std::optional<FileStatus>& target, bool replace);
+
+// Removes what killed runs left in the directory: hidden temporaries of
+// copies and saves (".NAME.tmpXXXXXX") and kept old targets of moves
+// (".NAME.oldXXXXXX"), older than this run and held by no live writer. One
+// directory read.
+void SweepStaleTemporaries(DirHandle& dir);
 
 // A plain file that may be written: not read-only (DOS's attribute: no write
 // permission at all) and writable for this process.
@@ -209,6 +291,8 @@ class DirSearch {
 // names (no blanks, separators, wildcards, drive colon; one dot at most, not
 // the last character). Case does not count.
 bool IsValidDosName(std::string_view name);
+// A character DOS allows in a file name (code page 437 bytes above 127 too).
+bool IsDosNameChar(unsigned char c);
 
 // Path of an entry's file in a directory; nullopt when the name or extension
 // holds a separator (or ":") or is "." or "..", or the name is dots alone, so a
@@ -221,48 +305,6 @@ std::optional<std::string> JoinEntryPath(std::string_view dosDir, std::string_vi
 // "NAME" without extension, the dots that end a name dropped); nullopt for
 // the names JoinEntryPath refuses.
 std::optional<std::string> EntryFileName(std::string_view name, std::string_view ext);
-
-// ---- Open directories ---------------------------------------------------------
-// A directory resolved once and held open, for a command over many files in
-// it: each file is then looked up relative to the descriptor, with one status
-// call (none when the directory's listing shows no such name), instead of
-// resolving its whole path again. Names are found ignoring case as in a path.
-// The listing is the shared directory cache, checked against the directory's
-// times taken at Open or Refresh.
-class DirHandle {
- public:
-  DirHandle() = default;
-  ~DirHandle();
-  DirHandle(DirHandle&& o) noexcept;
-  DirHandle& operator=(DirHandle&& o) noexcept;
-  DirHandle(const DirHandle&) = delete;
-  DirHandle& operator=(const DirHandle&) = delete;
-
-  // False when the directory is not there (or the drive not mapped).
-  bool Open(std::string_view dosDir);
-  void Close();
-  bool IsOpen() const { return fd_ >= 0; }
-  int Fd() const { return fd_; }
-  const std::string& Host() const { return host_; }
-  uint64_t Device() const { return dev_; }
-  // The directory's times again, so that changes made since by others show.
-  void Refresh();
-  // The spelling on the disk of the entry called name (one component; names
-  // with separators, "." and ".." are never found); empty when there is none.
-  std::string Find(std::string_view name);
-  // The status of that entry; nullopt when there is none.
-  std::optional<FileStatus> Stat(std::string_view name);
-  // Same, with the spelling found on the disk.
-  std::optional<FileStatus> Stat(std::string_view name, std::string& onDisk);
-
- private:
-  int fd_ = -1;
-  std::string host_;
-  uint64_t dev_ = 0, ino_ = 0;
-  struct Times {
-    int64_t mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;
-  } times_;
-};
 
 // ---- Files ----------------------------------------------------------------------
 // RAII file. Opens never throw; the I/O calls throw IoError on failure.
@@ -365,9 +407,10 @@ void CommitTogether(const std::vector<AtomicFile*>& files);
 
 // ---- Test seam ------------------------------------------------------------------------
 // Fault injection: the hook is asked before each write, fsync, link and rename
-// of File and AtomicFile, and before an unnamed temporary is made; an errno it
+// of File and AtomicFile and of the copies of moves, before an unnamed
+// temporary is made and before a moved file's source is erased; an errno it
 // returns makes that call fail with that error (0: go on).
-enum class FsStep { Write, Sync, Link, Rename, TmpFile };
+enum class FsStep { Write, Sync, Link, Rename, TmpFile, Unlink };
 using FsFaultHook = int (*)(FsStep step);
 void SetFsFaultHook(FsFaultHook hook);
 

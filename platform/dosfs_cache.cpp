@@ -202,6 +202,11 @@ Found FindInOpenDirectory(int dirFd, const struct stat& dirStatus, std::string_v
     auto it = cache.find(key);
     if (it != cache.end() && Current(it->second, t, NowNs()))
       return {Pick(it->second, name), !it->second.patched};
+    // Read within the racy window of these very times: usable, not sure (the
+    // caller asks for the exact spelling), rather than read again per name.
+    if (it != cache.end() && !it->second.trusted && SameTime(it->second.mtime, t.mtime) &&
+        SameTime(it->second.ctime, t.ctime))
+      return {Pick(it->second, name), false};
   }
   Listing fresh;
   const int fd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -299,6 +304,11 @@ void InvalidateDirectory(const std::string& hostDir) {
   if (stat(hostDir.c_str(), &st) != 0) return;
   std::lock_guard lock(CacheMutex());
   Cache().erase(DirKey{st.st_dev, st.st_ino});
+}
+
+void InvalidateListing(uint64_t device, uint64_t inode) {
+  std::lock_guard lock(CacheMutex());
+  Cache().erase(DirKey{static_cast<dev_t>(device), static_cast<ino_t>(inode)});
 }
 
 void InvalidateParentOf(const std::string& hostPath) {

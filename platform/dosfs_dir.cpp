@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "platform/dosfs.h"
@@ -47,6 +48,8 @@ DirHandle& DirHandle::operator=(DirHandle&& o) noexcept {
   if (this != &o) {
     Close();
     fd_ = o.fd_;
+    writable_ = o.writable_;
+    swept = o.swept;
     host_ = std::move(o.host_);
     dev_ = o.dev_;
     ino_ = o.ino_;
@@ -70,7 +73,20 @@ bool DirHandle::Open(std::string_view dosDir) {
 void DirHandle::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  writable_ = -1;
+  swept = false;
   host_.clear();
+}
+
+bool DirHandle::Writable() {
+  if (writable_ < 0) writable_ = fd_ >= 0 && faccessat(fd_, ".", W_OK, 0) == 0;
+  return writable_ == 1;
+}
+
+void DirHandle::Changed() {
+  if (fd_ < 0) return;
+  detail::InvalidateListing(dev_, ino_);
+  Refresh();
 }
 
 void DirHandle::Refresh() {
@@ -96,9 +112,9 @@ std::optional<FileStatus> DirHandle::Stat(std::string_view name) {
   return Stat(name, onDisk);
 }
 
-std::optional<FileStatus> DirHandle::Stat(std::string_view name, std::string& onDisk) {
-  onDisk.clear();
-  if (fd_ < 0 || !PlainName(name)) return std::nullopt;
+std::string DirHandle::Lookup(std::string_view name, int flags, void* out) {
+  auto* st = static_cast<struct stat*>(out);
+  if (fd_ < 0 || !PlainName(name)) return {};
   // The directory as it was at Open or Refresh: the key of its listing.
   struct stat dir {};
   dir.st_mode = S_IFDIR;
@@ -107,15 +123,41 @@ std::optional<FileStatus> DirHandle::Stat(std::string_view name, std::string& on
   dir.st_mtim = {static_cast<time_t>(times_.mtimeSec), static_cast<long>(times_.mtimeNsec)};
   dir.st_ctim = {static_cast<time_t>(times_.ctimeSec), static_cast<long>(times_.ctimeNsec)};
   const detail::Found found = detail::FindInOpenDirectory(fd_, dir, name);
-  struct stat st {};
   // A listing that may miss a recent change: the exact spelling is asked.
-  if (!found.sure && found.name != name && fstatat(fd_, std::string(name).c_str(), &st, 0) == 0) {
-    onDisk = std::string(name);
-    return StatusOf(st);
-  }
-  if (found.name.empty() || fstatat(fd_, found.name.c_str(), &st, 0) != 0) return std::nullopt;
-  onDisk = found.name;
+  const std::string exact(name);
+  if (!found.sure && found.name != name && fstatat(fd_, exact.c_str(), st, flags) == 0) return exact;
+  if (found.name.empty() || fstatat(fd_, found.name.c_str(), st, flags) != 0) return {};
+  return found.name;
+}
+
+std::optional<FileStatus> DirHandle::Stat(std::string_view name, std::string& onDisk) {
+  struct stat st {};
+  onDisk = Lookup(name, 0, &st);
+  if (onDisk.empty()) return std::nullopt;
   return StatusOf(st);
+}
+
+int DirHandle::Erase(std::string_view name) {
+  struct stat st {};
+  const std::string onDisk = Lookup(name, AT_SYMLINK_NOFOLLOW, &st);
+  if (onDisk.empty()) return ENOENT;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (S_ISREG(st.st_mode) && ((st.st_mode & 0222) == 0 || faccessat(fd_, onDisk.c_str(), W_OK, 0) != 0))
+    return EACCES;
+  if (unlinkat(fd_, onDisk.c_str(), 0) != 0) return errno;
+  return 0;
+}
+
+bool DirHandle::SetDosTime(std::string_view name, uint32_t packed) {
+  struct stat st {};
+  const std::string onDisk = Lookup(name, 0, &st);
+  if (onDisk.empty()) return false;
+  timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;  // access time stays
+  times[1].tv_sec = UnpackDosDateTime(packed);
+  times[1].tv_nsec = 0;
+  return utimensat(fd_, onDisk.c_str(), times, 0) == 0;
 }
 
 }  // namespace plat

@@ -31,14 +31,8 @@ constexpr size_t kFlushAt = 64 * 1024;
 
 std::atomic<FsFaultHook> g_faultHook{nullptr};
 
-// The errno a fault-injection hook asks for at this step, 0 for none.
-int Injected(FsStep step) {
-  FsFaultHook hook = g_faultHook.load(std::memory_order_relaxed);
-  return hook ? hook(step) : 0;
-}
-
 // When this run started: temporaries older than that are a killed run's.
-const std::time_t g_runStart = std::time(nullptr);
+std::time_t g_runStart = std::time(nullptr);
 
 // ---- Temporaries the signal handler removes ----------------------------------
 // Named temporaries of this process, in plain storage that an async signal
@@ -78,23 +72,6 @@ void EnsureCleanupHandlers() {
   }
 }
 
-int RegisterTemp(const std::string& path) {
-  if (path.size() >= PATH_MAX) return -1;
-  EnsureCleanupHandlers();
-  for (int i = 0; i < kTempSlots; ++i) {
-    TempSlot& t = g_tempSlots[i];
-    if (t.used) continue;
-    std::memcpy(t.path, path.c_str(), path.size() + 1);
-    t.used = 1;
-    return i;
-  }
-  return -1;  // more open at once than slots: the next run's sweep removes it
-}
-
-void UnregisterTemp(int slot) {
-  if (slot >= 0 && slot < kTempSlots) g_tempSlots[slot].used = 0;
-}
-
 // ".NAME.tmp" + 6 characters: the names AtomicFile gives its temporaries.
 std::string TempPrefix(const std::string& base) { return "." + base + ".tmp"; }
 
@@ -118,6 +95,35 @@ void SweepStaleTemps(const std::string& dir, const std::string& base) {
   ::closedir(d);
 }
 
+}  // namespace
+
+namespace detail {
+
+int Injected(FsStep step) {
+  FsFaultHook hook = g_faultHook.load(std::memory_order_relaxed);
+  return hook ? hook(step) : 0;
+}
+
+std::time_t RunStart() { return g_runStart; }
+void SetRunStartForTest(std::time_t t) { g_runStart = t; }
+
+int RegisterTemp(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  EnsureCleanupHandlers();
+  for (int i = 0; i < kTempSlots; ++i) {
+    TempSlot& t = g_tempSlots[i];
+    if (t.used) continue;
+    std::memcpy(t.path, path.c_str(), path.size() + 1);
+    t.used = 1;
+    return i;
+  }
+  return -1;  // more open at once than slots: the next run's sweep removes it
+}
+
+void UnregisterTemp(int slot) {
+  if (slot >= 0 && slot < kTempSlots) g_tempSlots[slot].used = 0;
+}
+
 std::string RandomSuffix() {
   static std::mt19937_64 rng{std::random_device{}() ^ static_cast<uint64_t>(::getpid())};
   static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -126,7 +132,12 @@ std::string RandomSuffix() {
   return s;
 }
 
-}  // namespace
+}  // namespace detail
+
+using detail::Injected;
+using detail::RandomSuffix;
+using detail::RegisterTemp;
+using detail::UnregisterTemp;
 
 void SetFsFaultHook(FsFaultHook hook) { g_faultHook.store(hook); }
 

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dosfs.h"
+
 namespace plat::detail {
 
 // Name of an entry in hostDir that equals name ignoring ASCII case: the exact
@@ -31,6 +33,8 @@ Found FindInOpenDirectory(int dirFd, const struct stat& dirStatus, std::string_v
 // Forget the cached listing of hostDir; every change made through this layer
 // calls it for the directory it touched.
 void InvalidateDirectory(const std::string& hostDir);
+// Same for the directory of that device and inode (no system call).
+void InvalidateListing(uint64_t device, uint64_t inode);
 // Same for the directory that holds hostPath.
 void InvalidateParentOf(const std::string& hostPath);
 
@@ -76,6 +80,23 @@ std::string WithoutTrailingSlashes(std::string hostPath);
 // rename(2) that never replaces an existing name, not even in a race:
 // RENAME_NOREPLACE, else a hard link and an unlink. 0, or -1 with errno.
 int RenameNoReplace(const char* from, const char* to);
+
+// renameat2 that never replaces, relative to directory descriptors (or
+// AT_FDCWD); as RenameNoReplace.
+int RenameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to);
+
+// The errno the fault-injection hook asks for at this step, 0 for none.
+int Injected(FsStep step);
+// When this run started: temporaries older than that are a killed run's.
+std::time_t RunStart();
+// Test seam: the run starts at t (a later run sweeps what this one left).
+void SetRunStartForTest(std::time_t t);
+// Named temporaries that SIGINT, SIGTERM and SIGHUP remove: a slot number
+// (-1 when all are taken), released again when the file has its name.
+int RegisterTemp(const std::string& hostPath);
+void UnregisterTemp(int slot);
+// Six random letters and digits for a temporary's name.
+std::string RandomSuffix();
 
 // strerror text of an errno value.
 std::string ErrnoText(int err);

@@ -175,7 +175,10 @@ std::optional<std::string> SafeEntryName(std::string_view name, std::string_view
   };
   if (name.empty() || unsafe(name) || unsafe(ext)) return std::nullopt;
   std::string file(name);
-  if (!ext.empty()) file += "." + std::string(ext);
+  if (!ext.empty()) {
+    file += '.';
+    file += ext;
+  }
   // A name of dots alone ("...") would name the directory or its parent.
   std::string asParsed = StripTrailingDots(file);
   if (asParsed.empty() || asParsed == "." || asParsed == "..") return std::nullopt;

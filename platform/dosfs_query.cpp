@@ -59,8 +59,7 @@ bool MatchesDosPattern(const std::string& patternTemplate, std::string_view name
 
 }  // namespace
 
-// A character DOS allows in a file name (code page 437 bytes above 127 too).
-static bool IsDosNameChar(unsigned char c) {
+bool IsDosNameChar(unsigned char c) {
   if (c >= 128) return true;
   if (c <= ' ') return false;
   return std::string_view("\"*+,./:;<=>?[\\]|").find(static_cast<char>(c)) == std::string_view::npos;

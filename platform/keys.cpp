@@ -5,6 +5,7 @@
 #include "platform/ascii.h"
 #include "platform/keys.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <optional>
@@ -227,9 +228,63 @@ DecodeResult FromNamed(Named n, int fn, int mods, size_t used) {
   return Done(*k, used);
 }
 
+// A mouse report: button code b (xterm's: low two bits the button, 4 shift,
+// 8 meta, 16 ctrl, 32 motion, 64 the wheel) at 1-based col, row; press false
+// for a release. Only a press of the left button and the wheel are keys.
+DecodeResult MouseKey(int b, int col, int row, bool press, size_t used) {
+  if (!press || (b & 32) || col < 1 || row < 1) return Reject(used);
+  MouseAction a = MouseAction::None;
+  if (b & 64) {
+    if ((b & 3) == 0) a = MouseAction::WheelUp;
+    if ((b & 3) == 1) a = MouseAction::WheelDown;
+  } else if ((b & 3) == 0) {
+    a = MouseAction::Click;
+  }
+  if (a == MouseAction::None) return Reject(used);
+  uint8_t shift = 0;
+  if (b & 4) shift |= kShiftLeft;
+  if (b & 8) shift |= kShiftAlt;
+  if (b & 16) shift |= kShiftCtrl;
+  Key k{0, kScanMouse, shift, a, static_cast<uint16_t>(std::min(col, 0xFFFF)),
+        static_cast<uint16_t>(std::min(row, 0xFFFF))};
+  return Done(k, used);
+}
+
+// SGR (1006) report, bytes from `at` follow "ESC [ <": b ; col ; row, then M
+// for a press, m for a release.
+DecodeResult DecodeSgrMouse(std::string_view bytes, size_t at, bool timedOut) {
+  constexpr size_t kMaxLen = 24;
+  int n[3] = {0, 0, 0};
+  int which = 0;
+  for (size_t i = at; i < bytes.size(); ++i) {
+    const uint8_t c = static_cast<uint8_t>(bytes[i]);
+    if (i - at > kMaxLen) return Reject(i);
+    if (c >= '0' && c <= '9') {
+      n[which] = std::min(n[which] * 10 + (c - '0'), 100000);
+    } else if (c == ';' && which < 2) {
+      ++which;
+    } else if ((c == 'M' || c == 'm') && which == 2) {
+      return MouseKey(n[0], n[1], n[2], c == 'M', i + 1);
+    } else {
+      return Reject(i + 1);
+    }
+  }
+  return timedOut ? Reject(bytes.size()) : More();
+}
+
 // ESC [ ... : bytes from `at` follow the "[".
 DecodeResult DecodeCsi(std::string_view bytes, size_t at, bool timedOut, int extraMods) {
   constexpr size_t kMaxLen = 40;
+  if (at < bytes.size() && bytes[at] == '<') return DecodeSgrMouse(bytes, at + 1, timedOut);
+  // X10 report of terminals without SGR reports: ESC [ M and three bytes,
+  // each 32 + the button code, the column, the row.
+  if (at < bytes.size() && bytes[at] == 'M' && extraMods == 0) {
+    if (bytes.size() < at + 4) return timedOut ? Reject(bytes.size()) : More();
+    const int b = static_cast<uint8_t>(bytes[at + 1]) - 32;
+    const int col = static_cast<uint8_t>(bytes[at + 2]) - 32, row = static_cast<uint8_t>(bytes[at + 3]) - 32;
+    // Code 3 is the release of any button.
+    return MouseKey(b, col, row, (b & 3) != 3 || (b & 64), at + 4);
+  }
   // Linux console F1..F5: ESC [ [ A..E.
   if (at < bytes.size() && bytes[at] == '[') {
     if (at + 1 >= bytes.size()) return timedOut ? Reject(bytes.size()) : More();

@@ -81,43 +81,7 @@ int Spawn(const std::string& program, const std::vector<std::string>& args, char
 }
 
 
-// The start-up file of one shell run: a private temporary file, removed when
-// the shell has ended. Empty path when it could not be written.
-class ShellStartupFile {
- public:
-  explicit ShellStartupFile(std::string_view text) {
-    std::string dir = GetEnv("TMPDIR");
-    if (dir.empty() || dir[0] != '/') dir = "/tmp";
-    path_ = dir + "/duv-shell-XXXXXX";
-    int fd = ::mkostemp(path_.data(), O_CLOEXEC);
-    if (fd < 0) {
-      path_.clear();
-      return;
-    }
-    bool ok = true;
-    while (ok && !text.empty()) {
-      ssize_t w = ::write(fd, text.data(), text.size());
-      if (w < 0 && errno == EINTR) continue;
-      ok = w > 0;
-      if (ok) text.remove_prefix(static_cast<size_t>(w));
-    }
-    if (::close(fd) != 0) ok = false;
-    if (!ok) {
-      ::unlink(path_.c_str());
-      path_.clear();
-    }
-  }
-  ~ShellStartupFile() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  ShellStartupFile(const ShellStartupFile&) = delete;
-  ShellStartupFile& operator=(const ShellStartupFile&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
+constexpr char kShellFilePrefix[] = "duv-shell-";
 constexpr char kExitAliases[] = "alias EXIT=exit Exit=exit\n";
 
 int RunSpawned(const std::string& program, const std::vector<std::string>& args, char** envp) {
@@ -135,6 +99,33 @@ int RunSpawned(const std::string& program, const std::vector<std::string>& args,
 }
 
 }  // namespace
+
+PrivateTempFile::PrivateTempFile(std::string_view text, std::string_view prefix, bool executable) {
+  std::string dir = GetEnv("TMPDIR");
+  if (dir.empty() || dir[0] != '/') dir = "/tmp";
+  path_ = dir + "/" + std::string(prefix) + "XXXXXX";
+  int fd = ::mkostemp(path_.data(), O_CLOEXEC);
+  if (fd < 0) {
+    path_.clear();
+    return;
+  }
+  bool ok = !executable || ::fchmod(fd, 0700) == 0;
+  while (ok && !text.empty()) {
+    ssize_t w = ::write(fd, text.data(), text.size());
+    if (w < 0 && errno == EINTR) continue;
+    ok = w > 0;
+    if (ok) text.remove_prefix(static_cast<size_t>(w));
+  }
+  if (::close(fd) != 0) ok = false;
+  if (!ok) {
+    ::unlink(path_.c_str());
+    path_.clear();
+  }
+}
+
+PrivateTempFile::~PrivateTempFile() {
+  if (!path_.empty()) ::unlink(path_.c_str());
+}
 
 bool IsExecutableFile(const std::string& hostPath) {
   struct stat st {};
@@ -172,8 +163,9 @@ int RunInteractiveShell(const std::string& shell) {
   const std::string base = shell.substr(shell.rfind('/') + 1);
   if (base == "bash") {
     // --rcfile takes the place of ~/.bashrc, so it reads that first.
-    ShellStartupFile rc(std::string("if [ -f \"$HOME/.bashrc\" ]; then . \"$HOME/.bashrc\"; fi\n") +
-                        kExitAliases);
+    PrivateTempFile rc(std::string("if [ -f \"$HOME/.bashrc\" ]; then . \"$HOME/.bashrc\"; fi\n") +
+                           kExitAliases,
+                       kShellFilePrefix);
     if (rc.Path().empty()) return RunChild(shell, {});
     return RunChild(shell, {"--rcfile", rc.Path()});
   }
@@ -185,7 +177,7 @@ int RunInteractiveShell(const std::string& shell) {
     std::string text = old ? "ENV=" + ShellQuote(old) + "; export ENV\n" +
                                  "if [ -r \"$ENV\" ]; then . \"$ENV\"; fi\n"
                            : std::string("unset ENV\n");
-    ShellStartupFile rc(text + kExitAliases);
+    PrivateTempFile rc(text + kExitAliases, kShellFilePrefix);
     if (rc.Path().empty()) return RunChild(shell, {});
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)

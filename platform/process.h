@@ -36,6 +36,21 @@ bool IsExecutableFile(const std::string& hostPath);
 // /bin/sh.
 std::string InteractiveShell();
 
+// A private temporary file (mode 0600, or 0700 when executable) in TMPDIR
+// or /tmp, its name beginning with prefix, holding the text; removed when
+// the object goes. Empty path when it could not be written.
+class PrivateTempFile {
+ public:
+  PrivateTempFile(std::string_view text, std::string_view prefix, bool executable = false);
+  ~PrivateTempFile();
+  PrivateTempFile(const PrivateTempFile&) = delete;
+  PrivateTempFile& operator=(const PrivateTempFile&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 // A text as one word of a shell command line (single quotes).
 std::string ShellQuote(std::string_view text);
 

@@ -6,26 +6,17 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "platform/ascii.h"
 #include "platform/dosfs.h"
+#include "platform/env.h"
 #include "platform/keys.h"
 #include "platform/terminal.h"
 
 namespace plat {
-
-bool LocaleIsUtf8() {
-  const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
-  for (const char* n : names) {
-    const char* v = std::getenv(n);
-    if (!v || !*v) continue;
-    const std::string s = AsciiLowerCopy(v);
-    return s.find("utf-8") != std::string::npos || s.find("utf8") != std::string::npos;
-  }
-  return false;
-}
 
 Key KeyAtEndOfInput(int& escsGiven) {
   // Far more than any way out of the screens needs.
@@ -37,20 +28,11 @@ Key KeyAtEndOfInput(int& escsGiven) {
 
 namespace {
 
-void WriteAll(int fd, std::string_view s) {
-  while (!s.empty()) {
-    ssize_t n = ::write(fd, s.data(), s.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;  // nowhere left to report it
-    }
-    s.remove_prefix(static_cast<size_t>(n));
-  }
-}
+void WriteAll(int fd, std::string_view s) { ttymode::WriteAll(fd, s); }
 
 class PlainBackend : public Backend {
  public:
-  PlainBackend(int inFd, int outFd) : in_(inFd), out_(outFd), utf8_(LocaleIsUtf8()) {}
+  PlainBackend(int inFd, int outFd) : in_(inFd), out_(outFd), cs_(TerminalCharset()) {}
 
   void Present(const Screen&) override {}
   bool KeyAvailable() override {
@@ -60,7 +42,7 @@ class PlainBackend : public Backend {
   }
   Key WaitKey(const Screen&) override {
     for (;;) {
-      DecodeResult r = DecodeKey(pending_, utf8_, eof_);
+      DecodeResult r = DecodeKey(pending_, cs_ != Charset::Cp437, eof_);
       if (r.status == DecodeStatus::Key) {
         pending_.erase(0, r.used);
         // Input here is lines of text (a pipe, a cooked terminal): a line
@@ -90,12 +72,12 @@ class PlainBackend : public Backend {
         .count();
   }
   void LineOut(std::string_view text, uint8_t) override {
-    WriteAll(out_, EncodeCp437Text(text, utf8_) + "\n");
+    WriteAll(out_, EncodeCp437Text(text, cs_) + "\n");
   }
   void LineOutCells(const std::vector<Cell>& cells, bool endLine) override {
     std::string text;
     for (const Cell& c : cells) text.push_back(static_cast<char>(c.ch));
-    text = EncodeCp437Text(text, utf8_);
+    text = EncodeCp437Text(text, cs_);
     if (endLine) text.push_back('\n');
     WriteAll(out_, text);
   }
@@ -106,7 +88,7 @@ class PlainBackend : public Backend {
 
  private:
   int in_, out_;
-  bool utf8_;
+  Charset cs_;
   bool eof_ = false;
   int eofEscs_ = 0;
   std::string pending_;
@@ -118,12 +100,33 @@ std::unique_ptr<Backend> MakePlainBackend(int inFd, int outFd) {
   return std::make_unique<PlainBackend>(inFd, outFd);
 }
 
+namespace {
+
+// The TERM of a terminal that cannot place the cursor, when that is what
+// standard input and output are.
+std::optional<std::string> g_termWithoutCursor;
+
+}  // namespace
+
 void UseTerminalBackend() {
   Console& con = Con();
-  if (::isatty(STDOUT_FILENO) && ::isatty(STDIN_FILENO))
-    con.backend = MakeTerminalBackend(STDIN_FILENO, STDOUT_FILENO);
-  else
-    con.backend = MakePlainBackend(STDIN_FILENO, STDOUT_FILENO);
+  g_termWithoutCursor.reset();
+  if (::isatty(STDOUT_FILENO) && ::isatty(STDIN_FILENO)) {
+    TermCaps caps = CapsForTerm(GetEnv("TERM"));
+    if (caps.placesCursor) {
+      ApplyUserChoices(caps, !GetEnv("NO_COLOR").empty(), GetEnv("DUV_MOUSE") == "0");
+      con.backend = MakeTerminalBackend(STDIN_FILENO, STDOUT_FILENO, std::move(caps), TerminalCharset());
+      return;
+    }
+    g_termWithoutCursor = caps.term;
+  }
+  con.backend = MakePlainBackend(STDIN_FILENO, STDOUT_FILENO);
+}
+
+bool TerminalPlacesNoCursor(std::string& term) {
+  if (!g_termWithoutCursor) return false;
+  term = *g_termWithoutCursor;
+  return true;
 }
 
 }  // namespace plat

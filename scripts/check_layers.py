@@ -11,8 +11,14 @@ Layers, lowest first (a file may include its own layer and those below):
   screens                    duv/lists, duv/editarea, duv/areaselect
   duv/startup
   duv/main.cpp
+The screens share a rank; between them only the includes of SCREEN_INCLUDES
+are allowed (the edit area opens the area selection for a copy or hurl target
+and uses the board's list and the HTML page of the list compilers).
 The other programs and the tools use common/ and the file part of platform/
 only: never duv/, never the terminal.
+Settings reach the lower layers as values: platform/, common/, the data
+modules and duv/lists never read the global g_settings (SETTINGS_FREE); only
+start-up and the screens do. common/settings.* declare and define it.
 Only platform/ includes headers of the operating system (unistd.h, sys/...).
 No product code includes tests/. Tests, benchmarks and fuzz targets may
 include anything.
@@ -39,6 +45,16 @@ LAYERS = [
     ("startup", 7, ["duv/startup/"]),
     ("main", 8, ["duv/main.cpp"]),
 ]
+# The includes allowed between the screens, by folder.
+SCREEN_INCLUDES = {
+    "duv/editarea/": ("duv/lists/", "duv/areaselect/"),
+    "duv/lists/": (),
+    "duv/areaselect/": (),
+}
+# Folders whose code takes its settings from its callers.
+SETTINGS_FREE = ["platform/", "common/", "duv/config/", "duv/filesbbs/", "duv/areas/", "duv/lists/"]
+SETTINGS_HOME = ["common/settings.h", "common/settings.cpp"]
+GLOBAL_SETTINGS_RE = re.compile(r"\bg_settings\b")
 # Programs and tools beside duv: their own folder plus these layers.
 SIDE_PROGRAMS = ["cfgmigr/", "duvuop/", "tools/"]
 SIDE_ALLOWED = {"platform files", "common"}
@@ -111,8 +127,12 @@ def check_file(root, rel, console_stems):
     side = side_program(rel)
     if own is None and side is None:
         return [f"{rel}: in no layer; add its folder to scripts/check_layers.py"]
+    reads_settings = rel.startswith(tuple(SETTINGS_FREE)) and rel not in SETTINGS_HOME
     with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as src:
         for n, line in enumerate(src, 1):
+            if reads_settings and GLOBAL_SETTINGS_RE.search(code_of(line)):
+                problems.append(f"{rel}:{n}: reads g_settings: this layer takes its settings from "
+                                "its caller")
             m = INCLUDE_RE.match(line)
             if not m:
                 continue
@@ -126,6 +146,16 @@ def check_file(root, rel, console_stems):
             if why:
                 problems.append(f"{rel}:{n}: includes {target}: {why}")
     return problems
+
+
+def code_of(line):
+    """The line without its // comment and without the text of string literals."""
+    line = re.sub(r'"(\\.|[^"\\])*"', '""', line)
+    return line.split("//", 1)[0]
+
+
+def screen_folder(path):
+    return next((f for f in SCREEN_INCLUDES if path.startswith(f)), None)
 
 
 def forbidden(rel, own, side, target, console_stems):
@@ -143,6 +173,11 @@ def forbidden(rel, own, side, target, console_stems):
         return f"{target} is in no layer below {own[0]}"
     if dest[1] > own[1]:
         return f"{own[0]} may not include {dest[0]}, a layer above it"
+    src_screen, dest_screen = screen_folder(rel), screen_folder(target)
+    if src_screen and dest_screen and src_screen != dest_screen:
+        if dest_screen not in SCREEN_INCLUDES[src_screen]:
+            return (f"{src_screen.rstrip('/')} may not include {dest_screen.rstrip('/')} "
+                    "(scripts/check_layers.py, SCREEN_INCLUDES)")
     return None
 
 
@@ -152,9 +187,9 @@ def main():
     for p in problems:
         print(p)
     if problems:
-        print(f"check_layers: {len(problems)} include(s) against the layer order")
+        print(f"check_layers: {len(problems)} problem(s) against the layer order")
         return 1
-    print("check_layers: every include goes downward")
+    print("check_layers: every include goes downward; no low layer reads g_settings")
     return 0
 
 

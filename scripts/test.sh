@@ -4,7 +4,7 @@
 # runs every test in both; the second also runs each fuzz target briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh test
 jobs=$(nproc)
 build_and_test() {
   local dir=$1; shift

@@ -55,17 +55,17 @@ bool ForEachFileCfgRecord(std::string_view fileCfgPath,
 
 
 
-bool BuildAreaTable(std::string_view fileCfgPath) {
+bool BuildAreaTable(std::string_view fileCfgPath, const Settings& settings) {
   g_areas.clear();
   // Names are shown without their colour codes whatever FilterPCB says: the
   // codes are meant for ProBoard's own screens.
-  Settings nameFilter = g_settings;
-  nameFilter.FilterPCB = true;
+  DescriptionFilter nameFilter = DescriptionFilterOf(settings, false);
+  nameFilter.pcb = true;
   const bool opened = ForEachFileCfgRecord(fileCfgPath, [&](const FileCfgRecord& full) {
     if (full.IsEmpty()) return;
     AreaRecord a;
     a.recordNumber = full.recordNumber;
-    a.name = FilterDescription(full.name, false, nameFilter);
+    a.name = FilterDescription(full.name, nameFilter);
     a.filePath = full.filePath;
     a.level = full.level;
     g_areas.push_back(std::move(a));

@@ -4,6 +4,8 @@
 // screen or a compiler needs more.
 #pragma once
 
+struct Settings;
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -49,8 +51,9 @@ bool ForEachFileCfgRecord(std::string_view fileCfgPath,
 
 // Builds the table from every record with a name, in file order; a trailing
 // part shorter than a record is ignored. False when no area exists or the file
-// cannot be opened. Throws plat::IoError on a read error.
-bool BuildAreaTable(std::string_view fileCfgPath);
+// cannot be opened. Throws plat::IoError on a read error. Names are cleaned
+// by the settings' description filter (colour codes always).
+bool BuildAreaTable(std::string_view fileCfgPath, const Settings& settings);
 int AreaCount();
 const AreaRecord& AreaAt(int index);  // 0 <= index < AreaCount()
 // Index of the area with that record number, -1 when it is not in the table.

@@ -106,8 +106,7 @@ struct AreaScreen {
       cursor.JumpTo(index, count);
       return;
     }
-    ShowErrorLine("@X0FU@X07nknown area", kBeepNormal, "   ");
-    WaitForEnter();
+    ShowErrorAndWait("@X0FU@X07nknown area", BeepKind::Normal, "   ");
   }
 
   // The shell of ALT-J. An area path the shell cannot enter is reported and
@@ -120,8 +119,7 @@ struct AreaScreen {
       DosShell(g_state.comspec, g_state.startDir, AreaAt(cursor.current).filePath);
     } catch (const plat::IoError&) {
       if (plat::GetCurrentDir() != before) throw;
-      ShowErrorLine("@X0FP@X07ath not found", kBeepError, "  ");
-      WaitForEnter();
+      ShowErrorAndWait("@X0FP@X07ath not found", BeepKind::Error, "  ");
     }
   }
 
@@ -141,8 +139,7 @@ struct AreaScreen {
         return;
       }
     }
-    ShowErrorLine("@X0FT@X07ext not found", kBeepNormal, "  ");
-    WaitForEnter();
+    ShowErrorAndWait("@X0FT@X07ext not found", BeepKind::Normal, "  ");
   }
 };
 

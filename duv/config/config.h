@@ -56,5 +56,7 @@ ConfigCompile CompileConfigFile(std::string_view directory);
 // that the caller has them even when an I/O fault throws plat::IoError; the
 // caller writes them in attribute 7 before any full screen and, when !ok, ends
 // the program with exit code 1. False when the program cannot go on.
+// Why LoadConfig gave false, for the line that says what to fix.
+enum class LoadFailure { None, NoCfg, CfgErrors, NoConfigPro };
 bool LoadConfig(Settings& s, std::string_view programDir, std::string_view systemDir,
-                            std::vector<std::string>& messages);
+                            std::vector<std::string>& messages, LoadFailure* why = nullptr);

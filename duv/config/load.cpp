@@ -65,7 +65,12 @@ ConfigCompile CompileConfigFile(std::string_view directory) {
 }
 
 bool LoadConfig(Settings& s, std::string_view programDir, std::string_view systemDir,
-                            std::vector<std::string>& messages) {
+                            std::vector<std::string>& messages, LoadFailure* why) {
+  const auto fail = [why](LoadFailure failure) {
+    if (why) *why = failure;
+    return false;
+  };
+  if (why) *why = LoadFailure::None;
   const std::string dir(programDir);
   const std::string cfgPath = dir + "DUV.CFG";
   const std::string bcfPath = dir + "DUV.BCF";
@@ -75,7 +80,7 @@ bool LoadConfig(Settings& s, std::string_view programDir, std::string_view syste
   if (!cfgTime) {
     messages.push_back("Error : DUV.CFG missing !");
     messages.push_back("");
-    return false;
+    return fail(LoadFailure::NoCfg);
   }
 
   Settings cached{};
@@ -89,7 +94,7 @@ bool LoadConfig(Settings& s, std::string_view programDir, std::string_view syste
     if (!compiled.ok()) {
       messages.insert(messages.end(), compiled.messages.begin(), compiled.messages.end());
       messages.push_back("");
-      return false;
+      return fail(LoadFailure::CfgErrors);
     }
     compiled.settings.BcfVersion = kBcfVersion;
     compiled.settings.BcfCompiledAt = static_cast<int32_t>(plat::DosTimeNow());
@@ -105,7 +110,7 @@ bool LoadConfig(Settings& s, std::string_view programDir, std::string_view syste
 
   if (!ReadProListColors(systemDir)) {
     messages.push_back("Error : Can't read CONFIG.PRO !");
-    return false;
+    return fail(LoadFailure::NoConfigPro);
   }
   return true;
 }

@@ -7,6 +7,7 @@
 // is tagged, else on the entry under the cursor.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "duv/editarea/edit_state.h"
@@ -27,6 +28,23 @@ struct BulkCommand {
   bool recheckAfter = false;
   BulkOperation operation = nullptr;  // nullptr: not part of the program yet
   int argument = 0;                   // the key number of CTRL-F1..CTRL-F10
+};
+
+// Several errors of one command over many entries make one row-25 line:
+// their count and the last one. Take() after each entry collects the error it
+// left; the line is set when the tally goes.
+class ErrorTally {
+ public:
+  explicit ErrorTally(EditAreaState& s) : s_(s) {}
+  ~ErrorTally();
+  ErrorTally(const ErrorTally&) = delete;
+  ErrorTally& operator=(const ErrorTally&) = delete;
+  void Take();
+
+ private:
+  EditAreaState& s_;
+  int count_ = 0;
+  std::string last_;
 };
 
 // Runs the operation by the bulk rule (no range may be being marked); false

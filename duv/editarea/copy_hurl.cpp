@@ -29,7 +29,7 @@ std::optional<TransferTarget> AskTarget(EditAreaState& s, bool hurl) {
     s.redrawAll = true;
     if (index < 0) return std::nullopt;
     std::optional<TransferTarget> t = AreaTarget(AreaAt(index).recordNumber);
-    if (!t) s.pendingError = "@X0FT@X07he area's record cannot be read from FILECFG.PRO@X0F!";
+    if (!t) s.pendingError = "@X0FT@X07he area's FILECFG.PRO record cannot be read@X0F!";
     return t;
   }
   if (key != 'P' && key != 'p') return std::nullopt;
@@ -50,17 +50,19 @@ void Transfer(EditAreaState& s, bool hurl) {
   if (!target || RefuseOwnListing(s, *target)) return;
   if (!EnsureTargetDirectory(target->dir)) return;
 
+  TransferDirs dirs;
+  if (!OpenTransferDirs(s, *target, dirs)) return;
   int64_t needed = 0;
   for (auto& e : s.list.entries) {
     if (tagged && !e->IsTagged()) continue;
     if (!tagged && e.get() != &s.Current()) continue;
-    EnsureChecked(s, *e);
+    if (e->NeedsStatusCheck()) CheckFileStatus(*e, dirs.from, s.layout);
     needed += e->size;
   }
   if (!EnoughSpaceAt(target->dir, needed)) return;
 
   // The target listing must take entries before any file moves.
-  FilesBbsAppender appender;
+  FilesBbsAppender appender(FilesBbsRulesOf(g_settings));
   if (target->area) {
     try {
       appender.Prepare(target->area->listPath);
@@ -75,7 +77,7 @@ void Transfer(EditAreaState& s, bool hurl) {
     e->flags &= ~kEntryWorkMark;
     if (tagged ? e->IsTagged() : e.get() == &s.Current()) entries.push_back(e.get());
   }
-  const int failed = TransferEntries(s, entries, *target, appender, hurl);
+  const int failed = TransferEntries(s, entries, dirs, *target, appender, hurl);
 
   if (hurl) {
     for (int i = s.Count() - 1; i >= 0; --i) {
@@ -86,9 +88,13 @@ void Transfer(EditAreaState& s, bool hurl) {
   } else {
     for (auto& e : s.list.entries) e->flags &= ~kEntryWorkMark;
   }
-  if (failed > 1 && !s.pendingError.empty())
-    s.pendingError = "@X0E" + std::to_string(failed) + "@X07 entries stay; the last reason: " +
-                     s.pendingError;
+  // Several failures make one line: their count and the last reason.
+  if (failed > 1 && !s.pendingError.empty()) {
+    std::string last = s.pendingError;
+    for (std::string_view what : {"@X0FC@X07annot hurl ", "@X0FC@X07annot copy "})
+      if (last.starts_with(what)) last.erase(0, what.size());
+    s.pendingError = "@X0E" + std::to_string(failed) + (hurl ? "@X07 not hurled: " : "@X07 not copied: ") + last;
+  }
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ class Editor {
     ++cursor_;
     if (!Wrap(true)) {
       Restore(before);
-      Beep(kBeepNormal);
+      Beep(BeepKind::Normal);
       return;
     }
     Check(before);
@@ -199,7 +199,7 @@ class Editor {
       const size_t end = LineEnd(start);
       if (end - start > kMaxLineLength) {
         Restore(before);
-        Beep(kBeepNormal);
+        Beep(BeepKind::Normal);
         return;
       }
       if (end == text_.size()) return;
@@ -211,7 +211,7 @@ class Editor {
     try {
       DosShell(g_state.comspec, g_state.startDir, areaPath_);
     } catch (const plat::IoError&) {
-      Beep(kBeepError);  // the area path is gone: the text stays as it is
+      Beep(BeepKind::Error);  // the area path is gone: the text stays as it is
     }
     full_ = true;
   }

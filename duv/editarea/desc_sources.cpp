@@ -136,7 +136,7 @@ void PutDescription(EditAreaState& s, FileEntry& e, int) {
   }
   std::optional<int> rc = RunArchiver(s, cmd, kDizName);
   if (rc && *rc != 0)
-    s.pendingError = "@X0FT@X07he archiver ended with error code @X0F" + IntToStr(*rc) + "@X07 for @X0B" +
+    s.pendingError = "@X0FA@X07rchiver ended with error code @X0F" + IntToStr(*rc) + "@X07: @X0B" +
                      e.FileName() + "@X0F!";
 }
 

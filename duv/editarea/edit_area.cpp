@@ -25,7 +25,7 @@ namespace {
 bool CheckAreaPath(const std::string& path) {
   bool ok = plat::ChangeDir(path);
   if (!ok) {
-    ShowErrorLine("@X0FP@X07ath not found", kBeepError, "  @X0FC@X07reate the directory now @X0F? ");
+    ShowErrorLine("@X0FP@X07ath not found", BeepKind::Error, "  @X0FC@X07reate the directory now @X0F? ");
     SetCursorShape(kCursorUnderline);
     int key = ReadKeyInSet("\r\x1bYyNn");
     SetCursorShape(kCursorOff);
@@ -50,7 +50,7 @@ void LeaveAfterSave(EditAreaState& s, bool quit) {
 
 void AskSaveAndLeave(EditAreaState& s) {
   ClearMessageLine();
-  Beep(kBeepQuestion);
+  Beep(BeepKind::Question);
   WriteColor("@X0FS@X07ave changes before exiting @X0F? " + YesNoWidget(true));
   switch (ReadYesNo(true)) {
     case YesNo::Yes: LeaveAfterSave(s, false); break;
@@ -64,7 +64,7 @@ void AskSaveAndLeave(EditAreaState& s) {
 
 bool SaveEditedArea(EditAreaState& s, bool sortFirst) {
   if (s.overflow) {
-    s.pendingError = "@X0FF@X07ILES.BBS not saved: it holds more than 5000 entries@X0F!";
+    s.pendingError = "@X0FF@X07ILES.BBS not saved: over 5000 entries@X0F!";
     return false;
   }
   if (s.unreadable) {
@@ -72,13 +72,12 @@ bool SaveEditedArea(EditAreaState& s, bool sortFirst) {
     return false;
   }
   if (sortFirst && g_settings.AutoSort != 0) {
-    ShowBusyLine(" Sorting files...");
     AutoSort(s.list, s.area, s.layout);
     s.redrawPage = true;
   }
   try {
     ShowSaveNotice();
-    SaveFilesBbs(s.list, s.area.listPath, s.area.dateFormat, s.layout);
+    SaveFilesBbs(s.list, s.area.listPath, s.area.dateFormat, s.layout, FilesBbsRulesOf(g_settings));
   } catch (const plat::IoError& e) {
     s.pendingError = IoErrorText("Cannot save", e, e.file.empty() ? s.area.listPath : e.file);
     s.redrawHeader = true;
@@ -104,12 +103,12 @@ void LeaveOrStopMarking(EditAreaState& s) {
   }
 }
 
-void EditArea(int& areaIndex) {
+AreaExit EditArea(int areaIndex) {
   SetCursorShape(kCursorOff);
-  if (areaIndex < 0 || areaIndex >= AreaCount()) return;
+  if (areaIndex < 0 || areaIndex >= AreaCount()) return AreaExit::ToSelection;
   std::optional<FileCfgRecord> record =
       ReadFileCfgRecord(FileCfgPath(), AreaAt(areaIndex).recordNumber);
-  if (!record) return;
+  if (!record) return AreaExit::ToSelection;
 
   EditAreaState s;
   s.area = *record;
@@ -118,23 +117,18 @@ void EditArea(int& areaIndex) {
   s.statusBar = std::min<int>(g_settings.DefaultStatusBar, kStatusBars - 1);
 
   // One read for the layout and the entries.
-  const bool read = LoadFilesBbs(s.list, s.area, s.layout);
+  const bool read = LoadFilesBbs(s.list, s.area, s.layout, FilesBbsRulesOf(g_settings));
   s.overflow = s.list.Truncated();
   s.unreadable = !read && plat::PathExists(s.area.listPath);
-  if (!CheckAreaPath(s.areaPath)) return;
+  if (!CheckAreaPath(s.areaPath)) return AreaExit::ToSelection;
 
   if (s.overflow)
-    s.pendingError = "@X0FM@X07ore than 5000 entries: only the first 5000 are shown, saving is off@X0F!";
+    s.pendingError = "@X0FO@X07ver 5000 entries: first 5000 shown, no saving@X0F!";
   if (s.unreadable)
     s.pendingError = "@X0FF@X07ILES.BBS cannot be read: saving is off@X0F!";
   while (!s.leave) {
     RedrawEditScreen(s);
-    const plat::Key key = plat::ReadKey();
-    if (s.messageShown) {
-      s.messageShown = false;
-      s.redrawStatus = true;
-    }
-    HandleEditKey(s, key);
+    HandleEditKey(s, plat::ReadKey());
   }
-  if (s.quitProgram) areaIndex = -2;
+  return s.quitProgram ? AreaExit::LeaveProgram : AreaExit::ToSelection;
 }

@@ -5,7 +5,10 @@
 // start, changed flag, ...) is EditAreaState in duv/editarea/edit_state.h.
 struct EditAreaState;
 
+// How the sysop left the area: back to the area selection (which reopens on
+// it), or out of the program (ALT-X).
+enum class AreaExit { ToSelection, LeaveProgram };
+
 // Runs the screen for the area at that index of the area table and returns when
-// the sysop leaves it. Sets areaIndex to -2 when the sysop leaves the program
-// (ALT-X); otherwise leaves it unchanged so the area selection reopens there.
-void EditArea(int& areaIndex);
+// the sysop leaves it.
+AreaExit EditArea(int areaIndex);

@@ -82,7 +82,7 @@ void DrawEntryRow(EditAreaState& s, int index) {
     restAttr = tagged ? g.EATaggedFilenameColor : g.EAFilenameColor;
   }
   PutCells(1, row, std::string(1, tagged ? g.EATagFlag : ' '), flagAttr);
-  PutCells(2, row, " " + PadRight(e.name, ' ', 8) + " " + PadRight(e.extension, ' ', 3) + "  ", restAttr);
+  PutCells(2, row, Concat({" ", PadRight(e.name, ' ', 8), " ", PadRight(e.extension, ' ', 3), "  "}), restAttr);
   DrawEntryDetails(e, row);
 }
 
@@ -167,8 +167,8 @@ void DrawEditStatusBar(const EditAreaState& s) {
   GotoXY(1, 25);
   plat::Con().screen.ClearToEol();
   if (s.marking) {
-    WriteColor("@X0FM@X07arking sort range...  Hit @X7F\xDD@X70ENTER@X78\xDE@X07 to end the range, "
-               "or @X7F\xDD@X70ESC@X78\xDE@X07 to abort.");
+    WriteColor("@X0FM@X07arking sort range...  Hit " + KeyCap("ENTER", "@X07 to end the range, ") + "or " +
+               KeyCap("ESC", "@X07 to abort."));
   } else if (s.statusBar == 0) {
     SetTextAttr(0x0F);
     WriteColor(StatusBarText(0));
@@ -241,12 +241,13 @@ void RedrawEditScreen(EditAreaState& s) {
     s.redrawHeader = false;
   }
   if (s.redrawHeader) DrawEditHeader(s);
-  if (s.redrawStatus && !s.messageShown) DrawEditStatusBar(s);
-  s.redrawAll = s.redrawHeader = s.redrawPage = s.redrawHighlight = false;
-  if (!s.messageShown) s.redrawStatus = false;
+  // An error waits for ENTER (which would otherwise view the file), then the
+  // status bar comes back.
   if (!s.pendingError.empty()) {
-    ShowErrorLine(s.pendingError);
+    ShowErrorAndWait(s.pendingError);
     s.pendingError.clear();
-    s.messageShown = true;
+    s.redrawStatus = true;
   }
+  if (s.redrawStatus) DrawEditStatusBar(s);
+  s.redrawAll = s.redrawHeader = s.redrawPage = s.redrawHighlight = s.redrawStatus = false;
 }

@@ -46,8 +46,7 @@ struct EditAreaState {
   bool redrawPage = false;
   bool redrawHighlight = false;
   int drawnCurrent = -1;        // the row that carries the highlight on screen
-  std::string pendingError;     // shown on row 25 after the next redraw
-  bool messageShown = false;    // row 25 holds a message until the next key
+  std::string pendingError;     // shown on row 25 after the next redraw, until ENTER
 
   bool leave = false;        // the area is left after this key
   bool quitProgram = false;  // ALT-X: the program ends

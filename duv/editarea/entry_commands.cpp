@@ -1,6 +1,7 @@
 // Kill, delete, adopt, rename, touch, the download counter and inserting a
 // text line: the commands that change entries and files in place.
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <unordered_set>
 #include <vector>
@@ -22,6 +23,10 @@ bool IsFileEntry(const FileEntry& e) { return (e.flags & (kEntryMissing | kEntry
 
 void EnsureChecked(EditAreaState& s, FileEntry& e) {
   if (e.NeedsStatusCheck()) CheckFileStatus(e, s.area, s.layout);
+}
+
+void EnsureChecked(EditAreaState& s, FileEntry& e, plat::DirHandle& areaDir) {
+  if (e.NeedsStatusCheck()) CheckFileStatus(e, areaDir, s.layout);
 }
 
 std::optional<std::string> EntryFilePath(const EditAreaState& s, const FileEntry& e) {
@@ -52,16 +57,16 @@ constexpr std::string_view kUnmountedQuestion =
 
 // Entries that read as missing where the whole directory reads as gone need
 // a second Y: the files may only be out of reach.
-bool ConfirmMissingEntries(EditAreaState& s, bool tagged) {
+bool ConfirmMissingEntries(EditAreaState& s, bool tagged, plat::DirHandle& dir) {
   bool anyMissing = false;
   if (tagged) {
     for (auto& e : s.list.entries) {
       if (!e->IsTagged()) continue;
-      EnsureChecked(s, *e);
+      EnsureChecked(s, *e, dir);
       anyMissing = anyMissing || e->IsMissing();
     }
   } else {
-    EnsureChecked(s, s.Current());
+    EnsureChecked(s, s.Current(), dir);
     anyMissing = s.Current().IsMissing();
   }
   if (!anyMissing || !AreaLooksUnmounted(s)) return true;
@@ -70,23 +75,22 @@ bool ConfirmMissingEntries(EditAreaState& s, bool tagged) {
 
 // Erases the entry's file when it is there; false (with the error shown)
 // when the file stays, so the entry must stay too.
-bool EraseEntryFile(EditAreaState& s, FileEntry& e) {
-  EnsureChecked(s, e);
+bool EraseEntryFile(EditAreaState& s, FileEntry& e, plat::DirHandle& dir) {
+  EnsureChecked(s, e, dir);
   if (!IsFileEntry(e)) return true;
-  std::optional<std::string> path = EntryFilePath(s, e);
-  if (path && plat::EraseFile(*path)) return true;
-  if (path && !plat::PathExists(*path)) return true;  // gone meanwhile
-  ShowErrorLine("@X0FE@X07rror trying to erase @X0B" + e.FileName() + "@X0C", kBeepError, "  ");
-  WaitForEnter();
+  const std::optional<std::string> name = plat::EntryFileName(e.name, e.extension);
+  const int err = name ? dir.Erase(*name) : EINVAL;
+  if (err == 0 || err == ENOENT) return true;  // ENOENT: gone meanwhile
+  ShowErrorAndWait("@X0FE@X07rror trying to erase @X0B" + e.FileName() + "@X0C", BeepKind::Error, "  ");
   return false;
 }
 
 // Removes the tagged entries (erasing their files first when kill is set);
 // an entry whose file cannot be erased stays, tagged.
-void RemoveTagged(EditAreaState& s, bool kill) {
+void RemoveTagged(EditAreaState& s, bool kill, plat::DirHandle& dir) {
   for (int i = 0; i < s.Count();) {
     FileEntry& e = s.list[i];
-    if (!e.IsTagged() || (kill && !EraseEntryFile(s, e))) {
+    if (!e.IsTagged() || (kill && !EraseEntryFile(s, e, dir))) {
       ++i;
       continue;
     }
@@ -96,8 +100,8 @@ void RemoveTagged(EditAreaState& s, bool kill) {
   s.cursor.PageToCurrent();
 }
 
-void RemoveCurrent(EditAreaState& s, bool kill) {
-  if (kill && !EraseEntryFile(s, s.Current())) return;
+void RemoveCurrent(EditAreaState& s, bool kill, plat::DirHandle& dir) {
+  if (kill && !EraseEntryFile(s, s.Current(), dir)) return;
   const bool wasLast = s.cursor.current == s.Count() - 1;
   RemoveEntry(s.list, s.cursor.current);
   if (wasLast && s.cursor.current > 0) {
@@ -111,9 +115,13 @@ void RemoveEntries(EditAreaState& s, bool kill, std::string_view taggedQuestion,
   const bool tagged = s.list.taggedCount > 0;
   if (!tagged && s.Count() == 0) return;
   if (!AskYesNo(tagged ? taggedQuestion : oneQuestion, false)) return;
-  if (!ConfirmMissingEntries(s, tagged)) return;
-  if (tagged) RemoveTagged(s, kill);
-  else RemoveCurrent(s, kill);
+  // The area's directory resolved once for the whole command.
+  plat::DirHandle dir;
+  OpenAreaDirectory(dir, s.areaPath);
+  if (!ConfirmMissingEntries(s, tagged, dir)) return;
+  if (tagged) RemoveTagged(s, kill, dir);
+  else RemoveCurrent(s, kill, dir);
+  if (kill) dir.Changed();
   s.changed = true;
 }
 
@@ -123,19 +131,27 @@ struct DosDate {
   int day = 0, month = 0, year = 0;
 };
 
-// "1.2.3", "01-02-03", "1/2/2003": three fields in the DateFormat order.
-std::optional<DosDate> ParseTouchDate(std::string_view text) {
+// "1.2.3", "01-02-03", "1/2/2003": three fields in the DateFormat order. A
+// date that cannot be taken leaves its row-25 error in error.
+std::optional<DosDate> ParseTouchDate(std::string_view text, std::string& error) {
   const TypedDate typed = ReadTypedDate(text, g_settings.DateFormat);
   DosDate d{typed.day, typed.month, typed.year};
   // Two digits as ever; a year written in full is taken as it is.
   if (d.year >= 0 && d.year < 100) d.year = FullYear(d.year);
   // A DOS date holds the years 1980 to 2107. A day the month does not have
   // (31.02.) would be stored as another day, and list and file would differ.
-  if (d.month < 1 || d.month > 12 || d.year < 1980 || d.year > 2107) return std::nullopt;
+  if (d.year < 1980 || d.year > 2107) {
+    error = "@X0FN@X07ot a valid date (1980 to 2107)@X0F!";
+    return std::nullopt;
+  }
   const bool leap = d.year % 4 == 0 && (d.year % 100 != 0 || d.year % 400 == 0);
   constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const int days = kDays[d.month - 1] + (d.month == 2 && leap ? 1 : 0);
-  if (d.day < 1 || d.day > days) return std::nullopt;
+  const bool monthOk = d.month >= 1 && d.month <= 12;
+  const int days = monthOk ? kDays[d.month - 1] + (d.month == 2 && leap ? 1 : 0) : 0;
+  if (!monthOk || d.day < 1 || d.day > days) {
+    error = "@X0B" + std::string(text) + "@X07 is not a day of the calendar@X0F!";
+    return std::nullopt;
+  }
   return d;
 }
 
@@ -151,13 +167,14 @@ std::string TodayText() {
 
 // The file's date and the entry's; an I/O error is kept for row 25 and the
 // entry keeps its date.
-void TouchEntry(EditAreaState& s, FileEntry& e, const DosDate& d) {
-  EnsureChecked(s, e);
+void TouchEntry(EditAreaState& s, FileEntry& e, const DosDate& d, plat::DirHandle& dir) {
+  EnsureChecked(s, e, dir);
   if (!IsFileEntry(e)) return;
   std::optional<std::string> path = EntryFilePath(s, e);
-  if (!path) return;
+  const std::optional<std::string> name = plat::EntryFileName(e.name, e.extension);
+  if (!path || !name) return;
   try {
-    SetFileDate(*path, d.day, d.month, d.year);
+    SetFileDate(dir, *name, *path, d.day, d.month, d.year);
   } catch (const plat::IoError& err) {
     s.pendingError = IoErrorText("Cannot touch", err, *path);
     return;
@@ -167,9 +184,26 @@ void TouchEntry(EditAreaState& s, FileEntry& e, const DosDate& d) {
   e.year = static_cast<uint8_t>(d.year % 100);
 }
 
+// ---- Rename ------------------------------------------------------------------------------
+
+// The name as DOS takes a long one: the first 8 characters before the dot, the
+// first 3 after it. nullopt for a path, a drive, a wildcard, a character DOS
+// names cannot hold, a second dot or no name before the dot.
+std::optional<std::string> CutToDosName(std::string_view typed) {
+  if (typed.size() > 1 && typed.back() == '.' && typed.find('.') == typed.size() - 1) typed.remove_suffix(1);
+  if (std::count(typed.begin(), typed.end(), '.') > 1) return std::nullopt;
+  for (char c : typed)
+    if (c != '.' && !plat::IsDosNameChar(static_cast<unsigned char>(c))) return std::nullopt;
+  const NameParts parts = SplitName(typed, kMaxNameLength);
+  const std::string name = parts.ext.empty() ? parts.base : parts.base + "." + parts.ext;
+  if (!plat::IsValidDosName(name)) return std::nullopt;
+  return name;
+}
+
 // ---- Adopt --------------------------------------------------------------------------------
 
-void AddAdopted(EditAreaState& s, const plat::DirEntry& file, const std::tm& today) {
+void AddAdopted(EditAreaState& s, const plat::DirEntry& file, const std::tm& today,
+                plat::DirHandle& dir) {
   const NameParts parts = SplitName(file.name, kMaxNameLength);
   auto e = std::make_unique<FileEntry>();
   e->name = parts.base;
@@ -178,7 +212,7 @@ void AddAdopted(EditAreaState& s, const plat::DirEntry& file, const std::tm& tod
   if (g_settings.TouchAdopted) {
     const std::optional<std::string> path = plat::JoinEntryPath(s.areaPath, file.hostName, "");
     try {
-      if (path) SetFileDate(*path, today.tm_mday, today.tm_mon + 1, today.tm_year + 1900);
+      if (path) SetFileDate(dir, file.hostName, *path, today.tm_mday, today.tm_mon + 1, today.tm_year + 1900);
       e->day = static_cast<uint8_t>(today.tm_mday);
       e->month = static_cast<uint8_t>(today.tm_mon + 1);
       e->year = static_cast<uint8_t>((today.tm_year + 1900) % 100);
@@ -220,15 +254,22 @@ void AdoptFilesBody(EditAreaState& s) {
   const std::tm today = plat::LocalTimeNow();
   const int first = s.Count();
   int left = 0;
-  for (const plat::DirEntry& f : found) {
-    if (IsIgnoredFile(f.name)) continue;
-    const NameParts parts = SplitName(f.name, kMaxNameLength);
-    if (!listed.insert(parts.base + "." + CutString(parts.ext, kMaxExtLength)).second) continue;
-    if (s.Count() >= kMaxEntries) {
-      ++left;
-      continue;
+  const FilesBbsRules rules = FilesBbsRulesOf(g_settings);
+  plat::DirHandle dir;  // for TouchAdopted: the directory resolved once
+  if (g_settings.TouchAdopted) OpenAreaDirectory(dir, s.areaPath);
+  {
+    ErrorTally errors(s);
+    for (const plat::DirEntry& f : found) {
+      if (IsIgnoredFile(rules, f.name)) continue;
+      const NameParts parts = SplitName(f.name, kMaxNameLength);
+      if (!listed.insert(parts.base + "." + CutString(parts.ext, kMaxExtLength)).second) continue;
+      if (s.Count() >= kMaxEntries) {
+        ++left;
+        continue;
+      }
+      AddAdopted(s, f, today, dir);
+      errors.Take();
     }
-    AddAdopted(s, f, today);
   }
   if (s.Count() > first) {
     s.cursor.current = first;
@@ -236,8 +277,7 @@ void AdoptFilesBody(EditAreaState& s) {
     s.changed = true;
   }
   if (left > 0)
-    s.pendingError = "@X0FT@X07he list is full at 5000 entries: @X0E" + std::to_string(left) +
-                     "@X07 files were not adopted@X0F!";
+    s.pendingError = "@X0E" + std::to_string(left) + "@X07 files were not adopted: the list is full@X0F!";
 }
 
 void RenameEntryBody(EditAreaState& s) {
@@ -245,21 +285,22 @@ void RenameEntryBody(EditAreaState& s) {
   const std::string old = e.FileName();
   std::optional<std::string> typed = AskLine("@X0FN@X07ew filename @X0F: ", 16, old, 12);
   if (!typed || typed->empty()) return;
-  std::string name = UpperCase(*typed);
-  if (name == old) return;
-  if (name.size() > 1 && name.back() == '.' && name.find('.') == name.size() - 1) name.pop_back();
-  if (!plat::IsValidDosName(name)) {
-    s.pendingError = "@X0FN@X07ot a DOS file name: up to 8 characters, a dot and 3, no path@X0F!";
+  const std::optional<std::string> cut = CutToDosName(UpperCase(*typed));
+  if (!cut) {
+    s.pendingError = "@X0FN@X07ot a DOS file name: no path, wildcard or blank@X0F!";
     return;
   }
+  const std::string& name = *cut;
+  if (name == old) return;
   const NameParts parts = SplitName(name, kMaxNameLength);
   EnsureChecked(s, e);
   if (IsFileEntry(e)) {
     std::optional<std::string> from = EntryFilePath(s, e);
     std::optional<std::string> to = plat::JoinEntryPath(s.areaPath, parts.base, parts.ext);
     if (!from || !to || !plat::RenamePath(*from, *to)) {
-      s.pendingError = "@X0FC@X07annot rename @X0B" + old + "@X07 to @X0B" + name +
-                       (to && plat::PathExists(*to) ? "@X07: that file exists@X0F!" : "@X0F!");
+      s.pendingError = to && plat::PathExists(*to)
+                           ? "@X0FC@X07annot rename to @X0B" + name + "@X07: that file exists@X0F!"
+                           : "@X0FC@X07annot rename @X0B" + old + "@X07 to @X0B" + name + "@X0F!";
       return;
     }
   }
@@ -274,17 +315,24 @@ void TouchEntriesBody(EditAreaState& s) {
   std::optional<std::string> typed =
       AskLine("@X0FN@X07ew file date @X0F: ", 17, TodayText(), 8);
   if (!typed || typed->empty()) return;
-  std::optional<DosDate> date = ParseTouchDate(*typed);
+  std::string error;
+  std::optional<DosDate> date = ParseTouchDate(*typed, error);
   if (!date) {
-    s.pendingError = "@X0FN@X07ot a valid date (1980 to 2107)@X0F!";
+    s.pendingError = error;
     return;
   }
   s.changed = true;
+  plat::DirHandle dir;
+  OpenAreaDirectory(dir, s.areaPath);
   if (s.list.taggedCount > 0) {
-    for (auto& e : s.list.entries)
-      if (e->IsTagged()) TouchEntry(s, *e, *date);
+    ErrorTally errors(s);
+    for (auto& e : s.list.entries) {
+      if (!e->IsTagged()) continue;
+      TouchEntry(s, *e, *date, dir);
+      errors.Take();
+    }
   } else {
-    TouchEntry(s, s.Current(), *date);
+    TouchEntry(s, s.Current(), *date, dir);
   }
 }
 

@@ -16,6 +16,8 @@ struct FileEntry;
 bool IsFileEntry(const FileEntry& e);
 // CheckFileStatus when the entry has not been checked yet.
 void EnsureChecked(EditAreaState& s, FileEntry& e);
+// The same against the area's directory held open for a command over many.
+void EnsureChecked(EditAreaState& s, FileEntry& e, plat::DirHandle& areaDir);
 // The entry's file in the area's directory; nullopt for a name that would
 // leave it (or a text entry).
 std::optional<std::string> EntryFilePath(const EditAreaState& s, const FileEntry& e);

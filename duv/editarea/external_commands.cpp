@@ -64,14 +64,12 @@ std::string RefusalMessage(const ExpandedCommand& cmd) {
   switch (cmd.refusal) {
     case MacroRefusal::None: return "";
     case MacroRefusal::TooLong:
-      return "@X0FC@X07ommand not run: it would be longer than " + IntToStr(kMaxCommandLine) +
-             " characters@X0F!";
+      return "@X0FC@X07ommand not run: longer than " + IntToStr(kMaxCommandLine) + " characters@X0F!";
     case MacroRefusal::DashFirst:
     case MacroRefusal::Unplaceable:
     case MacroRefusal::NulInValue: break;
   }
-  return "@X0FC@X07ommand not run: @X0B" + CutString(cmd.refusedValue, 30) +
-         "@X07 cannot be passed to it safely@X0F!";
+  return "@X0FC@X07ommand not run, unsafe: @X0B" + CutString(cmd.refusedValue, 30) + "@X0F!";
 }
 
 void RunFileCommand(EditAreaState& s, std::string_view raw, const FileEntry& e) {

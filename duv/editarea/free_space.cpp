@@ -38,7 +38,7 @@ FreeSpaceFigures FormatFreeSpace(const std::vector<int64_t>& freeBytes) {
         out.texts.emplace_back();
         continue;
       }
-      std::string text = FormatThousands(bytes >> unit.shift);
+      std::string text = FormatThousands(bytes >> unit.shift, g_settings.CommaChar);
       fits = fits && text.size() <= kFigureWidth;
       out.texts.push_back(PadLeft(text, ' ', std::max<int>(kFigureWidth, static_cast<int>(text.size()))));
     }

@@ -1,6 +1,7 @@
 // W: hurls files to other areas by the HurlWizard rules of DUV.CFG. For each
 // file the first fitting rule is offered; the sysop hurls, tries the next
 // rule, skips the file or stops.
+#include <map>
 #include <string>
 
 #include "common/settings.h"
@@ -45,7 +46,7 @@ enum class Choice { Hurl, NextRule, Skip, Stop };
 
 Choice OfferRule(const HurlWizardDef& rule, int ruleNumber, int areaIndex) {
   if (areaIndex < 0) {
-    Beep(kBeepError);
+    Beep(BeepKind::Error);
     WriteAt(kFrameWindowTextCol, 15,
             "@X0FT@X07he filepath in HurlWizard @X0E" + std::to_string(ruleNumber) +
                 "@X07 doesn't exist @X0F:");
@@ -73,16 +74,43 @@ Choice OfferRule(const HurlWizardDef& rule, int ruleNumber, int areaIndex) {
   }
 }
 
+// The directories of one W command, each resolved once: the area's own and
+// every rule's target, by the rule's path.
+struct WizardDirs {
+  plat::DirHandle source;
+  bool sourceOpened = false;
+  std::map<std::string, TransferDirs> targets;
+  std::map<std::string, bool> isSource;
+
+  plat::DirHandle& Source(const EditAreaState& s) {
+    if (!sourceOpened) OpenAreaDirectory(source, s.areaPath);
+    sourceOpened = true;
+    return source;
+  }
+  // The rule's target names the area's own directory (under any spelling).
+  bool IsSource(const EditAreaState& s, const std::string& path) {
+    auto it = isSource.find(path);
+    if (it != isSource.end()) return it->second;
+    plat::DirHandle& from = Source(s);
+    plat::DirHandle to;
+    const bool same =
+        from.IsOpen() && to.Open(path) && to.Device() == from.Device() && to.Inode() == from.Inode();
+    isSource.emplace(path, same);
+    return same;
+  }
+};
+
 // The checks of a taken rule, then the hurl of the entry.
-bool HurlByRule(EditAreaState& s, FileEntry& e, int areaIndex, FilesBbsAppender& appender) {
+bool HurlByRule(EditAreaState& s, FileEntry& e, int areaIndex, FilesBbsAppender& appender,
+                WizardDirs& dirs) {
   std::optional<TransferTarget> target = AreaTarget(AreaAt(areaIndex).recordNumber);
   if (!target) {
-    s.pendingError = "@X0FT@X07he area's record cannot be read from FILECFG.PRO@X0F!";
+    s.pendingError = "@X0FT@X07he area's FILECFG.PRO record cannot be read@X0F!";
     return false;
   }
   if (RefuseOwnListing(s, *target)) return false;
   if (!EnsureTargetDirectory(target->dir)) return false;
-  EnsureChecked(s, e);
+  EnsureChecked(s, e, dirs.Source(s));
   if (!EnoughSpaceAt(target->dir, e.size)) return false;
   try {
     appender.Prepare(target->area->listPath);
@@ -90,29 +118,46 @@ bool HurlByRule(EditAreaState& s, FileEntry& e, int areaIndex, FilesBbsAppender&
     s.pendingError = IoErrorText("Cannot add entries to", err);
     return false;
   }
-  return TransferEntries(s, {&e}, *target, appender, true) == 0;
+  auto it = dirs.targets.find(target->dir);
+  if (it == dirs.targets.end()) {
+    TransferDirs opened;
+    if (!OpenTransferDirs(s, *target, opened)) return false;
+    it = dirs.targets.emplace(target->dir, std::move(opened)).first;
+  }
+  const bool hurled = TransferEntries(s, {&e}, it->second, *target, appender, true) == 0;
+  // Both directories changed: what the handles list is taken again.
+  it->second.from.Refresh();
+  it->second.to.Refresh();
+  dirs.Source(s).Refresh();
+  return hurled;
 }
 
-}  // namespace
-
-bool HurlWizardEntry(EditAreaState& s, FileEntry& e, FilesBbsAppender& appender, bool& stop) {
+bool WizardEntry(EditAreaState& s, FileEntry& e, FilesBbsAppender& appender, bool& stop,
+                 WizardDirs& dirs) {
   e.flags &= ~kEntryWorkMark;
   const int rules = std::min<int>(g_settings.HurlWizardCount, kMaxHurlWizards);
   for (int i = 0; i < rules; ++i) {
     const HurlWizardDef& rule = g_settings.hurlwizards[static_cast<size_t>(i)];
     if (!RuleFits(rule, e)) continue;
     // The file is already there.
-    if (rule.ToPath == s.areaPath || plat::SameFile(rule.ToPath, s.areaPath)) continue;
+    if (rule.ToPath == s.areaPath || dirs.IsSource(s, rule.ToPath)) continue;
     DrawEntryWindow(e);
     const int areaIndex = FindAreaByPath(rule.ToPath);
     switch (OfferRule(rule, i + 1, areaIndex)) {
       case Choice::NextRule: continue;
       case Choice::Skip: return false;
       case Choice::Stop: stop = true; return false;
-      case Choice::Hurl: return HurlByRule(s, e, areaIndex, appender);
+      case Choice::Hurl: return HurlByRule(s, e, areaIndex, appender, dirs);
     }
   }
   return false;
+}
+
+}  // namespace
+
+bool HurlWizardEntry(EditAreaState& s, FileEntry& e, FilesBbsAppender& appender, bool& stop) {
+  WizardDirs dirs;
+  return WizardEntry(s, e, appender, stop, dirs);
 }
 
 namespace {
@@ -121,11 +166,12 @@ void RunHurlWizardBody(EditAreaState& s) {
   ShowBusyLine(" HurlWizard...");
   plat::Delay(300);
   s.redrawAll = true;
-  FilesBbsAppender appender;
+  FilesBbsAppender appender(FilesBbsRulesOf(g_settings));
+  WizardDirs dirs;
   bool stop = false;
   if (s.list.taggedCount == 0) {
     if (s.Count() == 0) return;
-    if (HurlWizardEntry(s, s.Current(), appender, stop)) {
+    if (WizardEntry(s, s.Current(), appender, stop, dirs)) {
       RemoveEntry(s.list, s.cursor.current);
       s.changed = true;
     }
@@ -134,7 +180,7 @@ void RunHurlWizardBody(EditAreaState& s) {
   for (auto& e : s.list.entries) e->flags &= ~kEntryWorkMark;
   for (int i = 0; i < s.Count() && !stop; ++i) {
     FileEntry& e = s.list[i];
-    if (e.IsTagged()) HurlWizardEntry(s, e, appender, stop);
+    if (e.IsTagged()) WizardEntry(s, e, appender, stop, dirs);
   }
   for (int i = s.Count() - 1; i >= 0; --i) {
     if (!(s.list[i].flags & kEntryWorkMark)) continue;

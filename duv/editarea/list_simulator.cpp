@@ -142,10 +142,10 @@ class ListSimulator {
       letter_ = (letter_ + 1) % kLetters;
       out_.Put(" " + name, Color(kName));
       out_.Put(DateText(e), Color(kDate));
-      out_.Put(" " + FormatSize(e.size) + " ", Color(kSize));
+      out_.Put(Concat({" ", FormatSize(e.size), " "}), Color(kSize));
     }
     if (CountersShown())
-      out_.Put("[" + TwoDigits(e.downloadCounter % 100) + "] ", Color(kCounter));
+      out_.Put(Concat({"[", TwoDigits(e.downloadCounter % 100), "] "}), Color(kCounter));
     if (e.lines.empty()) {
       EndLine();
       return;

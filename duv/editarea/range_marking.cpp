@@ -16,11 +16,7 @@ void StartMarking(EditAreaState& s, bool withDialog) {
 
 void AskSortAreaOrRange(EditAreaState& s) {
   switch (AskSortWholeOrRange()) {
-    case SortChoice::WholeArea: {
-      int first = -1, last = -1;
-      SortDialog(s.list, first, last, s.area, s.layout, s.changed);
-      break;
-    }
+    case SortChoice::WholeArea: SortDialog(s); break;
     case SortChoice::MarkRange: StartMarking(s, true); break;
     case SortChoice::None: break;
   }
@@ -31,9 +27,7 @@ void StartDefaultSortMarking(EditAreaState& s) { StartMarking(s, false); }
 void EndMarkedRange(EditAreaState& s) {
   // On an empty list (ALT-W works there too) the range is empty: nothing to sort.
   if (s.Count() > 0) {
-    int first = s.markStart, last = s.cursor.current;
-    FinishSortRange(s.list, first, last, s.cursor.current, s.markWithDialog, s.area, s.layout, s.changed);
-    s.changed = true;
+    FinishSortRange(s);
   }
   s.marking = false;
   s.redrawHeader = s.redrawStatus = s.redrawPage = true;

@@ -52,12 +52,6 @@ void WritePlain(std::string_view text) {
     plat::Con().screen.Put(static_cast<unsigned char>(c) < 32 ? static_cast<uint8_t>('?') : static_cast<uint8_t>(c));
 }
 
-void MessageAndWait(std::string_view text) {
-  ClearMessageLine();
-  WriteColor(text);
-  WaitForEnter();
-}
-
 // One key of the set, with the underline cursor while it waits.
 int AskKey(std::string_view set) {
   const uint16_t old = GetCursorShape();
@@ -165,13 +159,12 @@ void Queue(const std::string& uploader, const FileEntry& e, const Decision& d, b
       return;
     }
     case AppendResult::LockBusy:
-      ShowErrorLine("@X0EDUV.UOP@X07 is in use by the BBS: nothing queued@X0F!", kBeepError, "  ");
-      break;
+      ShowErrorAndWait("@X0EDUV.UOP@X07 is in use by the BBS: nothing queued@X0F!");
+      return;
     case AppendResult::Failed:
-      ShowErrorLine("@X0FC@X07annot write @X0EDUV.UOP@X07: nothing queued@X0F!", kBeepError, "  ");
-      break;
+      ShowErrorAndWait("@X0FC@X07annot write @X0EDUV.UOP@X07: nothing queued@X0F!");
+      return;
   }
-  WaitForEnter();
 }
 
 }  // namespace
@@ -179,7 +172,7 @@ void Queue(const std::string& uploader, const FileEntry& e, const Decision& d, b
 void RewardUploader(EditAreaState& s) {
   const FileEntry& e = s.Current();
   if (g_settings.UploadLog.empty() || !plat::CanOpenForRead(g_settings.UploadLog)) {
-    MessageAndWait(ErrorFrame("@X0FN@X07o upload log found") + "  ");
+    ShowErrorAndWait("@X0FN@X07o upload log found", BeepKind::None);
     return;
   }
   ClearMessageLine();
@@ -187,12 +180,12 @@ void RewardUploader(EditAreaState& s) {
   plat::Flush();
   const std::optional<std::string> log = plat::ReadWholeFile(g_settings.UploadLog);
   if (!log) {
-    MessageAndWait(ErrorFrame("@X0FN@X07o upload log found") + "  ");
+    ShowErrorAndWait("@X0FN@X07o upload log found", BeepKind::None);
     return;
   }
   const std::optional<std::string> uploader = FindUploader(*log, UploadLogKey(e.name, e.extension));
   if (!uploader) {
-    MessageAndWait(ErrorFrame("@X0FU@X07ploader not found") + "  ");
+    ShowErrorAndWait("@X0FU@X07ploader not found", BeepKind::None);
     return;
   }
 
@@ -216,8 +209,7 @@ void RewardUploader(EditAreaState& s) {
     if (d) {
       Queue(*uploader, s.Current(), *d, punish);
     } else if (!refused.empty()) {
-      ShowErrorLine(refused, kBeepError, "  ");
-      WaitForEnter();
+      ShowErrorAndWait(refused, BeepKind::Error, "  ");
     }
   }
   if (punish && g_settings.KillAfterPunish) KillEntries(s);

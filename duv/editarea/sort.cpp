@@ -5,6 +5,7 @@
 
 #include "common/settings.h"
 #include "common/textutil.h"
+#include "duv/editarea/edit_state.h"
 #include "duv/filesbbs/entries.h"
 #include "duv/filesbbs/reader.h"
 #include "duv/ui/output.h"
@@ -26,19 +27,13 @@ int CompareDates(const FileEntry& a, const FileEntry& b) {
 
 bool ValidMode(uint8_t mode) { return mode >= 1 && mode <= 8; }
 
-const std::string kSortOnQuestion =
-    "@X0FS@X07ort on @X0F: @X7F\xDD@X70N@X78\xDE@X0B N@X03ame  @X7F\xDD@X70E@X78\xDE@X0B "
-    "E@X03xtension  "
-    "@X7F\xDD@X70S@X78\xDE@X0B S@X03ize  @X7F\xDD@X70D@X78\xDE@X0B D@X03ate";
-const std::string kSortOrderQuestion =
-    "@X0FS@X07ort in @X7F\xDD@X70A@X78\xDE@X0B A@X03scending @X07or @X7F\xDD@X70D@X78\xDE@X0B "
-    "D@X03escending @X07order";
-const std::string kWholeOrRangeQuestion =
-    "@X0FS@X07ort the whole @X7F\xDD@X70A@X78\xDE@X0B A@X03rea @X07or mark a "
-    "@X7F\xDD@X70R@X78\xDE@X0B R@X03ange @X0F? ";
-const std::string kMarkingRange =
-    "@X0FM@X07arking sort range...  Hit @X7F\xDD@X70ENTER@X78\xDE@X07 to end the range, "
-    "or @X7F\xDD@X70ESC@X78\xDE@X07 to abort.";
+const std::string kSortOnQuestion = "@X0FS@X07ort on @X0F: " + KeyCap("N", "@X0B N@X03ame  ") +
+                                    KeyCap("E", "@X0B E@X03xtension  ") + KeyCap("S", "@X0B S@X03ize  ") +
+                                    KeyCap("D", "@X0B D@X03ate");
+const std::string kSortOrderQuestion = "@X0FS@X07ort in " + KeyCap("A", "@X0B A@X03scending @X07or ") +
+                                       KeyCap("D", "@X0B D@X03escending @X07order");
+const std::string kWholeOrRangeQuestion = "@X0FS@X07ort the whole " + KeyCap("A", "@X0B A@X03rea @X07or mark a ") +
+                                          KeyCap("R", "@X0B R@X03ange @X0F? ");
 
 void ShowSortingNotice() { ShowBusyLine(" Sorting files..."); }
 
@@ -111,10 +106,7 @@ void CheckRangeStatus(EntryList& list, int first, int last, const FileCfgRecord&
   }
 }
 
-void SortDialog(EntryList& list, int& rangeFirst, int& rangeLast, const FileCfgRecord& area,
-                FilesBbsLayout layout, bool& changed) {
-  const int first = rangeFirst, last = rangeLast;
-  rangeFirst = rangeLast = -1;
+void SortDialog(EditAreaState& s, std::optional<EntryRange> range) {
   AskOnRow25(kSortOnQuestion);
   uint8_t mode = 0;
   switch (ReadKeyInSet("NnEeSsDd\r\x1B")) {
@@ -127,18 +119,18 @@ void SortDialog(EntryList& list, int& rangeFirst, int& rangeLast, const FileCfgR
   AskOnRow25(kSortOrderQuestion);
   const int order = ReadKeyInSet("AaDd\r");
   if (order == 'D' || order == 'd') ++mode;
-  changed = true;
+  s.changed = true;
   ShowSortingNotice();
-  CheckRangeStatus(list, 0, list.Count() - 1, area, layout);
-  if (first == -1 && last == -1) {
-    SortRange(list, 0, list.Count() - 1, mode);
-  } else {
-    SortRange(list, std::min(first, last), std::max(first, last), mode);
-  }
+  CheckRangeStatus(s.list, 0, s.Count() - 1, s.area, s.layout);
+  if (!range)
+    SortRange(s.list, 0, s.Count() - 1, mode);
+  else
+    SortRange(s.list, std::min(range->first, range->last), std::max(range->first, range->last), mode);
 }
 
 void AutoSort(EntryList& list, const FileCfgRecord& area, FilesBbsLayout layout) {
   if (g_settings.AutoSort == 0) return;
+  ShowSortingNotice();
   CheckRangeStatus(list, 0, list.Count() - 1, area, layout);
   SortRange(list, 0, list.Count() - 1, g_settings.AutoSort);
 }
@@ -152,21 +144,15 @@ SortChoice AskSortWholeOrRange() {
   }
 }
 
-void ShowMarkingSortRange() { AskOnRow25(kMarkingRange); }
-
-void FinishSortRange(EntryList& list, int& rangeFirst, int& rangeLast, int cursor, bool byDialog,
-                     const FileCfgRecord& area, FilesBbsLayout layout, bool& changed) {
-  int first = rangeFirst, last = cursor;
-  if (last < first) std::swap(first, last);
-  changed = true;
-  if (byDialog) {
-    rangeFirst = first;
-    rangeLast = last;
-    SortDialog(list, rangeFirst, rangeLast, area, layout, changed);
+void FinishSortRange(EditAreaState& s) {
+  const int first = std::min(s.markStart, s.cursor.current);
+  const int last = std::max(s.markStart, s.cursor.current);
+  s.changed = true;
+  if (s.markWithDialog) {
+    SortDialog(s, EntryRange{first, last});
   } else {
     ShowSortingNotice();
-    CheckRangeStatus(list, first, last, area, layout);
-    SortRange(list, first, last, g_settings.DefaultSort);
+    CheckRangeStatus(s.list, first, last, s.area, s.layout);
+    SortRange(s.list, first, last, g_settings.DefaultSort);
   }
-  rangeFirst = rangeLast = -1;
 }

@@ -5,11 +5,18 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+struct EditAreaState;
 struct FileCfgRecord;
 struct FileEntry;
 struct EntryList;
 enum class FilesBbsLayout : uint8_t;
+
+// Entries first..last of a list, both included, in either order.
+struct EntryRange {
+  int first = 0, last = 0;
+};
 
 // Entry a sorts before entry b in the mode. False for every pair in a mode
 // outside 1..8.
@@ -25,25 +32,20 @@ void CheckRangeStatus(EntryList& list, int first, int last, const FileCfgRecord&
                       FilesBbsLayout layout);
 
 // The two questions (key, then order) on row 25, then the sort of the range
-// or, when both indexes are -1, of the whole list. Both indexes are -1 again
-// afterwards whatever happens; changed is set only when a sort was done.
-void SortDialog(EntryList& list, int& rangeFirst, int& rangeLast, const FileCfgRecord& area,
-                FilesBbsLayout layout, bool& changed);
+// or, without one, of the whole list of the area being edited. The area is
+// marked changed only when a sort was done.
+void SortDialog(EditAreaState& s, std::optional<EntryRange> range = std::nullopt);
 
-// The sort before an area is saved on leaving: the whole list by the AutoSort
-// mode (nothing when it is 0).
+// The sort before an area is saved on leaving: the "Sorting files..." line,
+// then the whole list by the AutoSort mode (nothing when it is 0).
 void AutoSort(EntryList& list, const FileCfgRecord& area, FilesBbsLayout layout);
 
 // The O command's question: sort the whole area, or mark a range first.
 enum class SortChoice { None, WholeArea, MarkRange };
 SortChoice AskSortWholeOrRange();
 
-// The texts of row 25 while a sort range is being marked.
-void ShowMarkingSortRange();
-
-// ENTER ends a marked range at the cursor: first..cursor in either order.
-// byDialog (range started with O, R) asks through SortDialog; otherwise (ALT-W)
-// it sorts by DefaultSort with the busy line on row 1. The area is marked
-// changed in both cases; first and last are -1 afterwards.
-void FinishSortRange(EntryList& list, int& rangeFirst, int& rangeLast, int cursor, bool byDialog,
-                     const FileCfgRecord& area, FilesBbsLayout layout, bool& changed);
+// ENTER ends a marked range at the cursor: the mark's start..cursor in either
+// order. A range started with O, R asks through SortDialog; one started with
+// ALT-W sorts by DefaultSort with the busy line on row 1. The area is marked
+// changed in both cases.
+void FinishSortRange(EditAreaState& s);

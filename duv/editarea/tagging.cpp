@@ -190,7 +190,7 @@ void MoveToNextMatch(EditAreaState& s, Pred matches) {
     s.cursor.JumpTo(i, s.Count());
     return;
   }
-  Beep(kBeepNormal);
+  Beep(BeepKind::Normal);
 }
 
 std::string Average(int64_t downloads, int files) {
@@ -208,8 +208,11 @@ void CheckStatusOf(EntryList& list, const FileCfgRecord& area, FilesBbsLayout la
   for (const auto& e : list.entries)
     if (e->NeedsStatusCheck() && which(*e)) ++needed;
   if (needed <= kLookupsBeforeListing) {
+    // A few: one status call each in the directory resolved once.
+    plat::DirHandle dir;
+    if (needed > 0) OpenAreaDirectory(dir, area.filePath);
     for (const auto& e : list.entries)
-      if (e->NeedsStatusCheck() && which(*e)) CheckFileStatus(*e, area, layout);
+      if (e->NeedsStatusCheck() && which(*e)) CheckFileStatus(*e, dir, layout);
     return;
   }
   AreaDirectory dir(area);
@@ -318,7 +321,7 @@ void ShowTaggedInfo(EditAreaState& s) {
   ClearMessageLine();
   DrawFramedWindow("Tagged entries info", 7, 17);
   WriteAt(kCol, 9, "@X0F" + IntToStr(t.tagged) + "@X07 entries tagged.");
-  WriteAt(kCol, 11, "@X0B" + IntToStr(t.Files()) + "@X07 files in @X0D" + FormatThousands(t.bytes) +
+  WriteAt(kCol, 11, "@X0B" + IntToStr(t.Files()) + "@X07 files in @X0D" + FormatThousands(t.bytes, g_settings.CommaChar) +
                         "@X07 bytes.");
   WriteAt(kCol, 12, "@X0E" + std::to_string(t.downloads) + "@X07 downloads, average @X0F" +
                         Average(t.downloads, t.Files()) + "@X07 downloads per file.");

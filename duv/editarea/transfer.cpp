@@ -13,44 +13,48 @@ namespace {
 // "NAME.EXT already exists in the target directory! Overwrite?" Only Y.
 bool AskOverwrite(const FileEntry& e) {
   ClearMessageLine();
-  Beep(kBeepError);
+  Beep(BeepKind::Error);
   WriteColor("@X0E" + e.FileName() + " @X07already exists in the target directory @X0F!  O@X07verwrite " +
              YesNoWidget(false) + " @X0F? ");
   return ReadYesNo(false) == YesNo::Yes;
 }
 
-// Copies the file, or moves it through the mover; false on a refusal, a skip
-// or an error (kept for row 25).
-bool OneFile(EditAreaState& s, FileEntry& e, const std::string& source, const std::string& target,
-             plat::FileMover* mover) {
-  const bool exists = plat::PathExists(target);
-  if (exists && !AskOverwrite(e)) return false;
-  try {
-    if (mover) mover->Move(source, target, exists);
-    else plat::CopyFileSafely(source, target, exists);
-  } catch (const plat::IoError& err) {
-    s.pendingError = IoErrorText(mover ? "Cannot hurl" : "Cannot copy", err);
-    return false;
-  }
-  return true;
-}
-
-// The entry's file to the target; true when there was nothing to do or it
-// was done.
-bool CarryFile(EditAreaState& s, FileEntry& e, const TransferTarget& target, plat::FileMover* mover) {
+// The entry's file to the target directory, both held open: its status on
+// each side (one call each), the same-file and overwrite checks, then the copy
+// or the move through the mover. True when there was nothing to do or it was
+// done; false on a refusal, a skip or an error (kept for row 25).
+bool CarryFile(EditAreaState& s, FileEntry& e, TransferDirs& dirs, plat::FileMover* mover) {
   ClearMessageLine();
   WriteColor(std::string(mover ? "@X07Hurling @X0F" : "@X07Copying @X0F") + e.FileName());
   plat::Flush();
-  EnsureChecked(s, e);
+  if (e.NeedsStatusCheck()) CheckFileStatus(e, dirs.from, s.layout);
   if (!IsFileEntry(e)) return true;
-  std::optional<std::string> source = EntryFilePath(s, e);
-  std::optional<std::string> dest = plat::JoinEntryPath(target.dir, e.name, e.extension);
-  if (!source || !dest) return false;
-  if (plat::SameFile(*source, *dest)) {
-    s.pendingError = "@X0B" + e.FileName() + "@X07 is in the target directory already: left alone@X0F!";
+  const std::optional<std::string> name = plat::EntryFileName(e.name, e.extension);
+  if (!name) return false;
+  const char* what = mover ? "Cannot hurl" : "Cannot copy";
+  std::string sourceName, targetName;
+  const std::optional<plat::FileStatus> source = dirs.from.Stat(*name, sourceName);
+  const std::optional<plat::FileStatus> target = dirs.to.Stat(*name, targetName);
+  if (!source) {
+    s.pendingError = IoErrorText(what, plat::IoError(mover ? "Move" : "Copy", dirs.fromDos + "\\" + *name,
+                                                      "No such file or directory"));
     return false;
   }
-  return OneFile(s, e, *source, *dest, mover);
+  if (target && target->device == source->device && target->inode == source->inode) {
+    s.pendingError = "@X0B" + e.FileName() + "@X07 is in the target directory already@X0F!";
+    return false;
+  }
+  if (target && !AskOverwrite(e)) return false;
+  // A replaced file keeps its spelling on the disk; a new one is named as listed.
+  const std::string& toName = target ? targetName : *name;
+  try {
+    if (mover) mover->Move(dirs.from, sourceName, *source, dirs.to, toName, target, target.has_value());
+    else plat::CopyFileIn(dirs.from, sourceName, *source, dirs.to, toName, target, target.has_value());
+  } catch (const plat::IoError& err) {
+    s.pendingError = IoErrorText(what, err);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -66,7 +70,7 @@ std::optional<TransferTarget> AreaTarget(int recordNumber) {
 
 bool EnsureTargetDirectory(const std::string& dir) {
   if (plat::IsDirectory(dir)) return true;
-  ShowErrorLine("@X0FP@X07ath not found", kBeepError, "  @X0FC@X07reate the directory @X0F? ");
+  ShowErrorLine("@X0FP@X07ath not found", BeepKind::Error, "  @X0FC@X07reate the directory @X0F? ");
   SetCursorShape(kCursorUnderline);
   const int key = ReadKeyInSet("YyNn\r\x1b");
   SetCursorShape(kCursorOff);
@@ -76,8 +80,7 @@ bool EnsureTargetDirectory(const std::string& dir) {
 bool EnoughSpaceAt(const std::string& dir, int64_t needed) {
   const int64_t free = plat::FreeSpace(dir);
   if (free >= 0 && free >= needed) return true;
-  ShowErrorLine("@X0FN@X07ot enough free space on target drive @X0F!", kBeepNone, "   ");
-  WaitForEnter();
+  ShowErrorAndWait("@X0FN@X07ot enough free space on target drive @X0F!", BeepKind::None, "   ");
   return false;
 }
 
@@ -87,24 +90,28 @@ bool RefuseOwnListing(EditAreaState& s, const TransferTarget& target) {
                     (!plat::PathExists(target.area->listPath) &&
                      UpperCase(target.area->listPath) == UpperCase(s.area.listPath));
   if (same)
-    s.pendingError = "@X0FT@X07he target area's FILES.BBS is the one being edited: nothing done@X0F!";
+    s.pendingError = "@X0FT@X07he target FILES.BBS is the one being edited@X0F!";
   return same;
 }
 
-bool CopyOneFile(EditAreaState& s, FileEntry& e, const std::string& source, const std::string& target) {
-  return OneFile(s, e, source, target, nullptr);
-}
-
-bool HurlOneFile(EditAreaState& s, FileEntry& e, const std::string& source, const std::string& target) {
-  plat::FileMover mover;
-  if (!OneFile(s, e, source, target, &mover)) return false;
-  std::vector<plat::FileMover::Failure> failed = mover.Finish();
-  if (failed.empty()) return true;
-  s.pendingError = IoErrorText("Cannot hurl", failed.front().error);
-  return false;
+bool OpenTransferDirs(EditAreaState& s, const TransferTarget& target, TransferDirs& dirs) {
+  dirs.fromDos = s.areaPath;
+  OpenAreaDirectory(dirs.from, s.areaPath);
+  if (!dirs.to.Open(target.dir)) {
+    s.pendingError = IoErrorText("Cannot open", plat::IoError("Open", target.dir, "No such directory"));
+    return false;
+  }
+  return true;
 }
 
 int TransferEntries(EditAreaState& s, const std::vector<FileEntry*>& entries,
+                    const TransferTarget& target, FilesBbsAppender& appender, bool hurl) {
+  TransferDirs dirs;
+  if (!OpenTransferDirs(s, target, dirs)) return static_cast<int>(entries.size());
+  return TransferEntries(s, entries, dirs, target, appender, hurl);
+}
+
+int TransferEntries(EditAreaState& s, const std::vector<FileEntry*>& entries, TransferDirs& dirs,
                     const TransferTarget& target, FilesBbsAppender& appender, bool hurl) {
   plat::FileMover mover;
   std::vector<FileEntry*> done;
@@ -112,11 +119,11 @@ int TransferEntries(EditAreaState& s, const std::vector<FileEntry*>& entries,
   for (FileEntry* e : entries) {
     e->flags &= ~kEntryWorkMark;
     const size_t movesBefore = mover.Count();
-    if (!CarryFile(s, *e, target, hurl ? &mover : nullptr)) continue;
+    if (!CarryFile(s, *e, dirs, hurl ? &mover : nullptr)) continue;
     done.push_back(e);
-    std::optional<std::string> source = EntryFilePath(s, *e);
-    sources.push_back(mover.Count() > movesBefore && source ? *source : std::string());
+    sources.push_back(mover.Count() > movesBefore ? mover.LastSource() : std::string());
   }
+  if (!hurl) dirs.to.Changed();
   plat::Delay(700);
   if (target.area && !done.empty()) {
     try {

@@ -11,6 +11,7 @@
 #include "duv/areas/area_table.h"
 #include "duv/editarea/edit_state.h"
 #include "duv/filesbbs/writer.h"
+#include "platform/dosfs.h"
 
 struct FileEntry;
 
@@ -35,11 +36,14 @@ bool EnoughSpaceAt(const std::string& dir, int64_t needed);
 // overwrite what was appended. Shows the refusal on row 25.
 bool RefuseOwnListing(EditAreaState& s, const TransferTarget& target);
 
-// One file, asking before an existing target is replaced: true when the file
-// was copied (or moved). A refusal, a skip or an I/O error (kept for row 25)
-// gives false and leaves both files as they were.
-bool CopyOneFile(EditAreaState& s, FileEntry& e, const std::string& source, const std::string& target);
-bool HurlOneFile(EditAreaState& s, FileEntry& e, const std::string& source, const std::string& target);
+// The source area's directory and the target directory, each resolved once
+// for a command: every file then costs a status call on each side.
+struct TransferDirs {
+  plat::DirHandle from, to;
+  std::string fromDos;  // the source area's path, for messages
+};
+// False (the reason kept for row 25) when the target directory cannot be opened.
+bool OpenTransferDirs(EditAreaState& s, const TransferTarget& target, TransferDirs& dirs);
 
 // The entries to the target, in order: for each the busy text and its file
 // copied or moved (text and missing entries have none; a file already in the
@@ -49,4 +53,7 @@ bool HurlOneFile(EditAreaState& s, FileEntry& e, const std::string& source, cons
 // moved file goes back. Entries that made it get the work mark; the number
 // of the others is returned (the last error kept for row 25).
 int TransferEntries(EditAreaState& s, const std::vector<FileEntry*>& entries,
+                    const TransferTarget& target, FilesBbsAppender& appender, bool hurl);
+// The same with the directories opened already.
+int TransferEntries(EditAreaState& s, const std::vector<FileEntry*>& entries, TransferDirs& dirs,
                     const TransferTarget& target, FilesBbsAppender& appender, bool hurl);

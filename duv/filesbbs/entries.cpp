@@ -84,16 +84,6 @@ bool FindEntry(const EntryList& list, std::string_view name, std::string_view ex
   });
 }
 
-bool IsIgnoredFile(std::string_view fileName) {
-  // Patterns are matched as stored against the name as the directory search
-  // spells it (upper case): DUV.CFG documents them as upper-case patterns.
-  const size_t n = std::min<size_t>(g_settings.IgnoreFileCount, g_settings.IgnoreFile.size());
-  for (size_t i = 0; i < n; ++i) {
-    if (WildcardMatch(g_settings.IgnoreFile[i], fileName)) return true;
-  }
-  return false;
-}
-
 bool DescriptionContains(std::string_view text, const FileEntry& entry) {
   if (text.empty()) return false;
   const std::string wanted = UpperCase(text);

@@ -106,9 +106,6 @@ bool FindEntry(const EntryList& list, std::string_view name, std::string_view ex
 // (a-z only). An empty text or an entry without lines gives false.
 bool DescriptionContains(std::string_view text, const FileEntry& entry);
 
-// The file name ("NAME.EXT") matches one of the IgnoreFile patterns in use,
-// tried in their order; case does not count.
-bool IsIgnoredFile(std::string_view fileName);
 
 // ---- List primitives ----------------------------------------------------------
 // Each keeps the tagged count in step with the entries it takes or adds, so a

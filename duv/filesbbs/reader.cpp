@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include <utility>
+
 #include "common/settings.h"
 #include "common/textutil.h"
 #include "duv/areas/area_table.h"
@@ -194,30 +196,6 @@ size_t WrapCut(std::string_view s, size_t max) {
   return max;
 }
 
-// Most lines hold nothing the description filter removes or translates:
-// control characters 0-7, and, as switched on, "@", ESC, "|" and high ASCII.
-// Those lines are stored as they are, which spares the filter's copy.
-class FilterTriggers {
- public:
-  FilterTriggers() {
-    const Settings& s = g_settings;
-    for (int c = 0; c <= 7; ++c) hit_[static_cast<size_t>(c)] = true;
-    hit_['@'] = s.FilterPCB;
-    hit_[27] = s.FilterANSI;
-    hit_['|'] = s.FilterPipe;
-    for (int c = 128; c < 256; ++c) hit_[static_cast<size_t>(c)] = s.FilterHighASCII;
-  }
-  bool Any(std::string_view line) const {
-    for (char c : line) {
-      if (hit_[static_cast<unsigned char>(c)]) return true;
-    }
-    return false;
-  }
-
- private:
-  std::array<bool, 256> hit_{};
-};
-
 enum class State { None, File, Continuation, Text };
 
 // Where finished entries go: into a list, or one by one to a visitor.
@@ -226,8 +204,9 @@ using EntrySink = std::function<void(std::unique_ptr<FileEntry>)>;
 class Parser {
  public:
   // Entries beyond maxEntries are counted in *dropped and not built.
-  Parser(EntrySink sink, uint8_t dateFormat, FilesBbsLayout layout, int maxEntries, int* dropped)
-      : sink_(std::move(sink)), dateFormat_(dateFormat), layout_(layout),
+  Parser(EntrySink sink, uint8_t dateFormat, FilesBbsLayout layout, const DescriptionFilter& filter,
+         int maxEntries, int* dropped)
+      : sink_(std::move(sink)), dateFormat_(dateFormat), layout_(layout), filter_(filter),
         maxEntries_(std::max(0, maxEntries)), dropped_(dropped) {
     for (auto& w : work_) w.reserve(kMaxInputLine);
   }
@@ -276,11 +255,13 @@ class Parser {
     e->lines.reserve(static_cast<size_t>(used_));
     for (int i = 0; i < used_; ++i) {
       const std::string& line = work_[static_cast<size_t>(i)];
-      if (!filterTriggers_.Any(line)) {
+      // Most lines hold nothing the filter removes or translates: those are
+      // stored as they are, which spares the filter's copy.
+      if (!DescriptionNeedsFilter(line, filter_)) {
         e->lines.emplace_back(line.data(), std::min(line.size(), kMaxLineLength));
         continue;
       }
-      std::string filtered = FilterDescription(line, g_settings.FilterHighASCII);
+      std::string filtered = FilterDescription(line, filter_);
       e->lines.emplace_back(filtered.data(), std::min(filtered.size(), kMaxLineLength));
     }
     sink_(std::move(e));
@@ -384,6 +365,7 @@ class Parser {
   EntrySink sink_;
   uint8_t dateFormat_;
   FilesBbsLayout layout_;
+  const DescriptionFilter& filter_;
   int maxEntries_;
   int* dropped_;
   int kept_ = 0;
@@ -391,7 +373,6 @@ class Parser {
   FileEntry current_;
   std::array<std::string, kMaxEntryLines> work_;  // the lines of the open entry
   int used_ = 0;
-  FilterTriggers filterTriggers_;
 };
 
 }  // namespace
@@ -430,9 +411,9 @@ FilesBbsLayout DetectLayoutOfOpenFile(plat::File& f) {
   return FilesBbsLayout::FE;
 }
 
-void ParseOpenFile(plat::File& f, const EntrySink& sink, uint8_t dateFormat,
-                   FilesBbsLayout layout, int maxEntries, int* dropped) {
-  Parser parser(sink, dateFormat, layout, maxEntries, dropped);
+void ParseOpenFile(plat::File& f, const EntrySink& sink, uint8_t dateFormat, FilesBbsLayout layout,
+                   const FilesBbsRules& rules, int maxEntries, int* dropped) {
+  Parser parser(sink, dateFormat, layout, rules.filter, maxEntries, dropped);
   FileLineReader reader(f);
   std::string_view line;
   while (reader.Next(line)) parser.Line(line);
@@ -469,27 +450,19 @@ FilesBbsLayout DetectLayout(const FileCfgRecord& area) {
   return DetectLayoutOfFile(area.listPath);
 }
 
-void ParseFilesBbs(EntryList& list, std::string_view bytes, uint8_t dateFormat,
-                   FilesBbsLayout layout, int maxEntries) {
+void ParseFilesBbs(EntryList& list, std::string_view bytes, uint8_t dateFormat, FilesBbsLayout layout,
+                   const FilesBbsRules& rules, int maxEntries) {
   ClearList(list);
-  Parser parser(IntoList(list), dateFormat, layout, maxEntries, &list.droppedEntries);
+  Parser parser(IntoList(list), dateFormat, layout, rules.filter, maxEntries, &list.droppedEntries);
   LineReader reader(bytes);
   std::string_view line;
   while (reader.Next(line)) parser.Line(line);
   parser.Finish();
 }
 
-bool ReadFilesBbs(EntryList& list, std::string_view filesBbsPath, uint8_t dateFormat,
-                  FilesBbsLayout layout, int maxEntries) {
-  ClearList(list);
-  plat::File f;
-  if (f.Open(filesBbsPath, plat::File::Mode::Read))
-    ParseOpenFile(f, IntoList(list), dateFormat, layout, maxEntries, &list.droppedEntries);
-  return true;
-}
-
-bool FilesBbsStream::Open(std::string_view filesBbsPath, uint8_t dateFormat) {
+bool FilesBbsStream::Open(std::string_view filesBbsPath, uint8_t dateFormat, FilesBbsRules rules) {
   dateFormat_ = dateFormat;
+  rules_ = std::move(rules);
   layout_ = FilesBbsLayout::FE;
   if (!file_.Open(filesBbsPath, plat::File::Mode::Read)) return false;
   layout_ = DetectLayoutOfOpenFile(file_);
@@ -500,18 +473,18 @@ void FilesBbsStream::ForEach(const std::function<void(FileEntry&)>& visit) {
   if (!file_.IsOpen()) return;
   file_.Seek(0);
   ParseOpenFile(
-      file_, [&visit](std::unique_ptr<FileEntry> e) { visit(*e); }, dateFormat_, layout_,
+      file_, [&visit](std::unique_ptr<FileEntry> e) { visit(*e); }, dateFormat_, layout_, rules_,
       kNoEntryLimit, nullptr);
 }
 
 bool LoadFilesBbs(EntryList& list, const FileCfgRecord& area, FilesBbsLayout& layout,
-                  int maxEntries) {
+                  const FilesBbsRules& rules, int maxEntries) {
   ClearList(list);
   layout = FilesBbsLayout::FE;
   plat::File f;
   if (!f.Open(area.listPath, plat::File::Mode::Read)) return false;
   layout = DetectLayoutOfOpenFile(f);
   f.Seek(0);
-  ParseOpenFile(f, IntoList(list), area.dateFormat, layout, maxEntries, &list.droppedEntries);
+  ParseOpenFile(f, IntoList(list), area.dateFormat, layout, rules, maxEntries, &list.droppedEntries);
   return true;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "duv/filesbbs/entries.h"
+#include "duv/filesbbs/rules.h"
 #include "platform/dosfs.h"
 
 struct FileCfgRecord;
@@ -29,16 +30,14 @@ FilesBbsLayout DetectLayout(const FileCfgRecord& area);
 FilesBbsLayout DetectLayoutOfFile(std::string_view filesBbsPath);
 FilesBbsLayout DetectLayoutOfText(std::string_view bytes);
 
-// Fills the list from scratch with the file's entries (the caller releases the
-// previous list first); a file that cannot be opened gives an empty list. The
-// tagged count becomes 0. At most maxEntries entries are kept; the number of
-// further entries is left in list.droppedEntries. Always true.
-// dateFormat is the area's (0 month-day-year, 1 year-month-day, 2 day-month-year).
-bool ReadFilesBbs(EntryList& list, std::string_view filesBbsPath, uint8_t dateFormat,
-                  FilesBbsLayout layout, int maxEntries = kMaxEntries);
-// The same on the bytes of a FILES.BBS already in memory.
-void ParseFilesBbs(EntryList& list, std::string_view bytes, uint8_t dateFormat,
-                   FilesBbsLayout layout, int maxEntries = kMaxEntries);
+// Fills the list from scratch with the entries of the bytes of a FILES.BBS
+// (the previous entries go). The tagged count becomes 0. At most maxEntries
+// entries are kept; the number of further entries is left in
+// list.droppedEntries. dateFormat is the area's (0 month-day-year,
+// 1 year-month-day, 2 day-month-year); description lines go through the
+// rules' filter.
+void ParseFilesBbs(EntryList& list, std::string_view bytes, uint8_t dateFormat, FilesBbsLayout layout,
+                   const FilesBbsRules& rules, int maxEntries = kMaxEntries);
 // A FILES.BBS read entry by entry, in memory that does not grow with the
 // file: for the list compilers, which see every entry once.
 class FilesBbsStream {
@@ -46,7 +45,7 @@ class FilesBbsStream {
   // Opens the file (never blocking; only a regular file) and detects its
   // layout. False when it cannot be opened; OpenError() then says why
   // (ENOENT: there is no such file).
-  bool Open(std::string_view filesBbsPath, uint8_t dateFormat);
+  bool Open(std::string_view filesBbsPath, uint8_t dateFormat, FilesBbsRules rules);
   int OpenError() const { return file_.OpenError(); }
   FilesBbsLayout Layout() const { return layout_; }
   // Bytes of the open file (0 when none); throws plat::IoError.
@@ -59,10 +58,11 @@ class FilesBbsStream {
   plat::File file_;
   uint8_t dateFormat_ = 0;
   FilesBbsLayout layout_ = FilesBbsLayout::FE;
+  FilesBbsRules rules_;
 };
 
-// DetectLayout and ReadFilesBbs on one read of the area's FILES.BBS: layout
+// DetectLayout and ParseFilesBbs on one read of the area's FILES.BBS: layout
 // gets the detected layout. False when the file could not be read (missing or
 // unreadable); the list is then empty and the layout FE.
 bool LoadFilesBbs(EntryList& list, const FileCfgRecord& area, FilesBbsLayout& layout,
-                  int maxEntries = kMaxEntries);
+                  const FilesBbsRules& rules, int maxEntries = kMaxEntries);

@@ -10,7 +10,7 @@ namespace {
 constexpr std::string_view kEol = "\r\n";
 
 // The date as the area's FILES.BBS writes it; empty for an unknown order.
-std::string DateField(const FileEntry& e, uint8_t dateFormat) {
+std::string DateField(const FileEntry& e, uint8_t dateFormat, char separator) {
   DateOrder order;
   switch (dateFormat) {
     case 0: order = DateOrder::MonthDayYear; break;
@@ -18,7 +18,7 @@ std::string DateField(const FileEntry& e, uint8_t dateFormat) {
     case 2: order = DateOrder::DayMonthYear; break;
     default: return {};
   }
-  return JoinDate(e.day, e.month, e.year % 100, order, g_settings.CDROMDateSeparator);
+  return JoinDate(e.day, e.month, e.year % 100, order, separator);
 }
 
 std::string SizeField(int32_t size) {
@@ -27,10 +27,10 @@ std::string SizeField(int32_t size) {
   return s;
 }
 
-void AppendDescriptionLine(std::string& out, std::string_view line) {
+void AppendDescriptionLine(std::string& out, std::string_view line, char firstSpaceChar) {
   if (!line.empty() && line[0] == ' ') {
     // ProBoard skips leading blanks of a description line.
-    out += g_settings.FirstSpaceChar;
+    out += firstSpaceChar;
     line.remove_prefix(1);
   }
   out += line;
@@ -47,7 +47,8 @@ void CommitText(std::string_view path, std::string_view head, std::string_view t
 
 }  // namespace
 
-std::string FormatEntry(const FileEntry& e, uint8_t dateFormat, FilesBbsLayout layout) {
+std::string FormatEntry(const FileEntry& e, uint8_t dateFormat, FilesBbsLayout layout,
+                        const FilesBbsRules& rules) {
   std::string out;
   if (e.IsText()) {
     if (e.lines.empty()) return std::string(" ") + std::string(kEol);
@@ -60,37 +61,37 @@ std::string FormatEntry(const FileEntry& e, uint8_t dateFormat, FilesBbsLayout l
   }
   out = e.name + "." + e.extension;
   if (out.size() < 12) out.append(12 - out.size(), ' ');
-  const std::string date = DateField(e, dateFormat);
+  const std::string date = DateField(e, dateFormat, rules.dateSeparator);
   auto addDate = [&] {
     if (!date.empty()) out += " " + date;
   };
   switch (layout) {
     case FilesBbsLayout::FE: break;
-    case FilesBbsLayout::FDSE: addDate(); out += " " + SizeField(e.size); break;
-    case FilesBbsLayout::FSDE: out += " " + SizeField(e.size); addDate(); break;
-    case FilesBbsLayout::FSE: out += " " + SizeField(e.size); break;
+    case FilesBbsLayout::FDSE: addDate(); out += Concat({" ", SizeField(e.size)}); break;
+    case FilesBbsLayout::FSDE: out += Concat({" ", SizeField(e.size)}); addDate(); break;
+    case FilesBbsLayout::FSE: out += Concat({" ", SizeField(e.size)}); break;
     case FilesBbsLayout::FDE: addDate(); break;
   }
-  if (g_settings.WriteDLCounters) out += " [" + TwoDigits(e.downloadCounter) + "]";
+  if (rules.writeDownloadCounters) out += " [" + TwoDigits(e.downloadCounter) + "]";
   out += ' ';
   if (e.lines.empty()) {
     out += kEol;
     return out;
   }
-  AppendDescriptionLine(out, e.lines[0]);
+  AppendDescriptionLine(out, e.lines[0], rules.firstSpaceChar);
   for (size_t i = 1; i < e.lines.size(); ++i) {
-    out += g_settings.ExtendedDescChar;
-    AppendDescriptionLine(out, e.lines[i]);
+    out += rules.extendedDescChar;
+    AppendDescriptionLine(out, e.lines[i], rules.firstSpaceChar);
   }
   return out;
 }
 
 std::string FormatEntries(const EntryList& list, int first, int last, uint8_t dateFormat,
-                          FilesBbsLayout layout) {
+                          FilesBbsLayout layout, const FilesBbsRules& rules) {
   std::string out;
   if (first < 0) first = 0;
   if (last >= list.Count()) last = list.Count() - 1;
-  for (int i = first; i <= last; ++i) out += FormatEntry(list[i], dateFormat, layout);
+  for (int i = first; i <= last; ++i) out += FormatEntry(list[i], dateFormat, layout, rules);
   return out;
 }
 
@@ -120,7 +121,7 @@ void BackupFilesBbs(std::string_view filesBbsPath) {
 }
 
 void SaveFilesBbs(const EntryList& list, std::string_view path, uint8_t dateFormat,
-                  FilesBbsLayout layout) {
+                  FilesBbsLayout layout, const FilesBbsRules& rules) {
   if (list.Truncated()) {
     throw plat::IoError("write", std::string(path),
                         "more than 5000 entries; saving would drop the rest");
@@ -131,8 +132,8 @@ void SaveFilesBbs(const EntryList& list, std::string_view path, uint8_t dateForm
   }
   // A file created just now is empty: backing it up would only overwrite an
   // older backup with nothing.
-  if (existed && g_settings.BackupFILESBBS) BackupFilesBbs(path);
-  CommitText(path, {}, FormatEntries(list, 0, list.Count() - 1, dateFormat, layout));
+  if (existed && rules.backup) BackupFilesBbs(path);
+  CommitText(path, {}, FormatEntries(list, 0, list.Count() - 1, dateFormat, layout, rules));
 }
 
 FilesBbsAppender::Target& FilesBbsAppender::Scan(std::string_view path, bool backUp) {
@@ -142,7 +143,7 @@ FilesBbsAppender::Target& FilesBbsAppender::Scan(std::string_view path, bool bac
   if (!existed && !CreateFileWithPath(path))
     throw plat::IoError("create", std::string(path), "cannot create the file or its directory");
   if (!plat::CanWriteFile(path)) throw plat::IoError("open", std::string(path), "the file is read-only");
-  if (existed && backUp && g_settings.BackupFILESBBS) BackupFilesBbs(path);
+  if (existed && backUp && rules_.backup) BackupFilesBbs(path);
   std::optional<std::string> old = plat::ReadWholeFile(path);
   if (!old) throw plat::IoError("read", std::string(path), "cannot open the file");
   Target t;
@@ -182,7 +183,7 @@ void FilesBbsAppender::Append(std::string_view path, uint8_t dateFormat,
   if (plat::FileSize(path).value_or(-1) != t->knownSize) t = &Scan(path, false);
   std::string text = t->needsLineEnd ? std::string(kEol) : std::string();
   for (const FileEntry* e : entries)
-    if (e) text += FormatEntry(*e, dateFormat, t->layout);
+    if (e) text += FormatEntry(*e, dateFormat, t->layout, rules_);
   plat::AppendBytes(path, t->writeAt, text);
   t->writeAt += static_cast<int64_t>(text.size());
   t->knownSize = t->writeAt;
@@ -190,7 +191,7 @@ void FilesBbsAppender::Append(std::string_view path, uint8_t dateFormat,
 }
 
 void AppendEntries(std::string_view path, uint8_t dateFormat,
-                   std::span<const FileEntry* const> entries) {
-  FilesBbsAppender appender;
+                   std::span<const FileEntry* const> entries, const FilesBbsRules& rules) {
+  FilesBbsAppender appender(rules);
   appender.Append(path, dateFormat, entries);
 }

@@ -45,10 +45,10 @@ IncludeValues DateValues(const std::string& listDate) {
   return v;
 }
 
-IncludeValues AreaHeadValues(const FileCfgRecord& area) {
+IncludeValues AreaHeadValues(const FileCfgRecord& area, const Settings& s) {
   IncludeValues v;
   v.a = static_cast<uint16_t>(area.level);
-  v.d = ListAreaName(area);
+  v.d = ListAreaName(area, s);
   v.e = area.recordNumber;
   return v;
 }
@@ -92,7 +92,7 @@ std::string NameColumn(const FileEntry& e) { return PadRight(e.name + "." + e.ex
 
 std::string CounterColumn(const FileEntry& e, const Settings& s) {
   if (!s.AllFilesWriteDLCounters) return "";
-  return "[" + PadLeft(std::to_string(e.downloadCounter % 100), '0', 2) + "] ";
+  return Concat({"[", PadLeft(std::to_string(e.downloadCounter % 100), '0', 2), "] "});
 }
 
 std::string EntryDate(const FileEntry& e, const Settings& s) {
@@ -105,13 +105,13 @@ int CompileAllFiles(const AllFilesDef& def, const Settings& s, const ListDay& to
   const std::string listDate = ListDate(today, s);
   return RunCompile(ListLabel(ListKind::AllFiles, def.Tag), [&](CompileOutputs& outputs) {
     plat::AtomicFile& list = outputs.Begin(def.fn);
-    WriteIncludeFile(list, def.LHead, DateValues(listDate));
+    WriteIncludeFile(list, s, def.LHead, DateValues(listDate));
     plat::AtomicFile* over = def.Overview.empty() ? nullptr : &outputs.Begin(def.Overview);
-    if (over) WriteIncludeFile(*over, def.OHead, DateValues(listDate));
+    if (over) WriteIncludeFile(*over, s, def.OHead, DateValues(listDate));
     Counts total;
     const auto selected = [&](const FileCfgRecord& area) { return SelectedByDefinition(area, def); };
-    ForEachAreaRead(selected, AreaReading::CheckedEntries, [&](const FileCfgRecord& area, AreaRead& read) {
-      WriteIncludeFile(list, def.AHead, AreaHeadValues(area));
+    ForEachAreaRead(selected, AreaReading::CheckedEntries, s, [&](const FileCfgRecord& area, AreaRead& read) {
+      WriteIncludeFile(list, s, def.AHead, AreaHeadValues(area, s));
       Counts counts;
       read.entries.ForEach([&](const FileEntry& e) {
         if (e.IsText()) {
@@ -132,12 +132,12 @@ int CompileAllFiles(const AllFilesDef& def, const Settings& s, const ListDay& to
         counts.downloads += e.downloadCounter;
         WriteDescription(list, line, e, s);
       });
-      WriteIncludeFile(list, def.AFoot, counts.Values());
-      if (over) WriteIncludeFile(*over, def.OLine, counts.Values(ListAreaName(area), area.recordNumber));
+      WriteIncludeFile(list, s, def.AFoot, counts.Values());
+      if (over) WriteIncludeFile(*over, s, def.OLine, counts.Values(ListAreaName(area, s), area.recordNumber));
       total.Add(counts);
     });
-    WriteIncludeFile(list, def.LFoot, total.Values());
-    if (over) WriteIncludeFile(*over, def.OFoot, total.Values());
+    WriteIncludeFile(list, s, def.LFoot, total.Values());
+    if (over) WriteIncludeFile(*over, s, def.OFoot, total.Values());
   });
 }
 
@@ -145,15 +145,15 @@ int CompileNewFiles(const NewFilesDef& def, const Settings& s, const ListDay& to
   const std::string listDate = ListDate(today, s);
   return RunCompile(ListLabel(ListKind::NewFiles, def.Tag), [&](CompileOutputs& outputs) {
     plat::AtomicFile& list = outputs.Begin(def.fn);
-    WriteIncludeFile(list, def.LHead, DateValues(listDate));
+    WriteIncludeFile(list, s, def.LHead, DateValues(listDate));
     Counts total;
     const auto selected = [&](const FileCfgRecord& area) { return SelectedByDefinition(area, def); };
-    ForEachAreaRead(selected, AreaReading::CheckedEntries, [&](const FileCfgRecord& area, AreaRead& read) {
+    ForEachAreaRead(selected, AreaReading::CheckedEntries, s, [&](const FileCfgRecord& area, AreaRead& read) {
       Counts counts;
       read.entries.ForEach([&](const FileEntry& e) {
         if (e.IsText() || e.IsMissing() || (e.flags & kEntryPresent) == 0) return;
         if (!IsNewFile(e.day, e.month, e.year, today, def.NewDays)) return;
-        if (counts.files == 0) WriteIncludeFile(list, def.AHead, AreaHeadValues(area));
+        if (counts.files == 0) WriteIncludeFile(list, s, def.AHead, AreaHeadValues(area, s));
         ++counts.files;
         counts.bytes += e.size;
         counts.downloads += e.downloadCounter;
@@ -161,9 +161,9 @@ int CompileNewFiles(const NewFilesDef& def, const Settings& s, const ListDay& to
                                    CounterColumn(e, s),
                          e, s);
       });
-      if (counts.files > 0) WriteIncludeFile(list, def.AFoot, counts.Values());
+      if (counts.files > 0) WriteIncludeFile(list, s, def.AFoot, counts.Values());
       total.Add(counts);
     });
-    WriteIncludeFile(list, def.LFoot, total.Values());
+    WriteIncludeFile(list, s, def.LFoot, total.Values());
   });
 }

@@ -83,8 +83,8 @@ struct Task {
 class ReadAheadPool {
  public:
   // home workers start; with adaptive set, more may be added up to max.
-  ReadAheadPool(int home, int total, bool adaptive, AreaReading reading)
-      : reading_(reading), adaptive_(adaptive) {
+  ReadAheadPool(int home, int total, bool adaptive, AreaReading reading, const Settings& settings)
+      : reading_(reading), adaptive_(adaptive), settings_(settings), rules_(FilesBbsRulesOf(settings)) {
     std::lock_guard lock(m_);
     for (int i = 0; i < total; ++i) Spawn(i < home);
   }
@@ -149,7 +149,7 @@ class ReadAheadPool {
 
  private:
   void WriteSlot(Slot& s, const std::function<void(const FileCfgRecord&, AreaRead&)>& write) {
-    ShowCompileProgress(s.area.recordNumber, ListAreaName(s.area));
+    ShowCompileProgress(s.area.recordNumber, ListAreaName(s.area, settings_));
     if (s.error) std::rethrow_exception(s.error);
     WriteArea(s.area, *s.read, write);
   }
@@ -226,7 +226,7 @@ class ReadAheadPool {
 
   void OpenSlot(Slot& s) {
     try {
-      s.read = std::make_unique<AreaRead>(s.area, reading_);
+      s.read = std::make_unique<AreaRead>(s.area, reading_, rules_);
       const std::string dir = s.read->ScanPath();
       if (!dir.empty()) s.search.Open(dir);
       s.found.resize(s.search.Count());
@@ -330,6 +330,8 @@ class ReadAheadPool {
 
   const AreaReading reading_;
   const bool adaptive_;
+  const Settings& settings_;
+  const FilesBbsRules rules_;
   std::mutex m_;
   std::condition_variable work_, ready_;
   std::deque<std::unique_ptr<Slot>> slots_;  // not written yet, oldest first
@@ -367,21 +369,23 @@ std::optional<int> ListReadWorkersFromText(std::string_view text) {
 }
 
 void ForEachAreaRead(const std::function<bool(const FileCfgRecord&)>& wanted, AreaReading reading,
+                     const Settings& settings,
                      const std::function<void(const FileCfgRecord&, AreaRead&)>& write) {
   const int workers = ListReadWorkers();
   g_workersPeak = 1;
   if (workers <= 1) {
+    const FilesBbsRules rules = FilesBbsRulesOf(settings);
     ForEachBoardArea([&](const FileCfgRecord& area) {
       if (!wanted(area)) return;
-      ShowCompileProgress(area.recordNumber, ListAreaName(area));
-      AreaRead read(area, reading);
+      ShowCompileProgress(area.recordNumber, ListAreaName(area, settings));
+      AreaRead read(area, reading, rules);
       read.ScanHere();
       WriteArea(area, read, write);
     });
     return;
   }
   const bool adaptive = g_workersSet == 0;
-  ReadAheadPool pool(std::min(workers, kHomeWorkers), workers, adaptive, reading);
+  ReadAheadPool pool(std::min(workers, kHomeWorkers), workers, adaptive, reading, settings);
   ForEachBoardArea([&](const FileCfgRecord& area) {
     if (!wanted(area)) return;
     pool.Add(area);

@@ -9,8 +9,8 @@
 #include "duv/lists/list_internal.h"
 #include "platform/dosfs.h"
 
-AreaEntries::AreaEntries(const FileCfgRecord& area) : dir_(area) {
-  if (stream_.Open(area.listPath, area.dateFormat)) return;
+AreaEntries::AreaEntries(const FileCfgRecord& area, const FilesBbsRules& rules) : dir_(area) {
+  if (stream_.Open(area.listPath, area.dateFormat, rules)) return;
   // No FILES.BBS yet is an empty area; one that is there but cannot be read
   // (a FIFO, a device, a directory, no rights) is read as empty too, and said.
   const int err = stream_.OpenError();
@@ -57,7 +57,8 @@ void AreaEntries::ForEachAsListed(const std::function<void(FileEntry&)>& visit) 
   for (FileEntry& e : entries_) visit(e);
 }
 
-AreaRead::AreaRead(const FileCfgRecord& a, AreaReading r) : area(a), reading(r), entries(a) {}
+AreaRead::AreaRead(const FileCfgRecord& a, AreaReading r, const FilesBbsRules& rules)
+    : area(a), reading(r), entries(a, rules) {}
 
 std::string AreaRead::ScanPath() const {
   if (reading == AreaReading::CheckedEntries)

@@ -8,6 +8,7 @@
 #include "duv/state.h"
 #include "duv/ui/output.h"
 #include "platform/console.h"
+#include "platform/diagnostics.h"
 #include "platform/dosfs.h"
 
 namespace {
@@ -128,6 +129,7 @@ CompileOutputs::~CompileOutputs() = default;
 plat::AtomicFile& CompileOutputs::Begin(std::string_view path) {
   files_.push_back(std::make_unique<plat::AtomicFile>());
   files_.back()->Begin(path);
+  paths_.emplace_back(path);
   return *files_.back();
 }
 
@@ -144,6 +146,10 @@ int RunCompile(std::string_view colouredLabel, const std::function<void(CompileO
     CompileOutputs outputs;
     body(outputs);
     outputs.CommitAll();
+    // A nightly job's mail or journal says which host files it replaced.
+    if (PlainConsole())
+      for (const std::string& path : outputs.Paths())
+        plat::ActiveBackend().LineOut("Wrote " + path + " (" + plat::ResolvePath(path) + ")", 0x07);
   } catch (const plat::IoError& e) {
     return ReportCompileError(e);
   }
@@ -158,6 +164,7 @@ void ForEachBoardArea(const std::function<void(const FileCfgRecord&)>& visit) {
 
 int ReportCompileError(const plat::IoError& e) {
   const std::string text = std::string("Error : ") + e.what();
+  plat::WriteDiagnostic("duv", plat::IoTrouble(e));
   if (PlainConsole()) {
     plat::ActiveBackend().LineOut(text, 0x0C);
   } else {

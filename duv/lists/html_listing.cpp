@@ -236,16 +236,17 @@ void AppendHtmlEntry(std::string& out, const FileEntry& e, const HtmlPageContext
   AddHtmlDescription(out, e, c.settings, indent, scratch);
 }
 
-void AppendHtmlInclude(std::string& out, std::string_view includeName, const IncludeValues& values) {
-  AppendIncludeFile(out, includeName, values, HtmlFieldFilter);
+void AppendHtmlInclude(std::string& out, const Settings& s, std::string_view includeName,
+                       const IncludeValues& values) {
+  AppendIncludeFile(out, s, includeName, values, HtmlFieldFilter);
 }
 
 void AppendHtmlPageHead(std::string& out, const FileCfgRecord& area, const Settings& s) {
   IncludeValues head;
   head.a = area.level;
-  head.d = ListAreaName(area);
+  head.d = ListAreaName(area, s);
   head.e = area.recordNumber;
-  AppendHtmlInclude(out, s.HTMLHead, head);
+  AppendHtmlInclude(out, s, s.HTMLHead, head);
 }
 
 void AppendHtmlPageFoot(std::string& out, const HtmlPageCounts& counts, const Settings& s) {
@@ -255,7 +256,7 @@ void AppendHtmlPageFoot(std::string& out, const HtmlPageCounts& counts, const Se
   foot.c = counts.bytes;
   foot.f = counts.files == 0 ? 0.0
                              : static_cast<double>(counts.downloads) / static_cast<double>(counts.files);
-  AppendHtmlInclude(out, s.HTMLFoot, foot);
+  AppendHtmlInclude(out, s, s.HTMLFoot, foot);
 }
 
 std::string HtmlListingBody(const EntryList& list, const HtmlPageContext& c, HtmlPageCounts& counts) {
@@ -294,7 +295,7 @@ namespace {
 constexpr size_t kErrorNameRoom = 79 - 15 - 8 - 23;
 
 void ShowWriteError(const std::string& fileName) {
-  Beep(kBeepError);
+  Beep(BeepKind::Error);
   ClearMessageLine();
   WriteColor("@X04\xC4@X0C\xC4 @X0FC@X07an't write @X0B");
   // The name as typed (printable characters only): no colour codes are read from it.

@@ -68,7 +68,8 @@ void AppendHtmlEntry(std::string& out, const FileEntry& e, const HtmlPageContext
 void AppendHtmlPageHead(std::string& out, const FileCfgRecord& area, const Settings& s);
 void AppendHtmlPageFoot(std::string& out, const HtmlPageCounts& counts, const Settings& s);
 // An include of the page writer with its values, the fields escaped.
-void AppendHtmlInclude(std::string& out, std::string_view includeName, const IncludeValues& values);
+void AppendHtmlInclude(std::string& out, const Settings& s, std::string_view includeName,
+                       const IncludeValues& values);
 
 // The part of the page between the include files: "<pre>", the entries as
 // they are (no status check), "</pre>", CR LF line ends. Adds the files, their

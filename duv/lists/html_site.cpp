@@ -20,7 +20,7 @@
 #include "duv/lists/lists.h"
 #include "platform/dosfs.h"
 #include "platform/staged_dir.h"
-#include "platform/terminal.h"
+#include "platform/charset.h"
 
 namespace {
 
@@ -173,7 +173,7 @@ class AreaBuilder {
     AppendHtmlPageHead(page_, out.area, c.settings);
     page_ += kNavigation;
     page_ += "<pre>\r\n";
-    areaName_ = ListAreaName(out.area);
+    areaName_ = ListAreaName(out.area, c.settings);
   }
 
   void Add(const FileEntry& e) {
@@ -259,7 +259,7 @@ std::string FramedPage(std::string_view title, const std::string& body, const Ht
   std::string page;
   IncludeValues head;
   head.d = std::string(title);
-  AppendHtmlInclude(page, s.HTMLHead, head);
+  AppendHtmlInclude(page, s, s.HTMLHead, head);
   page += kNavigation;
   page += body;
   AppendHtmlPageFoot(page, counts, s);
@@ -272,12 +272,12 @@ std::string IndexPage(const std::vector<SiteArea>& areas, const Settings& s) {
   HtmlPageCounts total;
   for (const SiteArea& a : areas) {
     const SiteAreaState& st = a.state;
-    const std::string name = CutString(ListAreaName(a.area), kIndexNameWidth);
+    const std::string name = CutString(ListAreaName(a.area, s), kIndexNameWidth);
     body += PadLeft(std::to_string(a.area.recordNumber), ' ', 5) + "  <a href=\"" + a.page + "\">";
     AppendHtmlEscaped(body, name);
     body += "</a>" + std::string(kIndexNameWidth - name.size(), ' ');
-    body += PadLeft(FormatCount(st.files), ' ', 8) + " files " +
-            PadLeft(FormatCount(st.bytes), ' ', 15) + " bytes  ";
+    body += PadLeft(FormatThousands(st.files, s.CommaChar), ' ', 8) + " files " +
+            PadLeft(FormatThousands(st.bytes, s.CommaChar), ' ', 15) + " bytes  ";
     if (st.newestDay >= 0) body += "<i>" + HtmlEscape(ListDateOf(st.newestD, st.newestM, st.newestY, s)) + "</i>";
     body += kEol;
     total.files += st.files;
@@ -313,7 +313,7 @@ void AppendJsonString(std::string& out, std::string_view cp437) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
       case '\t': out += "\\t"; break;
-      default: plat::AppendCp437Glyph(out, static_cast<uint8_t>(c), true); break;
+      default: plat::AppendCp437Glyph(out, static_cast<uint8_t>(c), plat::Charset::Utf8); break;
     }
   }
   out += '"';
@@ -326,11 +326,13 @@ std::map<int, SiteAreaState> ParseSiteState(std::string_view text) {
   for (size_t i = 1; i < lines.size(); ++i) {
     std::string_view line = lines[i];
     int64_t f[12];
+    uint64_t key = 0;
     size_t n = 0;
     while (n < 12 && !line.empty()) {
       const size_t sp = std::min(line.find(' '), line.size());
       const std::string_view word = line.substr(0, sp);
-      const auto r = n == 1 ? std::from_chars(word.data(), word.data() + word.size(), f[n], 16)
+      f[n] = 0;
+      const auto r = n == 1 ? std::from_chars(word.data(), word.data() + word.size(), key, 16)
                             : std::from_chars(word.data(), word.data() + word.size(), f[n]);
       if (r.ec != std::errc{} || r.ptr != word.data() + word.size()) break;
       ++n;
@@ -338,7 +340,7 @@ std::map<int, SiteAreaState> ParseSiteState(std::string_view text) {
     }
     if (n != 12 || !line.empty() || f[0] < 1 || f[0] > INT16_MAX) continue;
     SiteAreaState s;
-    s.key = static_cast<uint64_t>(f[1]);
+    s.key = key;
     s.builtDay = static_cast<int32_t>(std::clamp<int64_t>(f[2], INT32_MIN, INT32_MAX));
     s.validUntil = static_cast<int32_t>(std::clamp<int64_t>(f[3], INT32_MIN, INT32_MAX));
     s.files = f[4];
@@ -398,7 +400,7 @@ int WriteHtmlSite(const HtmlSiteOptions& o, const Settings& s, const ListDay& to
           ParseNewRows(*rows, a.newRows) && site.KeepPublished(a.page) &&
           site.KeepPublished(JsonFragmentName(area.recordNumber))) {
         a.state = old->second;
-        ShowCompileProgress(area.recordNumber, ListAreaName(area));
+        ShowCompileProgress(area.recordNumber, ListAreaName(area, s));
       } else {
         site.Discard(a.page);  // when only some of its files were there
         site.Discard(JsonFragmentName(area.recordNumber));
@@ -415,7 +417,7 @@ int WriteHtmlSite(const HtmlSiteOptions& o, const Settings& s, const ListDay& to
     size_t next = 0;
     ForEachAreaRead(
         [&](const FileCfgRecord& area) { return rebuild.count(area.recordNumber) != 0; },
-        AreaReading::CheckedEntries, [&](const FileCfgRecord& area, AreaRead& read) {
+        AreaReading::CheckedEntries, s, [&](const FileCfgRecord& area, AreaRead& read) {
           while (areas[next].area.recordNumber != area.recordNumber) ++next;
           SiteArea& a = areas[next];
           AreaBuilder builder(a, context);

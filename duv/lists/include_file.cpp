@@ -52,9 +52,7 @@ std::string ListDate(const ListDay& today, const Settings& settings) {
   return ListDateParts(today.day, today.month, today.year % 100, settings);
 }
 
-std::string FormatCount(int64_t n) { return FormatThousands(n); }
-
-std::string ExpandIncludeLine(std::string_view line, const IncludeValues& v,
+std::string ExpandIncludeLine(std::string_view line, const IncludeValues& v, char comma,
                               IncludeFieldFilter filter) {
   std::string out;
   size_t shown = 0;  // characters before the filter: what the limit counts
@@ -79,9 +77,9 @@ std::string ExpandIncludeLine(std::string_view line, const IncludeValues& v,
     const char sel = line[j];
     i = j + 1;
     switch (sel) {
-      case 'a': emit(PadLeft(FormatCount(v.a), ' ', width)); break;
-      case 'b': emit(PadLeft(FormatCount(v.b), ' ', width)); break;
-      case 'c': emit(PadLeft(FormatCount(v.c), ' ', width)); break;
+      case 'a': emit(PadLeft(FormatThousands(v.a, comma), ' ', width)); break;
+      case 'b': emit(PadLeft(FormatThousands(v.b, comma), ' ', width)); break;
+      case 'c': emit(PadLeft(FormatThousands(v.c, comma), ' ', width)); break;
       case 'd': emit(PadRight(v.d, ' ', width)); break;
       case 'e': emit(PadLeft(std::to_string(v.e), ' ', width)); break;
       case 'f': {
@@ -97,21 +95,21 @@ std::string ExpandIncludeLine(std::string_view line, const IncludeValues& v,
   return out;
 }
 
-void AppendIncludeFile(std::string& out, std::string_view includeName, const IncludeValues& values,
-                       IncludeFieldFilter filter) {
+void AppendIncludeFile(std::string& out, const Settings& settings, std::string_view includeName,
+                       const IncludeValues& values, IncludeFieldFilter filter) {
   if (includeName.empty()) return;
-  const auto lines = plat::ReadDosTextFile(g_settings.DUVPath + std::string(includeName));
+  const auto lines = plat::ReadDosTextFile(settings.DUVPath + std::string(includeName));
   if (!lines) return;
   for (const std::string& line : *lines) {
     if (line.empty()) continue;
-    out += ExpandIncludeLine(line, values, filter);
+    out += ExpandIncludeLine(line, values, settings.CommaChar, filter);
     out += "\r\n";
   }
 }
 
-void WriteIncludeFile(plat::AtomicFile& out, std::string_view includeName,
+void WriteIncludeFile(plat::AtomicFile& out, const Settings& settings, std::string_view includeName,
                       const IncludeValues& values, IncludeFieldFilter filter) {
   std::string text;
-  AppendIncludeFile(text, includeName, values, filter);
+  AppendIncludeFile(text, settings, includeName, values, filter);
   out.Write(text);
 }

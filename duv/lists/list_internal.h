@@ -36,9 +36,12 @@ class CompileOutputs {
   plat::AtomicFile& Begin(std::string_view path);
   // Every output replaces its old file, only when all are complete.
   void CommitAll();
+  // The paths given to Begin, in order.
+  const std::vector<std::string>& Paths() const { return paths_; }
 
  private:
   std::vector<std::unique_ptr<plat::AtomicFile>> files_;
+  std::vector<std::string> paths_;
 };
 
 // The frame of every compile: the compile screen with its label, the body
@@ -76,7 +79,7 @@ int ReportCompileError(const plat::IoError& e);
 
 // The area name as lists and the progress line show it: colour codes
 // removed, no high-ASCII translation.
-std::string ListAreaName(const FileCfgRecord& area);
+std::string ListAreaName(const FileCfgRecord& area, const Settings& settings);
 
 // The entries of an area's FILES.BBS for a compile, in file order and each
 // checked against one scan of the area's directory. Either streamed while the
@@ -88,7 +91,7 @@ std::string ListAreaName(const FileCfgRecord& area);
 class AreaEntries {
  public:
   static constexpr int64_t kHeldListingBytes = 1 << 20;
-  explicit AreaEntries(const FileCfgRecord& area);
+  AreaEntries(const FileCfgRecord& area, const FilesBbsRules& rules);
   // Reads and (checked) scans the area now; throws plat::IoError.
   void ReadAhead(bool checked);
   // True when ReadAhead holds the listing (it is small enough).
@@ -125,7 +128,7 @@ enum class AreaReading : uint8_t {
 // first, then the directory named by ScanPath() is scanned, then the listing
 // is read ahead. Throws plat::IoError.
 struct AreaRead {
-  AreaRead(const FileCfgRecord& area, AreaReading reading);
+  AreaRead(const FileCfgRecord& area, AreaReading reading, const FilesBbsRules& rules);
   // The directory whose file statuses this reading needs; empty when none.
   std::string ScanPath() const;
   // The scan of ScanPath() (FindFiles, in any order).
@@ -153,6 +156,7 @@ struct AreaRead {
 // this thread only. Throws plat::IoError (a worker's error at its area).
 constexpr int kAreasInFlight = 6;
 void ForEachAreaRead(const std::function<bool(const FileCfgRecord&)>& wanted, AreaReading reading,
+                     const Settings& settings,
                      const std::function<void(const FileCfgRecord&, AreaRead&)>& write);
 
 // A line about one area that did not go as it should: below the progress
@@ -164,5 +168,3 @@ void ShowCompileWarning(std::string_view text);
 std::string ListDateParts(int day, int month, int year2, const Settings& settings);
 void AppendListDateParts(std::string& out, int day, int month, int year2, const Settings& settings);
 
-// A count with CommaChar between groups of three digits, any size.
-std::string FormatCount(int64_t n);

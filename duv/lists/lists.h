@@ -71,17 +71,18 @@ using IncludeFieldFilter = std::string (*)(std::string_view field);
 
 // One include-file line with its macros expanded ("~" + k "@" + selector is a
 // field k + 2 characters wide; "~~" is a tilde; unknown selectors vanish).
-// The 255-character limit counts the fields before the filter.
-std::string ExpandIncludeLine(std::string_view line, const IncludeValues& values,
+// Counts get comma (CommaChar) between groups of three digits. The
+// 255-character limit counts the fields before the filter.
+std::string ExpandIncludeLine(std::string_view line, const IncludeValues& values, char comma,
                               IncludeFieldFilter filter = nullptr);
 
-// Copies DUVPath + includeName into out, skipping empty lines and expanding
-// macros. A missing or unreadable include file writes nothing.
-void WriteIncludeFile(plat::AtomicFile& out, std::string_view includeName,
+// Copies the settings' DUVPath + includeName into out, skipping empty lines
+// and expanding macros. A missing or unreadable include file writes nothing.
+void WriteIncludeFile(plat::AtomicFile& out, const Settings& settings, std::string_view includeName,
                       const IncludeValues& values, IncludeFieldFilter filter = nullptr);
 // The same appended to out, each line with CR LF.
-void AppendIncludeFile(std::string& out, std::string_view includeName, const IncludeValues& values,
-                       IncludeFieldFilter filter = nullptr);
+void AppendIncludeFile(std::string& out, const Settings& settings, std::string_view includeName,
+                       const IncludeValues& values, IncludeFieldFilter filter = nullptr);
 
 // One description line cut into the pieces the lists (and the board's own
 // file list) write on separate lines: a line longer than 45 characters breaks

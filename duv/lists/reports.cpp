@@ -14,8 +14,8 @@
 #include "duv/lists/lists.h"
 #include "platform/dosfs.h"
 
-std::string ListAreaName(const FileCfgRecord& area) {
-  return FilterDescription(area.name, false);
+std::string ListAreaName(const FileCfgRecord& area, const Settings& settings) {
+  return FilterDescription(area.name, false, settings);
 }
 
 bool AreaMatchesList(const FileCfgRecord& area, int16_t group, uint16_t minLevel,
@@ -34,7 +34,8 @@ const std::string kRuleDash(78, '-');
 // The frame and area headers the missing and orphan reports share.
 class Report {
  public:
-  Report(plat::AtomicFile& out, std::string_view title) : out_(out) {
+  Report(plat::AtomicFile& out, std::string_view title, const Settings& settings)
+      : out_(out), settings_(settings) {
     out_.WriteLine(kRuleEq);
     out_.WriteLine(title);
     out_.WriteLine(kRuleEq);
@@ -50,7 +51,7 @@ class Report {
       out_.WriteLine("");
       out_.WriteLine(kRuleDash);
       out_.WriteLine(" Area #" + PadLeft(std::to_string(area_->recordNumber), ' ', 4) + " : " +
-                     ListAreaName(*area_));
+                     ListAreaName(*area_, settings_));
       out_.WriteLine(" Filepath   : " + area_->filePath);
       out_.WriteLine(kRuleDash);
       out_.WriteLine("");
@@ -74,6 +75,7 @@ class Report {
   const FileCfgRecord* area_ = nullptr;
   bool headerWritten_ = false;
   int64_t total_ = 0;
+  const Settings& settings_;
 };
 
 
@@ -84,7 +86,7 @@ int CompileFreqList(const FreqListDef& def, const Settings& s) {
     plat::AtomicFile& out = outputs.Begin(def.fn);
     ForEachBoardArea([&](const FileCfgRecord& area) {
       if (!SelectedByDefinition(area, def)) return;
-      ShowCompileProgress(area.recordNumber, ListAreaName(area));
+      ShowCompileProgress(area.recordNumber, ListAreaName(area, s));
       std::string line = WithoutSeparator(area.filePath);
       if (s.FREQListFormat == 0) line += "\\*.*";
       out.WriteLine(line);
@@ -98,11 +100,11 @@ int CompileMissingList(const Settings& s) {
     return kListOk;
   }
   return RunCompile("@X71Missing list", [&](CompileOutputs& outputs) {
-    Report report(outputs.Begin(s.MissingList_fn), " Missing files list   -   Compiled by DUV");
+    Report report(outputs.Begin(s.MissingList_fn), " Missing files list   -   Compiled by DUV", s);
     const auto scanned = [&](const FileCfgRecord& area) {
       return !area.IsEmpty() && (s.MissingListScanCD || !area.IsCDROM());
     };
-    ForEachAreaRead(scanned, AreaReading::CheckedEntries, [&](const FileCfgRecord& area, AreaRead& read) {
+    ForEachAreaRead(scanned, AreaReading::CheckedEntries, s, [&](const FileCfgRecord& area, AreaRead& read) {
       report.StartArea(area);
       read.entries.ForEach([&](const FileEntry& e) {
         if (!e.IsText() && e.IsMissing()) report.Line(e.name, e.extension);
@@ -118,18 +120,19 @@ int CompileOrphanList(const Settings& s) {
     return kListOk;
   }
   return RunCompile("@X71Orphan list", [&](CompileOutputs& outputs) {
-    Report report(outputs.Begin(s.OrphanList_fn), " Orphan list   -   Compiled by DUV");
+    Report report(outputs.Begin(s.OrphanList_fn), " Orphan list   -   Compiled by DUV", s);
+    const FilesBbsRules rules = FilesBbsRulesOf(s);
     const auto scanned = [&](const FileCfgRecord& area) {
       return !area.IsEmpty() && (s.OrphanListScanCD || !area.IsCDROM());
     };
-    ForEachAreaRead(scanned, AreaReading::ListedEntriesAndFiles, [&](const FileCfgRecord& area,
+    ForEachAreaRead(scanned, AreaReading::ListedEntriesAndFiles, s, [&](const FileCfgRecord& area,
                                                                       AreaRead& read) {
       // NAME.EXT of each file that may be an orphan; the listing is streamed
       // past them, so memory follows the directory, not the FILES.BBS.
       std::vector<std::pair<std::string, std::string>> candidates;  // base, ext
       std::unordered_set<std::string> keys, listed;
       for (const plat::DirEntry& found : read.files) {
-        if (IsIgnoredFile(found.name)) continue;
+        if (IsIgnoredFile(rules, found.name)) continue;
         const NameParts parts = SplitName(UpperCase(found.name), kMaxNameLength);
         candidates.emplace_back(parts.base, CutString(parts.ext, kMaxExtLength));
         keys.insert(candidates.back().first + '.' + candidates.back().second);

@@ -87,7 +87,7 @@ Menu::Outcome ReadMenu(Menu& m, const KeyBinding<Menu> (&keys)[N]) {
         m.cursor.current = item;
         m.outcome = Menu::Outcome::Chosen;
       } else if (m.beepOnOtherKeys) {
-        Beep(kBeepNormal);
+        Beep(BeepKind::Normal);
       }
     }
     if (previous != m.cursor.current) {
@@ -119,11 +119,9 @@ bool EditAreasLoop() {
   g_state.areaIndex = 0;
   while (true) {
     g_state.areaIndex = SelectArea(g_state.areaIndex, "to edit");
-    if (g_state.areaIndex < 0) break;
-    EditArea(g_state.areaIndex);
-    if (g_state.areaIndex < 0) break;
+    if (g_state.areaIndex < 0) return g_state.areaIndex != kAreaLeaveProgram;
+    if (EditArea(g_state.areaIndex) == AreaExit::LeaveProgram) return false;
   }
-  return g_state.areaIndex != kAreaLeaveProgram;
 }
 
 // A compile that failed has written its error on the compile screen; the menu

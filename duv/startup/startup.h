@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-// Run modes; 0 to 7 are also the items of the main menu.
-enum RunMode {
-  kModeEditAreas = 0, kModeAllFiles = 1, kModeNewFiles = 2, kModeFreqList = 3,
-  kModeMissing = 4, kModeOrphans = 5, kModeUpdate = 6, kModeUsage = 10, kModeMenu = 99
-};
+struct HtmlSiteOptions;
 
-// The run mode an action letter selects (either case); kModeUsage for any
-// other character.
-int RunModeOfAction(char action);
+// What a run of DUV does: one action of the command line, the usage text, or
+// the main menu.
+enum class RunMode { EditAreas, AllFiles, NewFiles, FreqList, Missing, Orphans, Update, Usage, Menu };
+
+// The run mode an action letter selects (either case); RunMode::Usage for
+// any other character.
+RunMode RunModeOfAction(char action);
 
 // The directory DUV.CFG is looked up in, with a trailing separator: DUV_HOME
 // when set, else the directory of the running program.
@@ -22,7 +22,8 @@ std::string ProgramDirectory();
 
 // The whole program: arguments without the program name. Returns the exit
 // code. The caller has chosen the console back end.
-int RunDuv(const std::vector<std::string>& args);
+// With site, the web site of the board is written instead of an action.
+int RunDuv(const std::vector<std::string>& args, const HtmlSiteOptions* site = nullptr);
 
 // Runs the program body and puts the terminal back however it ends. An
 // exception that escapes the body (the I/O error with which DOS would have

@@ -2,4 +2,6 @@
 // from DUVPath, then goes back to the start directory.
 #pragma once
 
-void UpdateFilebase();
+// The batch file's exit status: 0 when it succeeded, 128 + the signal when a
+// signal ended it, -1 when it could not be started.
+int UpdateFilebase();

@@ -1,5 +1,8 @@
 #include "duv/ui/output.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "common/settings.h"
 #include "common/textutil.h"
 #include "platform/console.h"
@@ -121,24 +124,24 @@ void WaitForEnter() {
   ReadKeyInSet("\r");
 }
 
-void Beep(int kind) {
+void Beep(BeepKind kind) {
   switch (kind) {
-    case kBeepNormal:
+    case BeepKind::Normal:
       if (g_settings.BeepNormal) plat::SoundTone(440, 200);
       break;
-    case kBeepQuestion:
+    case BeepKind::Question:
       if (g_settings.BeepQuestion) {
         plat::SoundTone(358, 150);
         plat::SoundTone(536, 150);
       }
       break;
-    case kBeepError:
+    case BeepKind::Error:
       if (g_settings.BeepError) {
         plat::SoundTone(956, 500);
         plat::SoundTone(942, 500);
       }
       break;
-    default:
+    case BeepKind::None:
       break;
   }
 }
@@ -178,9 +181,9 @@ std::string HalfBlockLine(std::string_view edgeCode, std::string_view textCode, 
 std::string ErrorFrame(std::string_view text) { return Frame("@X04", "@X0C", text); }
 std::string NoticeFrame(std::string_view text) { return Frame("@X05", "@X0D", text); }
 
-void ShowErrorLine(std::string_view text, int beepKind, std::string_view tail) {
+void ShowErrorLine(std::string_view text, BeepKind beep, std::string_view tail) {
   ClearMessageLine();
-  Beep(beepKind);
+  Beep(beep);
   WriteColor(ErrorFrame(text));
   WriteColor(tail);
 }
@@ -217,7 +220,7 @@ YesNo ReadYesNo(bool defaultYes) {
 
 bool AskYesNo(std::string_view question, bool defaultYes) {
   ClearMessageLine();
-  Beep(kBeepQuestion);
+  Beep(BeepKind::Question);
   WriteColor(question);
   WriteColor("@X0F? ");
   WriteColor(YesNoWidget(defaultYes));
@@ -240,23 +243,95 @@ std::string TitleLine(std::string_view title, int width) { return HalfBlockLine(
 
 std::string BusyLine(std::string_view text) { return HalfBlockLine("@X0C", "@X4F", text, plat::kCols); }
 
-void ShowBusyLine(std::string_view text) { WriteAt(1, 1, BusyLine(text)); }
-
-namespace {
-// Room on row 25 inside the frame: 80 columns less the two dashes and a
-// blank at each end, and the last column, where the cursor would scroll.
-constexpr size_t kMessageRoom = 73;
-}  // namespace
+// A busy line announces work that follows at once: it reaches the terminal first.
+void ShowBusyLine(std::string_view text) {
+  WriteAt(1, 1, BusyLine(text));
+  plat::Flush();
+}
 
 std::string PathTail(std::string_view path, size_t max) {
   if (path.size() <= max) return std::string(path);
+  if (max <= 3) return std::string(path.substr(path.size() - max));
   return "..." + std::string(path.substr(path.size() - (max - 3)));
 }
 
+namespace {
+
+// What WaitForEnter writes: "Hit ", the ENTER key cap, " to continue".
+constexpr size_t kWaitForEnterWidth = 23;
+// The frame of an error: two dashes and a blank on each side.
+constexpr size_t kFrameWidth = 6;
+// The last column stays free: a character written there scrolls the screen.
+constexpr size_t kMessageWidth = plat::kCols - 1;
+
+// A colour-coded text as pieces that each start with their code ("" for the
+// first piece when the text starts without one).
+struct Piece {
+  std::string code, text;
+};
+std::vector<Piece> Pieces(std::string_view text) {
+  std::vector<Piece> out(1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '@' && i + 3 < text.size() && text[i + 1] == 'X') {
+      out.push_back({std::string(text.substr(i, 4)), ""});
+      i += 3;
+      continue;
+    }
+    out.back().text += text[i];
+  }
+  return out;
+}
+
+// The first max visible characters of a colour-coded text, its codes kept.
+std::string CutVisible(std::string_view text, size_t max) {
+  std::string out;
+  size_t shown = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '@' && i + 3 < text.size() && text[i + 1] == 'X') {
+      out.append(text.substr(i, 4));
+      i += 3;
+      continue;
+    }
+    if (shown == max) break;
+    out += text[i];
+    if (text[i] == '@' && i + 1 < text.size()) out += text[++i];  // "@c" shows c
+    ++shown;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string FitMessage(std::string_view text, size_t room) {
+  size_t shown = VisibleLength(text);
+  if (shown <= room) return std::string(text);
+  // Values (names and paths, in light cyan) give way first, at their start,
+  // where a path is least telling; the longest first, never below 4.
+  std::vector<Piece> pieces = Pieces(text);
+  for (;;) {
+    Piece* longest = nullptr;
+    for (Piece& p : pieces)
+      if (p.code == "@X0B" && p.text.size() > 4 && (!longest || p.text.size() > longest->text.size())) longest = &p;
+    if (!longest || shown <= room) break;
+    const size_t cut = std::min(shown - room, longest->text.size() - 4);
+    const size_t before = VisibleLength(longest->text);
+    longest->text = PathTail(longest->text, longest->text.size() - cut);
+    shown = shown - before + VisibleLength(longest->text);
+  }
+  std::string out;
+  for (const Piece& p : pieces) out += p.code + p.text;
+  return shown <= room ? out : CutVisible(out, room);
+}
+
+void ShowErrorAndWait(std::string_view text, BeepKind beep, std::string_view tail) {
+  const size_t used = kFrameWidth + VisibleLength(tail) + kWaitForEnterWidth;
+  ShowErrorLine(FitMessage(text, used < kMessageWidth ? kMessageWidth - used : 0), beep, tail);
+  WaitForEnter();
+}
+
 std::string IoErrorText(std::string_view what, const plat::IoError& e, std::string_view file) {
-  std::string name = PathTail(file.empty() ? std::string_view(e.file) : file, 40);
-  size_t used = what.size() + 1 + name.size() + 4;
-  std::string reason = CutString(e.reason, used < kMessageRoom ? kMessageRoom - used : 0);
+  // The reason comes whole; the name of the file gives way when the line is
+  // too long (FitMessage).
   return "@X0F" + std::string(what.substr(0, 1)) + "@X07" + std::string(what.substr(1)) + " @X0B" +
-         name + "@X07 : " + reason + "@X0F!";
+         std::string(file.empty() ? std::string_view(e.file) : file) + "@X07: " + e.reason + "@X0F!";
 }

@@ -16,10 +16,12 @@ constexpr char kChDot = '\xF9';        // 249, middle dot of the Y/N widget
 constexpr char kChShade = '\xB1';      // 177, empty part of an input field
 
 // Beep kinds.
-constexpr int kBeepNormal = 0;    // search argument not found
-constexpr int kBeepQuestion = 1;  // before a confirmation
-constexpr int kBeepError = 2;     // with an error message
-constexpr int kBeepNone = -1;     // a message that sounds nothing
+enum class BeepKind {
+  Normal,    // search argument not found
+  Question,  // before a confirmation
+  Error,     // with an error message
+  None,      // a message that sounds nothing
+};
 
 // Cursor shapes.
 constexpr uint16_t kCursorUnderline = 0x0607;
@@ -57,7 +59,7 @@ int ReadKeyInSet(std::string_view set);
 // "Hit ENTER to continue" at the cursor, then waits for ENTER.
 void WaitForEnter();
 // Sounds the signal of the kind (0-2) when its switch is on; other kinds are silent.
-void Beep(int kind);
+void Beep(BeepKind kind);
 void SetCursorShape(uint16_t shape);
 uint16_t GetCursorShape();
 
@@ -69,7 +71,14 @@ std::string ErrorFrame(std::string_view text);
 // The same in 05h/0Dh, for questions and notices.
 std::string NoticeFrame(std::string_view text);
 // ClearMessageLine, the beep (error by default), then ErrorFrame(text) + tail.
-void ShowErrorLine(std::string_view text, int beepKind = kBeepError, std::string_view tail = "");
+void ShowErrorLine(std::string_view text, BeepKind beep = BeepKind::Error, std::string_view tail = "");
+// An error the sysop acknowledges: ShowErrorLine, then WaitForEnter, the
+// whole line within 79 columns (the text cut by FitMessage).
+void ShowErrorAndWait(std::string_view text, BeepKind beep = BeepKind::Error, std::string_view tail = "  ");
+// A colour-coded text cut to room visible characters: the values in light
+// cyan (0Bh: names, paths) are cut at their start first, down to 4
+// characters each, and only then the end of the text.
+std::string FitMessage(std::string_view text, size_t room);
 // ClearMessageLine, then NoticeFrame(text) + tail; no beep.
 void ShowNoticeLine(std::string_view text, std::string_view tail = "");
 
@@ -91,15 +100,14 @@ std::string KeyCap(std::string_view name, std::string_view desc = "");
 std::string TitleLine(std::string_view title, int width);
 // A busy line: the same in 0Ch and 4Fh, 80 columns ("@X0C" 221 "@X4F Sorting files...").
 std::string BusyLine(std::string_view text);
-// BusyLine(text) written on row 1.
+// BusyLine(text) written on row 1 and shown on the terminal at once.
 void ShowBusyLine(std::string_view text);
 
 // ---- I/O errors on row 25 -------------------------------------------------------------
 namespace plat { struct IoError; }
-// "What failed FILE : reason!" coloured and cut to fit row 25 inside its frame
-// (a long path is cut at its start, since its end names the file). file
-// empty: the file the error names.
 // A long path cut at its start to max characters ("..." and its end, which
 // names the file).
 std::string PathTail(std::string_view path, size_t max);
+// "What failed FILE: reason!" coloured, the file as a value (light cyan), for
+// ShowErrorAndWait to fit. file empty: the file the error names.
 std::string IoErrorText(std::string_view what, const plat::IoError& e, std::string_view file = "");

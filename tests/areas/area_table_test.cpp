@@ -51,7 +51,7 @@ TEST_F(AreaTable, EmptySlotsKeepTheirRecordNumbers) {
   b.records = 7;  // a trailing empty slot too
   Write(pbgen::BuildFileCfg(b));
 
-  ASSERT_TRUE(BuildAreaTable(path_));
+  ASSERT_TRUE(BuildAreaTable(path_, g_settings));
   ASSERT_EQ(AreaCount(), 3);
   struct Expect {
     int16_t record;
@@ -72,7 +72,7 @@ TEST_F(AreaTable, EmptySlotsKeepTheirRecordNumbers) {
   EXPECT_EQ(AreaIndexOfRecord(7), -1);
 
   // Building again replaces the table; releasing empties it.
-  ASSERT_TRUE(BuildAreaTable(path_));
+  ASSERT_TRUE(BuildAreaTable(path_, g_settings));
   EXPECT_EQ(AreaCount(), 3);
   ReleaseAreaTable();
   EXPECT_EQ(AreaCount(), 0);
@@ -84,7 +84,7 @@ TEST_F(AreaTable, FindAreaByPathExactFirstThenIgnoringCaseAndOneBackslash) {
   b.areas[2] = Area("Exact", "C:\\FILES\\UTILS");
   b.areas[3] = Area("Other", "C:\\FILES\\GAMES\\");
   Write(pbgen::BuildFileCfg(b));
-  ASSERT_TRUE(BuildAreaTable(path_));
+  ASSERT_TRUE(BuildAreaTable(path_, g_settings));
   struct Case {
     const char* path;
     int index;
@@ -110,10 +110,10 @@ TEST_F(AreaTable, FilesWithoutAreas) {
   };
   for (const Case& c : cases) {
     Write(c.bytes);
-    EXPECT_FALSE(BuildAreaTable(path_)) << c.what;
+    EXPECT_FALSE(BuildAreaTable(path_, g_settings)) << c.what;
     EXPECT_EQ(AreaCount(), 0) << c.what;
   }
-  EXPECT_FALSE(BuildAreaTable((dir_ / "MISSING.PRO").string()));
+  EXPECT_FALSE(BuildAreaTable((dir_ / "MISSING.PRO").string(), g_settings));
   EXPECT_FALSE(ReadFileCfgRecord((dir_ / "MISSING.PRO").string(), 1));
   EXPECT_TRUE(ReadAllFileCfgRecords((dir_ / "MISSING.PRO").string()).empty());
 }
@@ -124,7 +124,7 @@ TEST_F(AreaTable, TruncatedLastRecordIsIgnored) {
                       pbgen::EncodeAreaRecord(Area("Three", "C:\\THREE\\"));
   bytes += pbgen::EncodeAreaRecord(Area("Partial", "C:\\P\\")).substr(0, 200);
   Write(bytes);
-  ASSERT_TRUE(BuildAreaTable(path_));
+  ASSERT_TRUE(BuildAreaTable(path_, g_settings));
   ASSERT_EQ(AreaCount(), 2);
   EXPECT_EQ(AreaAt(1).name, "Three");
   EXPECT_EQ(AreaAt(1).recordNumber, 3);
@@ -150,7 +150,7 @@ TEST_F(AreaTable, ColourCodesLeaveTheNameButNotTheFullRecord) {
     pbgen::BoardDesc b;
     b.areas[1] = Area(c.stored, "C:\\U\\");
     Write(pbgen::BuildFileCfg(b));
-    ASSERT_TRUE(BuildAreaTable(path_));
+    ASSERT_TRUE(BuildAreaTable(path_, g_settings));
     EXPECT_EQ(AreaAt(0).name, c.shown);
     auto full = ReadFileCfgRecord(path_, 1);
     ASSERT_TRUE(full);
@@ -210,7 +210,7 @@ TEST_F(AreaTable, RealProBoardFiles) {
   SKIP_WITHOUT_SHARED_DATA("proboard/FILECFG-telegrafix.PRO");
   SKIP_WITHOUT_SHARED_DATA("proboard/FILECFG-example.PRO");
   const std::string data = SharedDataPath("proboard") + "/";
-  ASSERT_TRUE(BuildAreaTable(data + "FILECFG-telegrafix.PRO"));
+  ASSERT_TRUE(BuildAreaTable(data + "FILECFG-telegrafix.PRO", g_settings));
   ASSERT_EQ(AreaCount(), 16);  // record 1 is all zeros
   EXPECT_EQ(AreaAt(0).recordNumber, 2);
   EXPECT_EQ(AreaAt(0).name, "ARCHIVER");

@@ -11,6 +11,7 @@
 #include "duv/areas/area_table.h"
 #include "duv/config/config.h"
 #include "duv/filesbbs/reader.h"
+#include "tests/support/listing_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -41,7 +42,7 @@ TEST_F(SampleBoard, AreasAndListColours) {
   EXPECT_EQ(fs::file_size(root_ / "PB/CONFIG.PRO"), 2000u);
   EXPECT_EQ(fs::file_size(root_ / "PB/FILECFG.PRO"), 9 * kFileCfgRecordSize);
   g_settings.FilterPCB = true;
-  ASSERT_TRUE(BuildAreaTable("C:\\PB\\FILECFG.PRO"));
+  ASSERT_TRUE(BuildAreaTable("C:\\PB\\FILECFG.PRO", g_settings));
   ASSERT_EQ(AreaCount(), 7);
   EXPECT_EQ(AreaAt(0).name, "Utilities & Tools");
   EXPECT_EQ(AreaAt(2).recordNumber, 4);  // record 3 is an empty slot
@@ -101,7 +102,7 @@ TEST_F(SampleBoard, LayoutsAndMissingFiles) {
     FilesBbsLayout layout = DetectLayout(*area);
     EXPECT_EQ(layout, c.layout);
     EntryList list;
-    ReadFilesBbs(list, area->listPath, area->dateFormat, layout);
+    ReadFilesBbs(list, area->listPath, area->dateFormat, layout, FilesBbsRulesOf(g_settings));
     int files = 0;
     std::string missing;
     for (int i = 0; i < list.Count(); ++i) {

@@ -71,7 +71,7 @@ class AreaSelectTest : public ScriptedScreenTest {
   void Load(const std::vector<Slot>& slots) {
     const fs::path file = dir / "FILECFG.PRO";
     WriteFileCfg(file, slots);
-    ASSERT_TRUE(BuildAreaTable(file.string()));
+    ASSERT_TRUE(BuildAreaTable(file.string(), g_settings));
   }
 
   // 30 areas in 31 records: record 3 is empty, so area index i has record

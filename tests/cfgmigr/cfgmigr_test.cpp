@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cfgmigr/cfgmigr.h"
 #include "tests/support/file_bytes.h"
@@ -123,6 +124,47 @@ TEST_F(CfgmigrRun, WarningsFollowTheWrite) {
   ASSERT_NE(written, std::string::npos);
   EXPECT_NE(console.find("Warning : DUV.INI has no TempPath", written), std::string::npos);
   EXPECT_NE(console.find("Warning : FREQList 10 gets the tag 1", written), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir / "DUV.CFG"));
+}
+
+// The command line answers before anything is read, asked or written.
+TEST_F(CfgmigrRun, OptionsAndBadCommandLinesConvertNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* out;  // the start of standard output
+    const char* err;  // the start of standard error
+  };
+  const Case cases[] = {
+      {{"--help"}, kCfgmigrOk, "Usage: cfgmigr\n", ""},
+      {{"-h"}, kCfgmigrOk, "Usage: cfgmigr\n", ""},
+      {{"--version"}, kCfgmigrOk, "cfgmigr 1.2\n", ""},
+      {{"--bogus"}, kCfgmigrUsage, "", "cfgmigr: unknown option --bogus\nUsage: cfgmigr\n"},
+      {{"-y"}, kCfgmigrUsage, "", "cfgmigr: unknown option -y\n"},
+      {{"--help", "-x"}, kCfgmigrUsage, "", "cfgmigr: unknown option -x\n"},
+      {{"DUV.INI"}, kCfgmigrUsage, "", "cfgmigr: takes no arguments"},
+  };
+  Write("DUV.INI", kIni);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    std::istringstream in("Y");
+    std::ostringstream out, err;
+    EXPECT_EQ(CfgmigrMain(c.args, dir.path().string() + "/", in, out, err), c.code);
+    EXPECT_EQ(out.str().substr(0, std::string(c.out).size()), c.out) << out.str();
+    EXPECT_EQ(err.str().substr(0, std::string(c.err).size()), c.err) << err.str();
+    if (*c.out == 0) {
+      EXPECT_EQ(out.str(), "");
+    }
+    if (*c.err == 0) {
+      EXPECT_EQ(err.str(), "");
+    }
+    EXPECT_EQ(in.tellg(), 0);  // nothing asked
+    EXPECT_FALSE(fs::exists(dir / "DUV.CFG"));
+  }
+  // Without options the conversion runs.
+  std::istringstream in;
+  std::ostringstream out, err;
+  EXPECT_EQ(CfgmigrMain({}, dir.path().string() + "/", in, out, err), kCfgmigrOk);
   EXPECT_TRUE(fs::exists(dir / "DUV.CFG"));
 }
 

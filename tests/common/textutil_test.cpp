@@ -111,7 +111,7 @@ TEST(TextUtil, FormatThousandsUsesCommaChar) {
   };
   for (const Case& c : cases) {
     g_settings.CommaChar = c.comma;
-    EXPECT_EQ(FormatThousands(c.n), c.text) << c.n;
+    EXPECT_EQ(FormatThousands(c.n, g_settings.CommaChar), c.text) << c.n;
   }
   g_settings = saved;
 }
@@ -182,6 +182,7 @@ TEST(TextUtil, WithSeparatorAddsABackslashOnlyWhereNoneEndsThePath) {
   EXPECT_EQ(WithSeparator("C:\\PB"), "C:\\PB\\");
   EXPECT_EQ(WithSeparator("C:\\PB\\"), "C:\\PB\\");
   EXPECT_EQ(WithSeparator("/srv/pb/"), "/srv/pb/");
+  EXPECT_EQ(WithSeparator("/srv/pb"), "/srv/pb/");  // a host path keeps its separators
   EXPECT_FALSE(EndsWithSeparator(""));
   EXPECT_TRUE(EndsWithSeparator("C:/"));
 }
@@ -244,10 +245,10 @@ TEST(TextUtil, FilterDescription) {
     g_settings.FilterPCB = c.pcb;
     g_settings.FilterANSI = c.ansi;
     g_settings.FilterPipe = c.pipe;
-    EXPECT_EQ(FilterDescription(c.text, c.high), c.result) << c.text;
+    EXPECT_EQ(FilterDescription(c.text, c.high, g_settings), c.result) << c.text;
   }
   g_settings.FilterPCB = true;
-  EXPECT_EQ(FilterDescription(std::string(300, 'x') + "@X0F", false), std::string(255, 'x'));
+  EXPECT_EQ(FilterDescription(std::string(300, 'x') + "@X0F", false, g_settings), std::string(255, 'x'));
   g_settings = saved;
 }
 

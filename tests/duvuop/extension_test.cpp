@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ using Shown = std::vector<std::string>;
 const std::string kIni = "C:\\PB\\DUVUOP.INI";
 const std::string kBcf = "C:\\PB\\DUVUOP.BCF";
 const std::string kQueue = "C:\\DUV\\DUV.UOP";
+const std::string kJournal = "C:\\DUV\\DUVUOP.3";
+const std::string kTakeTemp = "C:\\DUV\\DUVTMP.3";
+const std::string kHandBackTemp = "C:\\DUV\\DUVRET.3";
 
 // Position i (0-based) of the INI below: column i+1, row i+2, colour 10h+i.
 std::string IniText(const std::string& duvPathLine = "DUVPath = C:\\DUV") {
@@ -270,6 +274,8 @@ TEST_F(Extension, EveryRecordIsAppliedExactlyOnceWhateverCallFails) {
       EXPECT_FALSE(first.locked);
       const auto rest = ParseRewardQueue(second.files[kQueue]);
       EXPECT_EQ(rest.records, others);
+      EXPECT_FALSE(second.files.count(kJournal) || second.files.count(kTakeTemp) ||
+                   second.files.count(kHandBackTemp));
     }
   }
 }
@@ -289,6 +295,185 @@ TEST_F(Extension, AShortUserRecordIsNeverWrittenPast) {
   uop::ExtensionMain(h);
   EXPECT_EQ(h.user.size(), 100u);
   EXPECT_EQ(Left().size(), 1u);
+}
+
+// A journal as a run leaves it: John's three records, taken when his
+// kilobytes were 1000, and marks for the first applied ones.
+const std::vector<RewardRecord> kJohns = {{"John Doe", "A.ZIP", kRewardKBytes, 10},
+                                          {"John Doe", "B.ZIP", kRewardKBytes, 20},
+                                          {"John Doe", "C.ZIP", kRewardKBytes, 40}};
+std::string JournalWith(size_t marks, const std::string& user = "John Doe") {
+  uop::UserState s{0, 0, 1000, 0};
+  std::string j = uop::EncodeJournal(user, kJohns, s);
+  for (size_t i = 0; i < marks; ++i) {
+    s = uop::StateAfter(s, kJohns[i]);
+    j += uop::EncodeJournalEntry(uop::JournalEntry::Applied, static_cast<uint32_t>(i), s);
+  }
+  return j;
+}
+
+std::vector<std::string> KBLogs(const FakeHost& h) {
+  std::vector<std::string> out;
+  for (const std::string& l : h.logs)
+    if (l.find("Reward KB") != std::string::npos) out.push_back(l);
+  return out;
+}
+
+// Whatever moment a run ended at, the next one finishes the journal first
+// and applies each record once: a record whose change is in the user record
+// already but whose mark is not is only marked.
+TEST_F(Extension, TheJournalOfAnEndedRunIsFinishedFirstEachRecordOnce) {
+  const RewardRecord ann{"Ann", "N.ZIP", kRewardMessage, 0};
+  const std::string a = "DUVUOP : Reward KB (10) for A.ZIP", b = "DUVUOP : Reward KB (20) for B.ZIP",
+                    c = "DUVUOP : Reward KB (40) for C.ZIP";
+  struct Case {
+    const char* what;
+    std::string journal;
+    int32_t kbytes;                   // in the user record at the logon
+    std::vector<std::string> files;   // temporaries the run left
+    std::vector<RewardRecord> queue;  // besides Ann's record
+    Shown applied;
+  };
+  const std::string handBack = uop::EncodeJournalEntry(uop::JournalEntry::HandBack);
+  const std::vector<Case> cases = {
+      {"ended after the take", JournalWith(0), 1000, {}, {}, {a, b, c}},
+      {"ended after A was written, before its mark", JournalWith(0), 990, {}, {}, {b, c}},
+      {"ended after A's mark", JournalWith(1), 990, {}, {}, {b, c}},
+      {"ended after B was written", JournalWith(1), 970, {}, {}, {c}},
+      {"ended after the last mark", JournalWith(3), 930, {}, {}, {}},
+      {"ended before the queue was replaced", JournalWith(0), 1000, {kTakeTemp}, kJohns, {a, b, c}},
+      {"ended after a hand-back replaced the queue", JournalWith(1) + handBack, 990, {}, {kJohns[1], kJohns[2]},
+       {b, c}},
+      {"ended before a hand-back replaced the queue", JournalWith(1) + handBack, 990, {kHandBackTemp}, {},
+       {b, c}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    FakeHost run = h;
+    run.SetKBytes(k.kbytes);
+    run.files[kJournal] = k.journal;
+    for (const std::string& f : k.files) run.files[f] = "left over";
+    std::vector<RewardRecord> queue = k.queue;
+    queue.insert(queue.begin() + static_cast<long>(queue.size() / 2), ann);
+    run.files[kQueue] = QueueBytes(queue);
+    EXPECT_EQ(uop::ExtensionMain(run), uop::RunResult::Done);
+    EXPECT_EQ(run.KBytes(), 930);
+    EXPECT_EQ(KBLogs(run), k.applied);
+    EXPECT_EQ(ParseRewardQueue(run.files[kQueue]).records, std::vector<RewardRecord>{ann});
+    EXPECT_FALSE(run.files.count(kJournal) || run.files.count(kTakeTemp) || run.files.count(kHandBackTemp));
+  }
+}
+
+// Only Ann's record can show whether her last record reached it: her journal
+// waits for her next logon on any node, said once in the log, and the node
+// goes on with its callers. When her waiting name is taken, it waits at the
+// node, and John's records wait in the queue.
+TEST_F(Extension, AnotherUsersJournalWaitsForThatUser) {
+  const RewardRecord john{"John Doe", "J.ZIP", kRewardKBytes, 5}, ann{"Ann", "N.ZIP", kRewardKBytes, 100};
+  const std::string annWaiting = uop::WaitingJournalPath("C:\\DUV\\", "Ann");
+  const Shown waits{"DUVUOP : Records of Ann wait for their next logon"};
+  for (bool nameTaken : {false, true}) {
+    SCOPED_TRACE(nameTaken ? "waiting name taken" : "waiting name free");
+    FakeHost john1 = h;
+    john1.files[kJournal] = JournalWith(1, "Ann");
+    if (nameTaken) john1.files[annWaiting] = JournalWith(0, "Ann");
+    john1.files[kQueue] = QueueBytes({john, ann});
+    uop::ExtensionMain(john1);
+    FakeHost john2 = john1;
+    john2.logs.clear();
+    uop::ExtensionMain(john2);
+    if (nameTaken) {
+      EXPECT_EQ(john1.logs, waits);
+      EXPECT_EQ(john2.KBytes(), 0);
+      EXPECT_EQ(ParseRewardQueue(john2.files[kQueue]).records, (std::vector<RewardRecord>{john, ann}));
+    } else {
+      EXPECT_EQ(john1.logs, (Shown{waits[0], "DUVUOP : Reward KB (5) for J.ZIP"}));
+      EXPECT_EQ(john2.KBytes(), -5);
+      EXPECT_EQ(ParseRewardQueue(john2.files[kQueue]).records, std::vector<RewardRecord>{ann});
+      EXPECT_FALSE(john2.files.count(kJournal));
+    }
+    EXPECT_TRUE(john2.logs.empty());
+
+    // Ann logs on, at another node when her journal waits under her name.
+    FakeHost annsLogon = john2;
+    annsLogon.node = nameTaken ? 3 : 5;
+    annsLogon.SetUserName("Ann");
+    annsLogon.SetKBytes(1000);
+    uop::ExtensionMain(annsLogon);
+    const int32_t parked = nameTaken ? 10 + 20 + 40 : 0;
+    EXPECT_EQ(annsLogon.KBytes(), 1000 - 20 - 40 - parked - 100);
+    EXPECT_FALSE(annsLogon.files.count(kJournal) || annsLogon.files.count(annWaiting) ||
+                 annsLogon.files.count("C:\\DUV\\DUVUOP.5"));
+    EXPECT_EQ(ParseRewardQueue(annsLogon.files[kQueue]).records,
+              nameTaken ? std::vector<RewardRecord>{john} : std::vector<RewardRecord>{});
+  }
+}
+
+// A change the host cannot keep stops the run: no log line of the record, an
+// exit code, the record and those after it kept for the next logon, which
+// applies each of them once.
+TEST_F(Extension, AWriteThatFailsStopsTheRunAndTheNextLogonAppliesTheRest) {
+  const RewardRecord kb{"John Doe", "A.ZIP", kRewardKBytes, 10}, time{"John Doe", "T.ZIP", kRewardTime, 5};
+  struct Case {
+    const char* what;
+    std::function<void(FakeHost&)> fail;
+    std::string line;
+    Shown before;  // log lines of the failing run before its failure line
+  };
+  const std::vector<Case> cases = {
+      {"user record", [](FakeHost& f) { f.userChangedFails = true; },
+       "DUVUOP : Cannot write the user record, left for the next logon", {}},
+      {"time", [](FakeHost& f) { f.adjustTimeFails = true; },
+       "DUVUOP : Cannot write the time file, left for the next logon", {"DUVUOP : Reward KB (10) for A.ZIP"}},
+      {"journal", [](FakeHost& f) { f.unwritable.insert(kJournal); },
+       "DUVUOP : Cannot write DUVUOP.3, left for the next logon", {}},
+      {"queue", [](FakeHost& f) { f.unwritable.insert(kTakeTemp); },
+       "DUVUOP : Cannot write DUV.UOP, left for the next logon", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeHost first = h;
+    first.SetKBytes(100);
+    first.files[kQueue] = QueueBytes({kb, {"Ann", "N.ZIP", kRewardMessage, 0}, time});
+    c.fail(first);
+    EXPECT_EQ(uop::ExtensionMain(first), uop::RunResult::WriteFailed);
+    Shown expected = c.before;
+    expected.push_back(c.line);
+    EXPECT_EQ(first.logs, expected);
+    EXPECT_EQ(first.KBytes(), c.before.empty() ? 100 : 90);
+    EXPECT_EQ(first.timeAdjusted, 0);
+
+    FakeHost second = h;
+    second.files = first.files;
+    second.user = first.user;
+    uop::ExtensionMain(second);
+    EXPECT_EQ(second.KBytes(), 90);
+    EXPECT_EQ(second.timeAdjusted, 5);
+    EXPECT_EQ(second.logs.size() + first.logs.size(), 3u);
+    EXPECT_EQ(ParseRewardQueue(second.files[kQueue]).records,
+              (std::vector<RewardRecord>{{"Ann", "N.ZIP", kRewardMessage, 0}}));
+    EXPECT_FALSE(second.files.count(kJournal) || second.files.count(kTakeTemp));
+  }
+}
+
+// Told to stop (or the caller gone), the run finishes the record it is at and
+// hands the others back to the front of the queue.
+TEST_F(Extension, AStopEndsTheRunBeforeTheNextRecordAndHandsTheRestBack) {
+  const RewardRecord ann{"Ann", "N.ZIP", kRewardMessage, 0};
+  h.files[kQueue] = QueueBytes({kJohns[0], ann, kJohns[1], kJohns[2]});
+  FakeHost dryRun = h;
+  uop::ExtensionMain(dryRun);
+  ASSERT_EQ(dryRun.screenCalls.size(), 3u);
+  for (bool carrier : {false, true}) {
+    SCOPED_TRACE(carrier ? "carrier lost" : "stopped");
+    FakeHost run = h;
+    (carrier ? run.carrierAtCall : run.stopAtCall) = dryRun.screenCalls[0];
+    EXPECT_EQ(uop::ExtensionMain(run), uop::RunResult::Done);
+    EXPECT_EQ(run.logs, (Shown{"DUVUOP : Reward KB (10) for A.ZIP",
+                               carrier ? "DUVUOP : Carrier lost" : "DUVUOP : Stopped"}));
+    EXPECT_EQ(ParseRewardQueue(run.files[kQueue]).records, (std::vector<RewardRecord>{kJohns[1], kJohns[2], ann}));
+    EXPECT_FALSE(run.files.count(kJournal) || run.files.count(kHandBackTemp));
+  }
 }
 
 }  // namespace

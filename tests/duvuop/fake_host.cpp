@@ -75,14 +75,14 @@ void FakeHost::Printf(std::string_view format, const uop::FormatArgs& args) {
 }
 
 bool FakeHost::AdjustTime(int16_t minutes) {
-  if (Tick()) return false;
+  if (Tick() || adjustTimeFails) return false;
   timeAdjusted += minutes;
   shown.push_back(std::string("time ") + (minutes >= 0 ? "+" : "") + std::to_string(minutes));
   return true;
 }
 
 bool FakeHost::UserChanged() {
-  if (Tick()) return false;
+  if (Tick() || userChangedFails) return false;
   shown.push_back("changed");
   return true;
 }
@@ -106,6 +106,7 @@ int FakeHost::Open(std::string_view path, std::string_view mode) {
   if (Tick()) return -1;
   const std::string p(path);
   const bool writing = mode == "wb" || mode == "ab";
+  if (writing && unwritable.count(p)) return -1;
   if (mode == "wb") {
     files[p].clear();
   } else if ((mode != "rb" && mode != "ab") || !files.count(p)) {

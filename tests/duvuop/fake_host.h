@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ class FakeHost : public uop::Host {
   int stopAtCall = -1;     // the same for the stop handler
   int failAtCall = -1;     // call number N fails, if it is a file operation
   bool lockBusy = false;
+  // The host cannot keep these changes; files here cannot be opened to write.
+  bool userChangedFails = false, adjustTimeFails = false;
+  std::set<std::string> unwritable;
 
   // ---- Recorded -----------------------------------------------------------------
   // Screen, cursor, colour, output, time and user-record calls in order:

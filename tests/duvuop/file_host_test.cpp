@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/duvuop/run_program.h"
 #include "tests/duvuop/uop_files.h"
@@ -91,7 +93,6 @@ TEST_F(FileHostRun, BadCommandLinesAndConfigurationErrorsExitWithOne) {
       {},
       {"--user-record"},
       {"--user-record", (dir / "user.dat").string(), "--node", "x"},
-      {"--user-record", (dir / "user.dat").string(), "--bogus", "1"},
       {"--user-record", (dir / "missing.dat").string()},
   };
   for (const auto& args : bad) {
@@ -103,6 +104,48 @@ TEST_F(FileHostRun, BadCommandLinesAndConfigurationErrorsExitWithOne) {
   const ProgramRun run = Logon();
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(ReadFile(dir / "board.log").find("DUVUOP : DUVUOP.INI missing !"), std::string::npos);
+}
+
+// --help and --version answer alone; an unknown option is a usage error (2)
+// that applies nothing.
+TEST_F(FileHostRun, OptionsAndUnknownOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* out;  // the start of standard output
+    const char* err;  // the start of standard error
+  };
+  const std::string user = (dir / "user.dat").string(), ext = (dir / "ext").string();
+  const Case cases[] = {
+      {{"--help"}, 0, "Usage: duvuop --user-record FILE", ""},
+      {{"-h"}, 0, "Usage: duvuop --user-record FILE", ""},
+      {{"--version"}, 0, "duvuop 1.2\n", ""},
+      {{"--user-record", user, "--dir", ext, "--help"}, 0, "Usage: duvuop", ""},
+      {{"--user-record", user, "--dir", ext, "--bogus", "1"}, 2, "", "duvuop: unknown option --bogus\nUsage:"},
+      {{"--user-record", user, "--dir", ext, "-x"}, 2, "", "duvuop: unknown option -x\nUsage:"},
+      {{"--list", "--help=1"}, 1, "", "duvuop: option --help takes no value\nUsage:"},
+      {{"--user-record", user, "--dir", ext, "stray"}, 1, "", "duvuop: unexpected argument stray\n"},
+  };
+  WriteFile(dir / "queue" / "DUV.UOP", QueueBytes({{"John Doe", "A.ZIP", kRewardTime, 30}}));
+  const std::string queue = ReadFile(dir / "queue" / "DUV.UOP");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const ProgramRun run = RunDuvuopProgram(c.args, (dir / "run").string());
+    EXPECT_EQ(run.exitCode, c.code);
+    EXPECT_EQ(run.out.substr(0, std::string(c.out).size()), c.out) << run.out;
+    EXPECT_EQ(run.err.substr(0, std::string(c.err).size()), c.err) << run.err;
+    if (*c.out == 0) {
+      EXPECT_EQ(run.out, "");
+    }
+    if (*c.err == 0) {
+      EXPECT_EQ(run.err, "");
+    }
+    EXPECT_EQ(ReadFile(dir / "queue" / "DUV.UOP"), queue);  // nothing applied
+    for (const std::string& text : {run.out, run.err}) {
+      std::istringstream lines(text);
+      for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+    }
+  }
 }
 
 }  // namespace

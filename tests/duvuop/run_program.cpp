@@ -14,7 +14,7 @@ std::string Slurp(const std::string& p) {
 }
 }  // namespace
 
-ProgramRun RunDuvuopProgram(const std::vector<std::string>& args, const std::string& outBase) {
+int StartDuvuopProgram(const std::vector<std::string>& args, const std::string& outBase) {
   const std::string outPath = outBase + ".out", errPath = outBase + ".err";
   std::vector<std::string> argv = {DUVUOP_EXE};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -29,10 +29,15 @@ ProgramRun RunDuvuopProgram(const std::vector<std::string>& args, const std::str
     execv(cargv[0], cargv.data());
     _exit(127);
   }
+  return pid;
+}
+
+ProgramRun RunDuvuopProgram(const std::vector<std::string>& args, const std::string& outBase) {
+  const pid_t pid = StartDuvuopProgram(args, outBase);
   ProgramRun run;
   int status = 0;
   if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  run.out = Slurp(outPath);
-  run.err = Slurp(errPath);
+  run.out = Slurp(outBase + ".out");
+  run.err = Slurp(outBase + ".err");
   return run;
 }

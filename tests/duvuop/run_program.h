@@ -10,3 +10,5 @@ struct ProgramRun {
 };
 // Output goes through files beside outBase (outBase + ".out", ".err").
 ProgramRun RunDuvuopProgram(const std::vector<std::string>& args, const std::string& outBase);
+// The same without waiting: the child's process id, for a test that signals it.
+int StartDuvuopProgram(const std::vector<std::string>& args, const std::string& outBase);

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -38,10 +39,20 @@ std::string Printable(const std::string& bytes) {
 
 }  // namespace
 
-TerminalScreen::TerminalScreen() { Clear(); }
+TerminalScreen::TerminalScreen(int cols, int rows) : cols_(cols), rows_(rows) { Clear(); }
 
 void TerminalScreen::Clear() {
-  cells_.assign(kRows, std::vector<std::string>(kCols, " "));
+  cells_.assign(static_cast<size_t>(rows_), std::vector<std::string>(static_cast<size_t>(cols_), " "));
+  wrapPending_ = false;
+}
+
+void TerminalScreen::Resize(int cols, int rows) {
+  cols_ = cols;
+  rows_ = rows;
+  cells_.resize(static_cast<size_t>(rows), std::vector<std::string>(static_cast<size_t>(cols), " "));
+  for (auto& line : cells_) line.resize(static_cast<size_t>(cols), " ");
+  row_ = std::min(row_, rows - 1);
+  col_ = std::min(col_, cols - 1);
   wrapPending_ = false;
 }
 
@@ -53,17 +64,17 @@ std::string TerminalScreen::Row(int row) const {
 
 std::string TerminalScreen::Text() const {
   std::string out;
-  for (int r = 1; r <= kRows; ++r) out += Row(r) + "\n";
+  for (int r = 1; r <= rows_; ++r) out += Row(r) + "\n";
   return out;
 }
 
 void TerminalScreen::LineFeed() {
-  if (row_ < kRows - 1) {
+  if (row_ < rows_ - 1) {
     ++row_;
     return;
   }
   cells_.erase(cells_.begin());
-  cells_.emplace_back(kCols, " ");
+  cells_.emplace_back(static_cast<size_t>(cols_), " ");
 }
 
 void TerminalScreen::Put(const std::string& glyph) {
@@ -73,7 +84,7 @@ void TerminalScreen::Put(const std::string& glyph) {
     LineFeed();
   }
   cells_[static_cast<size_t>(row_)][static_cast<size_t>(col_)] = glyph;
-  if (col_ < kCols - 1)
+  if (col_ < cols_ - 1)
     ++col_;
   else if (autowrap_)
     wrapPending_ = true;
@@ -104,25 +115,25 @@ void TerminalScreen::Csi(const std::string& params, char final) {
   switch (final) {
     case 'H':
     case 'f':
-      row_ = std::clamp(arg(0, 1), 1, kRows) - 1;
-      col_ = std::clamp(arg(1, 1), 1, kCols) - 1;
+      row_ = std::clamp(arg(0, 1), 1, rows_) - 1;
+      col_ = std::clamp(arg(1, 1), 1, cols_) - 1;
       break;
     case 'A': row_ = std::max(0, row_ - arg(0, 1)); break;
-    case 'B': row_ = std::min(kRows - 1, row_ + arg(0, 1)); break;
-    case 'C': col_ = std::min(kCols - 1, col_ + arg(0, 1)); break;
+    case 'B': row_ = std::min(rows_ - 1, row_ + arg(0, 1)); break;
+    case 'C': col_ = std::min(cols_ - 1, col_ + arg(0, 1)); break;
     case 'D': col_ = std::max(0, col_ - arg(0, 1)); break;
-    case 'G': col_ = std::clamp(arg(0, 1), 1, kCols) - 1; break;
+    case 'G': col_ = std::clamp(arg(0, 1), 1, cols_) - 1; break;
     case 'J':
       if (n[0] == 2 || n[0] == 3) {
         Clear();
       } else if (n[0] == 0) {
-        for (int c = col_; c < kCols; ++c) cells_[static_cast<size_t>(row_)][static_cast<size_t>(c)] = " ";
-        for (int r = row_ + 1; r < kRows; ++r) cells_[static_cast<size_t>(r)].assign(kCols, " ");
+        for (int c = col_; c < cols_; ++c) cells_[static_cast<size_t>(row_)][static_cast<size_t>(c)] = " ";
+        for (int r = row_ + 1; r < rows_; ++r) cells_[static_cast<size_t>(r)].assign(static_cast<size_t>(cols_), " ");
       }
       break;
     case 'K': {
       auto& line = cells_[static_cast<size_t>(row_)];
-      const int from = n[0] == 0 ? col_ : 0, to = n[0] == 1 ? col_ + 1 : kCols;
+      const int from = n[0] == 0 ? col_ : 0, to = n[0] == 1 ? col_ + 1 : cols_;
       for (int c = from; c < to; ++c) line[static_cast<size_t>(c)] = " ";
       break;
     }
@@ -152,7 +163,7 @@ void TerminalScreen::Feed(const std::string& bytes) {
         } else if (c == '\b') {
           col_ = std::max(0, col_ - 1);
         } else if (c == '\t') {
-          col_ = std::min(kCols - 1, (col_ / 8 + 1) * 8);
+          col_ = std::min(cols_ - 1, (col_ / 8 + 1) * 8);
         } else if (c >= 0xC0) {
           glyph_ = std::string(1, ch);
           glyphLeft_ = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
@@ -197,26 +208,44 @@ PtySession::~PtySession() {
   if (fd_ >= 0) close(fd_);
 }
 
-testing::AssertionResult PtySession::Start(const fs::path& board) {
+testing::AssertionResult PtySession::Start(const fs::path& board, const PtyOptions& options) {
   winsize ws{};
-  ws.ws_row = TerminalScreen::kRows;
-  ws.ws_col = TerminalScreen::kCols;
+  ws.ws_row = static_cast<unsigned short>(options.rows);
+  ws.ws_col = static_cast<unsigned short>(options.cols);
+  screen_ = TerminalScreen(options.cols, options.rows);
+  std::vector<const char*> argv{DUV_EXE};
+  for (const std::string& a : options.args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
   pid_ = forkpty(&fd_, nullptr, nullptr, &ws);
   if (pid_ < 0) return testing::AssertionFailure() << "forkpty failed";
   if (pid_ == 0) {
     if (chdir(board.c_str()) != 0) _exit(127);
     clearenv();
     setenv("PATH", "/usr/bin:/bin", 1);
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LANG", "C.UTF-8", 1);
+    setenv("TERM", options.term.c_str(), 1);
+    setenv("LANG", options.lang.c_str(), 1);
     setenv("TZ", "UTC", 1);
     setenv("DUV_DRIVE_C", board.c_str(), 1);
     setenv("PROBOARD", "C:\\PB", 1);
     setenv("DUV_HOME", (board / "DUV").c_str(), 1);
-    execl(DUV_EXE, DUV_EXE, static_cast<char*>(nullptr));
+    for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
+    execv(DUV_EXE, const_cast<char* const*>(argv.data()));
     _exit(127);
   }
-  return WaitFor("Main menu", [](const TerminalScreen& s) { return s.Shows("Main menu"); }, "the start");
+  if (options.until.empty()) return testing::AssertionSuccess();
+  const std::string until = options.until;
+  return WaitFor(until, [until](const TerminalScreen& s) { return s.Shows(until); }, "the start");
+}
+
+testing::AssertionResult PtySession::Resize(int cols, int rows, const std::string& what, const Condition& until) {
+  while (ReadSome(0)) {
+  }
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  screen_.Resize(cols, rows);
+  if (ioctl(fd_, TIOCSWINSZ, &ws) != 0) return testing::AssertionFailure() << "TIOCSWINSZ failed";
+  return WaitFor(what, until, "a resize to " + std::to_string(cols) + " x " + std::to_string(rows));
 }
 
 bool PtySession::ReadSome(int timeoutMs) {
@@ -246,6 +275,15 @@ testing::AssertionResult PtySession::WaitFor(const std::string& what, const Cond
                                          << "; the screen:\n"
                                          << screen_.Text();
     }
+  }
+  return testing::AssertionSuccess();
+}
+
+testing::AssertionResult PtySession::AwaitOutput(const std::string& bytes) {
+  const auto deadline = std::chrono::steady_clock::now() + kStepTimeout;
+  while (out_.find(bytes) == std::string::npos) {
+    if (std::chrono::steady_clock::now() >= deadline || (!ReadSome(100) && pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_))
+      return testing::AssertionFailure() << "no " << Printable(bytes) << " in the output";
   }
   return testing::AssertionSuccess();
 }

@@ -1,4 +1,4 @@
-// The real duv binary in a pseudo-terminal, and the 80x25 screen it draws,
+// The real duv binary in a pseudo-terminal, and the screen it draws,
 // rebuilt from what it writes. Every key waits for the screen it should lead
 // to, so that neither a slow machine nor a lone ESC running into the next
 // key's bytes changes what the program sees.
@@ -16,10 +16,14 @@
 // UTF-8 glyphs, line feeds that scroll. Colours and modes are dropped.
 class TerminalScreen {
  public:
-  static constexpr int kRows = 25, kCols = 80;
-  TerminalScreen();
+  explicit TerminalScreen(int cols = 80, int rows = 25);
   void Feed(const std::string& bytes);
-  // Row 1..25, each cell's glyph (UTF-8), trailing blanks kept.
+  // A new size, as a terminal window resized: rows and columns kept where
+  // they fit, new ones blank.
+  void Resize(int cols, int rows);
+  int Rows() const { return rows_; }
+  int Cols() const { return cols_; }
+  // Row 1..Rows(), each cell's glyph (UTF-8), trailing blanks kept.
   std::string Row(int row) const;
   // All rows, one a line.
   std::string Text() const;
@@ -31,12 +35,25 @@ class TerminalScreen {
   void LineFeed();
   void Csi(const std::string& params, char final);
 
+  int cols_, rows_;
   std::vector<std::vector<std::string>> cells_;
   int row_ = 0, col_ = 0;
   bool wrapPending_ = false, autowrap_ = true;
   enum class State { Text, Esc, EscCharset, Csi, Osc, OscEsc } state_ = State::Text;
   std::string seq_, glyph_;
   int glyphLeft_ = 0;
+};
+
+// How duv is started: the terminal's size and type, the locale, more
+// environment, the command line.
+struct PtyOptions {
+  int cols = 80, rows = 25;
+  std::string term = "xterm-256color";
+  std::string lang = "C.UTF-8";
+  std::vector<std::pair<std::string, std::string>> env;
+  std::vector<std::string> args;
+  // What the start waits for; empty: nothing (the program may end at once).
+  std::string until = "Main menu";
 };
 
 class PtySession {
@@ -46,7 +63,18 @@ class PtySession {
   ~PtySession();
   // Starts duv in the board's directory with the board's drive mapping;
   // succeeds once the main menu is on the screen.
-  testing::AssertionResult Start(const std::filesystem::path& board);
+  testing::AssertionResult Start(const std::filesystem::path& board) { return Start(board, PtyOptions{}); }
+  testing::AssertionResult Start(const std::filesystem::path& board, const PtyOptions& options);
+  // Resizes the terminal (the program gets SIGWINCH) and waits for the screen.
+  testing::AssertionResult Resize(int cols, int rows, const std::string& what, const Condition& until);
+  // Waits until the bytes the program wrote hold `bytes`.
+  testing::AssertionResult AwaitOutput(const std::string& bytes);
+  // Sends bytes without waiting for anything.
+  void Send(const std::string& bytes) { SendLast(bytes); }
+  // Waits for the screen to show what `until` tests.
+  testing::AssertionResult Await(const std::string& what, const Condition& until) {
+    return WaitFor(what, until, "waiting");
+  }
   // Sends the bytes of one key (or typed text) and waits until the screen
   // shows `text`, which it must not show before.
   testing::AssertionResult Press(const std::string& bytes, const std::string& text);
@@ -59,6 +87,7 @@ class PtySession {
 
   const std::string& Output() const { return out_; }
   const TerminalScreen& Screen() const { return screen_; }
+  pid_t Pid() const { return pid_; }
 
  private:
   bool ReadSome(int timeoutMs);

@@ -80,11 +80,11 @@ class Transfer : public ScriptedScreenTest {
     board.areas[2] = area("Disk", disk);
     board.areas[3] = area("Other", other);
     Put(root / "FILECFG.PRO", pbgen::BuildFileCfg(board));
-    ASSERT_TRUE(BuildAreaTable(FileCfgPath()));
+    ASSERT_TRUE(BuildAreaTable(FileCfgPath(), g_settings));
     s.area = *ReadFileCfgRecord(FileCfgPath(), 1);
     s.areaIndex = 0;
     s.areaPath = src.string();
-    LoadFilesBbs(s.list, s.area, s.layout);
+    LoadFilesBbs(s.list, s.area, s.layout, FilesBbsRulesOf(g_settings));
   }
   void File(const std::string& name, const std::string& content, std::time_t mtime = 900000000) {
     Put(src / name, content);
@@ -100,7 +100,7 @@ class Transfer : public ScriptedScreenTest {
     return out;
   }
   std::string Row25() const { return ScreenRow(25); }
-  void Save() { SaveFilesBbs(s.list, s.area.listPath, s.area.dateFormat, s.layout); }
+  void Save() { SaveFilesBbs(s.list, s.area.listPath, s.area.dateFormat, s.layout, FilesBbsRulesOf(g_settings)); }
 
   TempDir root{"duv-hurl"};
   fs::path src = root / "SRC", disk = root / "DISK";

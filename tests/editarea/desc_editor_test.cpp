@@ -82,7 +82,7 @@ TEST_F(DescEditorTest, TypingPastTheWidthWrapsAndTheSaveWritesContinuations) {
   EXPECT_TRUE(changed);
   g_settings.ExtendedDescChar = '+';
   g_settings.WriteDLCounters = false;
-  EXPECT_EQ(FormatEntry(entry, 0, FilesBbsLayout::FE),
+  EXPECT_EQ(FormatEntry(entry, 0, FilesBbsLayout::FE, FilesBbsRulesOf(g_settings)),
             "DUV.ZIP      " + Repeat("word ", 8) + "word\r\n+tail\r\n");
 }
 

@@ -82,7 +82,7 @@ void EditAreaTest::MakeArea(const std::vector<std::string>& lines, bool createFi
   area.dateFormat = 2;
   board.areas[1] = area;
   std::ofstream(dir / "FILECFG.PRO", std::ios::binary) << pbgen::BuildFileCfg(board);
-  ASSERT_TRUE(BuildAreaTable(FileCfgPath()));
+  ASSERT_TRUE(BuildAreaTable(FileCfgPath(), g_settings));
   areaIndex = 0;
 }
 
@@ -99,7 +99,7 @@ std::vector<std::string> EditAreaTest::NumberedEntries(int count) {
 bool EditAreaTest::Run(const std::string& keys) {
   sb->Push(keys);
   try {
-    EditArea(areaIndex);
+    exit = EditArea(areaIndex);
     return true;
   } catch (const plat::ScriptExhausted&) {
     return false;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "duv/editarea/edit_area.h"
 #include "tests/support/screen_text.h"
 
 // Colours chosen so that every rule of the screen shows as its own attribute.
@@ -44,6 +45,7 @@ class EditAreaTest : public ScriptedScreenTest {
   std::filesystem::path dir;
   std::string listDir = "LIST";  // the FILES.BBS folder under dir
   int areaIndex = 0;
+  AreaExit exit = AreaExit::ToSelection;  // how the last Run left the area
 };
 
 // Names of the entry rows 3..23 (columns 3 to 10, trailing blanks removed).

@@ -13,6 +13,7 @@
 #include "duv/state.h"
 #include "platform/dosfs.h"
 #include "tests/editarea/edit_area_fixture.h"
+#include "tests/support/listing_files.h"
 
 namespace fs = std::filesystem;
 
@@ -275,7 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EditAreaTest, MarkedRangeColoursAndBar) {
   MakeArea(ReversedEntries());
   ASSERT_FALSE(Run("DOWN DOWN DOWN ALT-W"));
-  EXPECT_EQ(ScreenRow(25).substr(0, 21), "Marking sort range...");
+  EXPECT_EQ(ScreenRow(25),
+            "Marking sort range...  Hit \xDD" "ENTER\xDE to end the range, or \xDD" "ESC\xDE to abort.");
   EXPECT_EQ(HighlightedRow(), 6);  // start equals current: no range colour yet
   EXPECT_EQ(AttrAt(3, 5), colors::kName);
 
@@ -393,7 +395,7 @@ TEST_F(EditAreaTest, SaveQuestionOnRow25) {
 
 struct LeaveCase {
   const char* keys;
-  int areaIndexAfter;
+  AreaExit exitAfter;
   bool written;
 };
 void PrintTo(const LeaveCase& c, std::ostream* os) { *os << '"' << c.keys << '"'; }
@@ -407,27 +409,27 @@ TEST_P(LeavingUnchanged, WritesOnlyWhenAsked) {
   const std::string before = FilesBbs();
   const LeaveCase& c = GetParam();
   ASSERT_TRUE(Run(c.keys));
-  EXPECT_EQ(areaIndex, c.areaIndexAfter);
+  EXPECT_EQ(exit, c.exitAfter);
   EXPECT_EQ(FilesBbs() != before, c.written);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, LeavingUnchanged,
-                         ::testing::Values(LeaveCase{"ALT-X", -2, false},
-                                           LeaveCase{"ALT-S", 0, false},
-                                           LeaveCase{"ESC", 0, false},
+                         ::testing::Values(LeaveCase{"ALT-X", AreaExit::LeaveProgram, false},
+                                           LeaveCase{"ALT-S", AreaExit::ToSelection, false},
+                                           LeaveCase{"ESC", AreaExit::ToSelection, false},
                                            // F2 writes even an unchanged list,
                                            // and it counts as unchanged after.
-                                           LeaveCase{"F2 ESC", 0, true},
-                                           LeaveCase{"CTRL-X CTRL-S ESC", 0, true},
-                                           LeaveCase{"CTRL-X ALT-X", -2, true},
-                                           LeaveCase{"CTRL-X ALT-S", 0, true}));
+                                           LeaveCase{"F2 ESC", AreaExit::ToSelection, true},
+                                           LeaveCase{"CTRL-X CTRL-S ESC", AreaExit::ToSelection, true},
+                                           LeaveCase{"CTRL-X ALT-X", AreaExit::LeaveProgram, true},
+                                           LeaveCase{"CTRL-X ALT-S", AreaExit::ToSelection, true}));
 
 // The save shows its notice on row 1 and leaves it there a moment.
 TEST_F(EditAreaTest, SaveShowsTheWritingNotice) {
   MakeArea({Line("A.ZIP", "Alpha")});
   EditAreaState s;
   s.area = *ReadFileCfgRecord(FileCfgPath(), 1);
-  ReadFilesBbs(s.list, s.area.listPath, s.area.dateFormat, s.layout);
+  ReadFilesBbs(s.list, s.area.listPath, s.area.dateFormat, s.layout, FilesBbsRulesOf(g_settings));
   const int64_t before = sb->clockMs;
   ASSERT_TRUE(SaveEditedArea(s, false));
   EXPECT_EQ(ScreenRow(1), "\xDD Writing FILES.BBS...");
@@ -474,8 +476,8 @@ TEST_F(EditAreaTest, FailedSaveKeepsTheChangesAndTheArea) {
   EXPECT_EQ(AttrAt(1, 25), 0x04);
   EXPECT_EQ(CharAt(80, 1), 15);
 
-  // Still in the area with the change: ESC asks to save it.
-  ASSERT_FALSE(Run("CTRL-X F2 ESC"));
+  // Still in the area with the change once ENTER took the error: ESC asks to save it.
+  ASSERT_FALSE(Run("CTRL-X F2 ENTER ESC"));
   EXPECT_EQ(ScreenRow(25).substr(0, 27), "Save changes before exiting");
   EXPECT_EQ(FilesBbs(), before);
   size_t files = 0;
@@ -491,20 +493,22 @@ TEST_F(EditAreaTest, FailedSaveNamesTheFileOfALongPath) {
   ASSERT_GT(ListPath().size(), 40u);
   ASSERT_FALSE(Run("CTRL-X F2"));
   const std::string row25 = ScreenRow(25);
-  EXPECT_NE(row25.find("UTILITIES/FILES.BAK : "), std::string::npos) << row25;
+  EXPECT_NE(row25.find("/FILES.BAK: "), std::string::npos) << row25;
+  EXPECT_TRUE(row25.ends_with("to continue")) << row25;
+  EXPECT_LE(row25.size(), 79u);
 }
 
 TEST_F(EditAreaTest, OverfullFilesBbsIsNeverSavedOver) {
   MakeArea(NumberedEntries(5001));
   const std::string before = FilesBbs();
   ASSERT_FALSE(Run(""));
-  EXPECT_NE(ScreenRow(25).find("than 5000 entries: only the first 5000"), std::string::npos) << ScreenRow(25);
-  ASSERT_FALSE(Run("CTRL-END CTRL-X F2"));
+  EXPECT_NE(ScreenRow(25).find("Over 5000 entries: first 5000 shown, no saving!"), std::string::npos) << ScreenRow(25);
+  ASSERT_FALSE(Run("ENTER CTRL-END CTRL-X F2"));
   EXPECT_EQ(Header(), " Entry 5000 of 5000 ");
   EXPECT_NE(ScreenRow(25).find("not saved"), std::string::npos) << ScreenRow(25);
-  ASSERT_FALSE(Run("CTRL-X ALT-X"));
+  ASSERT_FALSE(Run("ENTER CTRL-X ALT-X"));
   EXPECT_EQ(FilesBbs(), before);
-  ASSERT_TRUE(Run("CTRL-X ESC N"));
+  ASSERT_TRUE(Run("ENTER CTRL-X ESC N"));
   EXPECT_EQ(FilesBbs(), before);
 }
 
@@ -516,7 +520,7 @@ TEST_F(EditAreaTest, UnreadableFilesBbsIsNeverSavedOver) {
   fs::create_directories(fs::path(ListPath()) / "KEEP");
   ASSERT_FALSE(Run(""));
   EXPECT_NE(ScreenRow(25).find("cannot be read: saving is off"), std::string::npos) << ScreenRow(25);
-  ASSERT_FALSE(Run("F2"));
+  ASSERT_FALSE(Run("ENTER F2"));
   EXPECT_NE(ScreenRow(25).find("not saved: it could not be read"), std::string::npos) << ScreenRow(25);
   EXPECT_TRUE(fs::is_directory(fs::path(ListPath()) / "KEEP"));
 }
@@ -545,6 +549,27 @@ TEST_F(EditAreaTest, MissingAreaPathQuestion) {
   MakeArea({Line("A.ZIP", "Alpha")}, false);
   ASSERT_FALSE(Run(""));
   EXPECT_EQ(ScreenRow(25), "\xC4\xC4 Path not found \xC4\xC4  Create the directory now ?");
+}
+
+// The busy line of a command that works on many entries reaches the
+// terminal before the work starts, not only the picture after it.
+TEST_F(EditAreaTest, BusyLinesAreShownBeforeTheWork) {
+  struct Case {
+    const char* keys;
+    const char* notice;
+    uint8_t autoSort;
+  };
+  for (const Case& c : {Case{"S M", " Selecting files...", 0}, Case{"ALT-W DOWN ENTER", " Sorting files...", 0},
+                        Case{"O A N A", " Sorting files...", 0}, Case{"INS ALT-S", " Sorting files...", 1}}) {
+    SCOPED_TRACE(c.keys);
+    g_settings.AutoSort = c.autoSort;
+    MakeArea({"B.ZIP        second", "A.ZIP        first"});
+    sb->presentedTopRows.clear();
+    Run(c.keys);
+    bool shown = false;
+    for (const std::string& row : sb->presentedTopRows) shown = shown || row.find(c.notice) != std::string::npos;
+    EXPECT_TRUE(shown);
+  }
 }
 
 }  // namespace

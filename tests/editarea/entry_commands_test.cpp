@@ -211,8 +211,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RenameCase{"new.arj", "NEW.ARJ", "NEW.ARJ", false},
                       RenameCase{"README", "README.", "README", false},
                       RenameCase{"old.zip", "OLD.ZIP", "OLD.ZIP", false},
-                      RenameCase{"LONGFILENAME", "OLD.ZIP", "OLD.ZIP", true},
-                      RenameCase{"A.LONG", "OLD.ZIP", "OLD.ZIP", true},
+                      // A long name keeps its first 8 and 3 characters, as DOS cuts it.
+                      RenameCase{"LONGFILENAME", "LONGFILE.", "LONGFILE", false},
+                      RenameCase{"A.LONG", "A.LON", "A.LON", false},
+                      RenameCase{"abcdefghi.zi", "ABCDEFGH.ZI", "ABCDEFGH.ZI", false},
+                      RenameCase{"OLD.ZIPPED", "OLD.ZIP", "OLD.ZIP", false},
+                      RenameCase{"TAKEN.ZIPX", "OLD.ZIP", "OLD.ZIP", true},
+                      RenameCase{"LONGNAME*X", "OLD.ZIP", "OLD.ZIP", true},
+                      RenameCase{"A.B.C", "OLD.ZIP", "OLD.ZIP", true},
+                      RenameCase{"AB CD.ZIP", "OLD.ZIP", "OLD.ZIP", true},
                       RenameCase{"..\\X", "OLD.ZIP", "OLD.ZIP", true},
                       RenameCase{"C:X.ZIP", "OLD.ZIP", "OLD.ZIP", true},
                       RenameCase{"A*.ZIP", "OLD.ZIP", "OLD.ZIP", true},
@@ -237,13 +244,24 @@ TEST_F(EntryCommands, TouchSetsFilesAndEntriesOnAValidDateOnly) {
   const auto stampOf = [&](const char* f) { return *plat::GetFileDosTime((area / f).string()); };
   const uint32_t before = stampOf("B.ZIP");
 
-  for (const char* bad : {"32.1.99", "31.4.99", "29.2.99", "30.2.00", "1.13.99", "1.1.79",
-                          "1.1.2108", "x"}) {
-    SCOPED_TRACE(bad);
-    sb->Push(std::string("CTRL-Y '") + bad + "' ENTER");
+  // A day the calendar does not have says so; a year DOS cannot hold names the range.
+  const std::string kNoDay = "is not a day of the calendar", kRange = "1980 to 2107";
+  struct Bad {
+    const char* typed;
+    const std::string& says;
+  };
+  for (const Bad& bad : {Bad{"32.1.99", kNoDay}, Bad{"31.4.99", kNoDay}, Bad{"29.2.99", kNoDay},
+                         Bad{"31.02.99", kNoDay}, Bad{"30.2.00", kNoDay}, Bad{"1.13.99", kNoDay},
+                         Bad{"0.1.99", kNoDay}, Bad{"1.1.79", kRange}, Bad{"1.1.2108", kRange},
+                         Bad{"x", kNoDay}}) {
+    SCOPED_TRACE(bad.typed);
+    sb->Push(std::string("CTRL-Y '") + bad.typed + "' ENTER");
     TouchEntries(s);
     EXPECT_FALSE(s.changed);
-    EXPECT_FALSE(s.pendingError.empty());
+    EXPECT_NE(s.pendingError.find(bad.says), std::string::npos) << s.pendingError;
+    if (&bad.says == &kNoDay) {
+      EXPECT_NE(s.pendingError.find(bad.typed), std::string::npos);
+    }
     s.pendingError.clear();
   }
   sb->Push("CTRL-Y '29.2.00' ENTER");  // 2000 is a leap year

@@ -19,4 +19,13 @@ TEST_F(EditAreaTest, KeysOfTheEntryCommandsReachTheirOperations) {
   EXPECT_EQ(FilesBbs(), " \r\nTHREE.ZIP    third\r\nNEW.ZIP      \r\n");
 }
 
+TEST_F(EditAreaTest, RenameShowsTheCutNameOnItsRow) {
+  MakeArea({"OLD.ZIP      first"});
+  std::ofstream(fs::path(FileDir()) / "OLD.ZIP") << "old";
+  ASSERT_FALSE(Run("R CTRL-Y 'longername.z' ENTER"));
+  EXPECT_EQ(ScreenText(3, 3, 12), "LONGERNA Z  ");
+  EXPECT_TRUE(fs::exists(fs::path(FileDir()) / "LONGERNA.Z"));
+  EXPECT_FALSE(fs::exists(fs::path(FileDir()) / "OLD.ZIP"));
+}
+
 }  // namespace

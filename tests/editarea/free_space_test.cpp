@@ -83,7 +83,7 @@ TEST_F(FreeSpaceTest, MappedUnmappedMissingAndCdRomDrives) {
       if (ch >= '0' && ch <= '9') digits += ch;
     ASSERT_FALSE(digits.empty()) << drive << ": " << line;
     const int64_t shown = std::stoll(digits);
-    EXPECT_EQ(line.substr(0, 15), PadLeft(FormatThousands(shown), ' ', 15)) << drive;
+    EXPECT_EQ(line.substr(0, 15), PadLeft(FormatThousands(shown, g_settings.CommaChar), ' ', 15)) << drive;
     EXPECT_LE(std::llabs((inBytes ? shown : shown << 10) - now), kSlack)
         << drive << ": " << line << ", statvfs: " << now;
   }

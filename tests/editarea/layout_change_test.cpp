@@ -77,7 +77,7 @@ class LayoutChangeTest : public EditAreaTest {
   // The listing written in layout `from`, and the two files on the disk.
   void MakeListing(FilesBbsLayout from) {
     MakeArea({});
-    listing_ = FormatEntries(AreaEntries(from), 0, kLastEntry, kAreaDateFormat, from);
+    listing_ = FormatEntries(AreaEntries(from), 0, kLastEntry, kAreaDateFormat, from, FilesBbsRulesOf(g_settings));
     std::ofstream(ListPath(), std::ios::binary) << listing_;
     AreaFile("A.ZIP", 1234, 2024, 4, 5);
     AreaFile("B.TXT", 99999, 2023, 12, 31);
@@ -96,7 +96,7 @@ TEST_F(LayoutChangeTest, EveryLayoutToEveryLayout) {
       ASSERT_FALSE(Run("ALT-T " + std::to_string(to + 1)));
       // Present files carry what the directory says, whatever the old layout
       // held; the missing one what the old listing gave it.
-      EXPECT_EQ(FilesBbs(), FormatEntries(AreaEntries(f), 0, kLastEntry, kAreaDateFormat, t));
+      EXPECT_EQ(FilesBbs(), FormatEntries(AreaEntries(f), 0, kLastEntry, kAreaDateFormat, t, FilesBbsRulesOf(g_settings)));
       EXPECT_EQ(CharAt(80, 1), ' ');  // the area is not marked changed
     }
   }

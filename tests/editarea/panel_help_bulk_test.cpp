@@ -13,6 +13,7 @@
 #include "duv/filesbbs/entries.h"
 #include "duv/state.h"
 #include "tests/editarea/edit_area_fixture.h"
+#include "tests/support/listing_files.h"
 #include "tests/support/screen_text.h"
 
 namespace {
@@ -169,7 +170,7 @@ TEST_P(BulkRule, TaggedEntriesOrTheCurrentOne) {
   EditAreaState s;
   s.area = *ReadFileCfgRecord(FileCfgPath(), 1);
   s.layout = FilesBbsLayout::FE;
-  ReadFilesBbs(s.list, s.area.listPath, s.area.dateFormat, s.layout);
+  ReadFilesBbs(s.list, s.area.listPath, s.area.dateFormat, s.layout, FilesBbsRulesOf(g_settings));
   for (int i : c.tagged) {
     s.list[i].flags |= kEntryTagged;
     ++s.list.taggedCount;
@@ -208,7 +209,7 @@ TEST_F(EditAreaTest, BulkNoticeColours) {
   std::ofstream(FileDir() + "/A.ZIP") << "data";
   EditAreaState s;
   s.area = *ReadFileCfgRecord(FileCfgPath(), 1);
-  ReadFilesBbs(s.list, s.area.listPath, s.area.dateFormat, s.layout);
+  ReadFilesBbs(s.list, s.area.listPath, s.area.dateFormat, s.layout, FilesBbsRulesOf(g_settings));
   BulkCommand command{"", " Formatting description...", false, false, Record, 0};
   ASSERT_TRUE(RunBulkCommand(s, command));
   EXPECT_EQ(ScreenRow(1), "\xDD Formatting description...");

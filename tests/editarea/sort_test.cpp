@@ -10,6 +10,7 @@
 
 #include "common/settings.h"
 #include "duv/areas/area_table.h"
+#include "duv/editarea/edit_state.h"
 #include "duv/editarea/sort.h"
 #include "duv/filesbbs/entries.h"
 #include "duv/filesbbs/reader.h"
@@ -72,10 +73,12 @@ class SortTest : public ScriptedScreenTest {
   void SetUp() override {
     ScriptedScreenTest::SetUp();
     g_settings = Settings{};
+    s_.layout = FilesBbsLayout::FDSE;
   }
   void TearDown() override { g_settings = Settings{}; }
-  EntryList list_;
-  FileCfgRecord area_;  // no directory: only unchecked entries would be looked up
+  EditAreaState s_;
+  EntryList& list_ = s_.list;
+  FileCfgRecord& area_ = s_.area;  // no directory: only unchecked entries would be looked up
 };
 
 TEST_F(SortTest, EveryModeOnATableOfEntries) {
@@ -232,13 +235,13 @@ TEST_F(SortTest, DialogKeys) {
     SCOPED_TRACE(c.what);
     Fill(list_, kTable);
     sb->Push(c.keys);
-    int first = c.first, last = c.last;
-    bool changed = false;
-    SortDialog(list_, first, last, area_, FilesBbsLayout::FDSE, changed);
+    s_.changed = false;
+    if (c.first < 0)
+      SortDialog(s_);
+    else
+      SortDialog(s_, EntryRange{c.first, c.last});
     EXPECT_EQ(Order(list_), c.expected);
-    EXPECT_EQ(changed, c.changed);
-    EXPECT_EQ(first, -1);
-    EXPECT_EQ(last, -1);
+    EXPECT_EQ(s_.changed, c.changed);
     EXPECT_TRUE(sb->keys.empty());
   }
 }
@@ -246,15 +249,12 @@ TEST_F(SortTest, DialogKeys) {
 TEST_F(SortTest, DialogTextsOnTheMessageLineAndRowOne) {
   Fill(list_, kTable);
   sb->Push("'N'");
-  int first = -1, last = -1;
-  bool changed = false;
-  EXPECT_THROW(SortDialog(list_, first, last, area_, FilesBbsLayout::FDSE, changed),
-               plat::ScriptExhausted);
+  EXPECT_THROW(SortDialog(s_), plat::ScriptExhausted);
   EXPECT_EQ(ScreenRow(25), "Sort in \xDD" "A\xDE A" "scending or \xDD" "D\xDE D" "escending order");
   EXPECT_EQ(AttrAt(1, 25), 0x0F);
 
   sb->Push("'N' 'A'");
-  SortDialog(list_, first, last, area_, FilesBbsLayout::FDSE, changed);
+  SortDialog(s_);
   EXPECT_EQ(ScreenRow(1), "\xDD Sorting files...");
   EXPECT_EQ(AttrAt(80, 1), 0x4F);
 
@@ -287,17 +287,14 @@ TEST_F(SortTest, FinishedRangeInEitherDirection) {
     SCOPED_TRACE(c.what);
     Fill(list_, kTable);
     sb->Push(c.keys);
-    int first = c.start, last = -1;
-    bool changed = false;
-    FinishSortRange(list_, first, last, c.cursor, c.byDialog, area_, FilesBbsLayout::FDSE, changed);
+    s_.markStart = c.start;
+    s_.cursor.current = c.cursor;
+    s_.markWithDialog = c.byDialog;
+    s_.changed = false;
+    FinishSortRange(s_);
     EXPECT_EQ(Order(list_), c.expected);
-    EXPECT_TRUE(changed);
-    EXPECT_EQ(first, -1);
-    EXPECT_EQ(last, -1);
+    EXPECT_TRUE(s_.changed);
   }
-  ShowMarkingSortRange();
-  EXPECT_EQ(ScreenRow(25),
-            "Marking sort range...  Hit \xDD" "ENTER\xDE to end the range, or \xDD" "ESC\xDE to abort.");
 }
 
 }  // namespace

@@ -275,7 +275,7 @@ TEST_F(EditAreaTest, SelectChecksUnseenEntriesFromTheDirectory) {
   EditAreaState st;
   FilesBbsLayout layout = FilesBbsLayout::FE;
   const FileCfgRecord area = *ReadFileCfgRecord(FileCfgPath(), AreaAt(0).recordNumber);
-  ASSERT_TRUE(LoadFilesBbs(st.list, area, layout));
+  ASSERT_TRUE(LoadFilesBbs(st.list, area, layout, FilesBbsRulesOf(g_settings)));
   SelectCriterion c;
   c.by = SelectBy::Missing;
   EXPECT_EQ(TagMatching(st.list, c, area, layout), 10);

@@ -43,7 +43,7 @@ class Appender : public ::testing::Test {
 TEST_F(Appender, BacksUpOnceAndAddsEachEntryInTheTargetsLayout) {
   const std::string old = "OLD.ZIP      29-07-97 old";  // FDE, no line end, an end mark
   WriteBytes(path, old + "\x1A");
-  FilesBbsAppender appender;
+  FilesBbsAppender appender(FilesBbsRulesOf(g_settings));
   appender.Prepare(path);
   EXPECT_EQ(appender.LayoutOf(path), FilesBbsLayout::FDE);
   const FileEntry a = Entry("A", "first"), b = Entry("B", "second");
@@ -66,7 +66,7 @@ TEST_F(Appender, BacksUpOnceAndAddsEachEntryInTheTargetsLayout) {
 TEST_F(Appender, ATargetThatCannotTakeEntriesIsRefusedBeforehand) {
   WriteBytes(path, "KEEP.ZIP     keep\r\n");
   chmod(path.c_str(), 0444);
-  FilesBbsAppender appender;
+  FilesBbsAppender appender(FilesBbsRulesOf(g_settings));
   EXPECT_THROW(appender.Prepare(path), plat::IoError);
   EXPECT_EQ(ReadBytes(path), "KEEP.ZIP     keep\r\n");
   EXPECT_FALSE(fs::exists(dir / "FILES.BAK"));

@@ -9,6 +9,7 @@
 #include "duv/areas/area_table.h"
 #include "duv/filesbbs/reader.h"
 #include "tests/filesbbs/fb_util.h"
+#include "tests/support/listing_files.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ TEST_F(ReaderTest, FragmentsGiveTheirEntries) {
     g_settings.HighAsciiTable[0xE1 - 127] = 'b';
     EntryList list;
     list.taggedCount = 7;
-    ParseFilesBbs(list, f.bytes, f.dateFormat, f.layout);
+    ParseFilesBbs(list, f.bytes, f.dateFormat, f.layout, FilesBbsRulesOf(g_settings));
     EXPECT_EQ(Show(list), f.expected);
     EXPECT_EQ(list.taggedCount, 0);
     EXPECT_FALSE(list.Truncated());
@@ -180,7 +181,7 @@ TEST_F(ReaderTest, EachFilterAlone) {
     g_settings.HighAsciiTable[0xE1 - 127] = 'b';
     g_settings.*c.filter = true;
     EntryList list;
-    ParseFilesBbs(list, "A.ZIP        " + line + "\r\n;" + line + "\r\n", 0, L::FE);
+    ParseFilesBbs(list, "A.ZIP        " + line + "\r\n;" + line + "\r\n", 0, L::FE, FilesBbsRulesOf(g_settings));
     ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(list[0].lines, std::vector<std::string>{c.expected});
     EXPECT_EQ(list[1].lines, std::vector<std::string>{c.expected});
@@ -224,8 +225,12 @@ TEST_F(ReaderTest, MissingFileGivesLayoutZeroAndEmptyList) {
   ScratchDir dir;
   EntryList list;
   list.entries.push_back(std::make_unique<FileEntry>());
-  EXPECT_TRUE(ReadFilesBbs(list, dir / "NONE.BBS", 0, L::FSE));
+  FileCfgRecord area;
+  area.listPath = dir / "NONE.BBS";
+  L layout = L::FSE;
+  EXPECT_FALSE(LoadFilesBbs(list, area, layout, FilesBbsRulesOf(g_settings)));
   EXPECT_TRUE(list.Empty());
+  EXPECT_EQ(layout, L::FE);
   EXPECT_EQ(DetectLayoutOfFile(dir / "NONE.BBS"), L::FE);
 }
 
@@ -238,7 +243,7 @@ TEST_F(ReaderTest, ReadsFromDiskThroughTheAreaRecord) {
   const L layout = DetectLayout(area);
   EXPECT_EQ(layout, L::FDSE);
   EntryList list;
-  ReadFilesBbs(list, area.listPath, area.dateFormat, layout);
+  ReadFilesBbs(list, area.listPath, area.dateFormat, layout, FilesBbsRulesOf(g_settings));
   EXPECT_EQ(Show(list), "TEXT <head>\nA.ZIP c=0 s=12 d=29/7/97 f=2 <a>");
 }
 
@@ -246,14 +251,14 @@ TEST_F(ReaderTest, KeepsFiveThousandEntriesAndCountsTheRest) {
   std::string bytes = " header\r\n";
   for (int i = 0; i < kMaxEntries + 2; ++i) bytes += "F" + std::to_string(i) + ".ZIP d\r\n";
   EntryList list;
-  ParseFilesBbs(list, bytes, 0, L::FE);
+  ParseFilesBbs(list, bytes, 0, L::FE, FilesBbsRulesOf(g_settings));
   ASSERT_EQ(list.Count(), kMaxEntries);
   EXPECT_EQ(list.droppedEntries, 3);
   EXPECT_TRUE(list.Truncated());
   EXPECT_EQ(list[kMaxEntries - 1].name, "F4998");
 
   EntryList all;
-  ParseFilesBbs(all, bytes, 0, L::FE, kNoEntryLimit);
+  ParseFilesBbs(all, bytes, 0, L::FE, FilesBbsRulesOf(g_settings), kNoEntryLimit);
   EXPECT_EQ(all.Count(), kMaxEntries + 3);
   EXPECT_EQ(all.droppedEntries, 0);
   EXPECT_EQ(all[all.Count() - 1].name, "F5001");
@@ -286,17 +291,17 @@ TEST_F(ReaderTest, FileReadersGiveWhatTheBytesGive) {
     area.dateFormat = 2;
     const L layout = DetectLayoutOfText(bytes);
     EntryList expected;
-    ParseFilesBbs(expected, bytes, area.dateFormat, layout);
+    ParseFilesBbs(expected, bytes, area.dateFormat, layout, FilesBbsRulesOf(g_settings));
 
     EntryList loaded;
     L loadedLayout = L::FDSE;
-    EXPECT_TRUE(LoadFilesBbs(loaded, area, loadedLayout));
+    EXPECT_TRUE(LoadFilesBbs(loaded, area, loadedLayout, FilesBbsRulesOf(g_settings)));
     EXPECT_EQ(loadedLayout, layout);
     EXPECT_EQ(Show(loaded), Show(expected));
     EXPECT_EQ(DetectLayout(area), layout);
 
     FilesBbsStream stream;
-    ASSERT_TRUE(stream.Open(area.listPath, area.dateFormat));
+    ASSERT_TRUE(stream.Open(area.listPath, area.dateFormat, FilesBbsRulesOf(g_settings)));
     EXPECT_EQ(stream.Layout(), layout);
     EntryList streamed;
     stream.ForEach([&](FileEntry& e) { streamed.entries.push_back(std::make_unique<FileEntry>(e)); });
@@ -316,11 +321,11 @@ TEST_F(ReaderTest, NonRegularFilesBbsIsRefusedAtOnce) {
     area.listPath = path;
     EntryList list;
     L layout = L::FSE;
-    EXPECT_FALSE(LoadFilesBbs(list, area, layout));
+    EXPECT_FALSE(LoadFilesBbs(list, area, layout, FilesBbsRulesOf(g_settings)));
     EXPECT_TRUE(list.Empty());
     EXPECT_EQ(layout, L::FE);
     FilesBbsStream stream;
-    EXPECT_FALSE(stream.Open(path, 0));
+    EXPECT_FALSE(stream.Open(path, 0, FilesBbsRulesOf(g_settings)));
     EXPECT_EQ(stream.OpenError(), plat::kNotRegularFile);
   }
 }

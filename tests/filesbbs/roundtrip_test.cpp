@@ -10,6 +10,7 @@
 #include "duv/filesbbs/reader.h"
 #include "duv/filesbbs/writer.h"
 #include "tests/filesbbs/fb_util.h"
+#include "tests/support/listing_files.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/shared_data.h"
 
@@ -64,22 +65,22 @@ TEST(RoundTrip, EveryRealListingReadsBackAsTheSameEntries) {
     const std::string bytes = ReadBytes(file);
     const FilesBbsLayout layout = DetectLayoutOfText(bytes);
     EntryList first;
-    ParseFilesBbs(first, bytes, 0, layout);
+    ParseFilesBbs(first, bytes, 0, layout, FilesBbsRulesOf(g_settings));
     ASSERT_GT(first.Count(), 0);
     ExpectWellFormed(first);
 
-    const std::string written = FormatEntries(first, 0, first.Count() - 1, 0, layout);
+    const std::string written = FormatEntries(first, 0, first.Count() - 1, 0, layout, FilesBbsRulesOf(g_settings));
     EXPECT_EQ(DetectLayoutOfText(written), layout);
     EntryList second;
-    ParseFilesBbs(second, written, 0, layout);
+    ParseFilesBbs(second, written, 0, layout, FilesBbsRulesOf(g_settings));
     TrimDescriptionLines(first);
     EXPECT_EQ(Show(second), Show(first));
 
     // From then on writing and reading change nothing.
-    const std::string again = FormatEntries(second, 0, second.Count() - 1, 0, layout);
+    const std::string again = FormatEntries(second, 0, second.Count() - 1, 0, layout, FilesBbsRulesOf(g_settings));
     EntryList third;
-    ParseFilesBbs(third, again, 0, layout);
-    EXPECT_EQ(FormatEntries(third, 0, third.Count() - 1, 0, layout), again);
+    ParseFilesBbs(third, again, 0, layout, FilesBbsRulesOf(g_settings));
+    EXPECT_EQ(FormatEntries(third, 0, third.Count() - 1, 0, layout, FilesBbsRulesOf(g_settings)), again);
   }
   g_settings = Settings{};
 }
@@ -96,17 +97,17 @@ TEST_F(DiskRoundTrip, EachLayoutAndDateFormat) {
       "+that runs on\r\n|  and on\r\n"
       "README.      01-02-03        5 x\r\n";
   EntryList original;
-  ParseFilesBbs(original, source, 2, FilesBbsLayout::FDSE);
+  ParseFilesBbs(original, source, 2, FilesBbsLayout::FDSE, FilesBbsRulesOf(g_settings));
   TrimDescriptionLines(original);
   for (int layout = 0; layout <= 4; ++layout) {
     for (uint8_t fmt = 0; fmt <= 2; ++fmt) {
       SCOPED_TRACE("layout " + std::to_string(layout) + ", date format " + std::to_string(fmt));
       const FilesBbsLayout l = LayoutFromNumber(layout);
       const std::string path = dir / "FILES.BBS";
-      SaveFilesBbs(original, path, fmt, l);
+      SaveFilesBbs(original, path, fmt, l, FilesBbsRulesOf(g_settings));
       EXPECT_EQ(DetectLayoutOfFile(path), l);
       EntryList back;
-      ReadFilesBbs(back, path, fmt, l);
+      ReadFilesBbs(back, path, fmt, l, FilesBbsRulesOf(g_settings));
       ASSERT_EQ(back.Count(), original.Count());
       for (int i = 0; i < back.Count(); ++i) {
         EXPECT_EQ(back[i].name, original[i].name);

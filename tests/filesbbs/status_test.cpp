@@ -171,9 +171,9 @@ TEST_F(StatusTest, IgnoredFilesFollowTheStoredPatterns) {
   } cases[] = {{"FILES.BBS", true},   {"OLD.BAK", false},  // a lower-case pattern matches nothing
                {"DESCRIPT.ION", false}, {"DUV.ZIP", false}, {"X.TMP", true},
                {"TMP", true},          {"FILES", false}};
-  for (const Case& c : cases) EXPECT_EQ(IsIgnoredFile(c.name), c.ignored) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(IsIgnoredFile(FilesBbsRulesOf(g_settings), c.name), c.ignored) << c.name;
   g_settings.IgnoreFileCount = 0;
-  EXPECT_FALSE(IsIgnoredFile("FILES.BBS"));
+  EXPECT_FALSE(IsIgnoredFile(FilesBbsRulesOf(g_settings), "FILES.BBS"));
 }
 
 }  // namespace

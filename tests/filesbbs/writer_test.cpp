@@ -109,7 +109,7 @@ TEST_F(WriterTest, EntryLinesByteForByte) {
     g_settings.ExtendedDescChar = c.extChar;
     g_settings.FirstSpaceChar = c.firstSpace;
     g_settings.CDROMDateSeparator = c.dateSep;
-    EXPECT_EQ(FormatEntry(*c.entry, c.dateFormat, c.layout), c.expected);
+    EXPECT_EQ(FormatEntry(*c.entry, c.dateFormat, c.layout, FilesBbsRulesOf(g_settings)), c.expected);
   }
 }
 
@@ -117,10 +117,10 @@ TEST_F(WriterTest, TextEntriesAndRanges) {
   g_settings.FirstSpaceChar = '#';  // applies to descriptions only
   const EntryList list = ListOf({MakeText({"comment", "", " two"}), MakeText({}),
                                  MakeFile("A", "ZIP", 1, 1, 1, 1, 0, {"a"})});
-  EXPECT_EQ(FormatEntries(list, 0, 2, 0, L::FE),
+  EXPECT_EQ(FormatEntries(list, 0, 2, 0, L::FE, FilesBbsRulesOf(g_settings)),
             " comment\r\n \r\n  two\r\n \r\nA.ZIP        a\r\n");
-  EXPECT_EQ(FormatEntries(list, 2, 1, 0, L::FE), "");
-  EXPECT_EQ(FormatEntries(list, 1, 1, 0, L::FE), " \r\n");
+  EXPECT_EQ(FormatEntries(list, 2, 1, 0, L::FE, FilesBbsRulesOf(g_settings)), "");
+  EXPECT_EQ(FormatEntries(list, 1, 1, 0, L::FE, FilesBbsRulesOf(g_settings)), " \r\n");
 }
 
 TEST_F(WriterTest, BackupNames) {
@@ -144,7 +144,7 @@ TEST_F(WriterTest, SaveCreatesMissingDirectories) {
   const std::string path = dir / "NEW/AREA/FILES.BBS";
   const EntryList list = ListOf({MakeFile("A", "ZIP", 1, 2, 3, 4, 5, {"a"})});
   g_settings.BackupFILESBBS = true;
-  SaveFilesBbs(list, path, 2, L::FDE);
+  SaveFilesBbs(list, path, 2, L::FDE, FilesBbsRulesOf(g_settings));
   EXPECT_EQ(ReadBytes(path), "A.ZIP        02-03-04 a\r\n");
   EXPECT_FALSE(fs::exists(dir.path() / "NEW/AREA/FILES.BAK"));
 }
@@ -158,12 +158,12 @@ TEST_F(WriterTest, SaveKeepsABackupAndThePermissionBits) {
   const EntryList list = ListOf({MakeFile("NEW", "ZIP", 1, 1, 1, 1, 0, {"new"})});
 
   g_settings.BackupFILESBBS = false;
-  SaveFilesBbs(list, path, 0, L::FE);
+  SaveFilesBbs(list, path, 0, L::FE, FilesBbsRulesOf(g_settings));
   EXPECT_EQ(ReadBytes(dir / "FILES.BAK"), "older backup\r\n");
 
   WriteBytes(path, "OLD.ZIP      old\r\n");
   g_settings.BackupFILESBBS = true;
-  SaveFilesBbs(list, path, 0, L::FE);
+  SaveFilesBbs(list, path, 0, L::FE, FilesBbsRulesOf(g_settings));
   EXPECT_EQ(ReadBytes(path), "NEW.ZIP      new\r\n");
   EXPECT_EQ(ReadBytes(dir / "FILES.BAK"), "OLD.ZIP      old\r\n");
   EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
@@ -186,7 +186,7 @@ TEST_F(WriterTest, FailedWriteLeavesTheOldFileIntact) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   bool threw = false;
   try {
-    SaveFilesBbs(list, path, 0, L::FE);
+    SaveFilesBbs(list, path, 0, L::FE, FilesBbsRulesOf(g_settings));
   } catch (const plat::IoError&) {
     threw = true;
   }
@@ -205,7 +205,7 @@ TEST_F(WriterTest, TruncatedListIsNeverSaved) {
   WriteBytes(path, "KEEP.ZIP     k\r\n");
   EntryList list = ListOf({MakeFile("A", "ZIP", 1, 1, 1, 1, 0, {"a"})});
   list.droppedEntries = 1;
-  EXPECT_THROW(SaveFilesBbs(list, path, 0, L::FE), plat::IoError);
+  EXPECT_THROW(SaveFilesBbs(list, path, 0, L::FE, FilesBbsRulesOf(g_settings)), plat::IoError);
   EXPECT_EQ(ReadBytes(path), "KEEP.ZIP     k\r\n");
 }
 
@@ -217,7 +217,7 @@ TEST_F(WriterTest, AppendUsesTheTargetsLayout) {
   const FileEntry add = MakeFile("NEW", "ZIP", 99, 1, 8, 97, 3, {"new", "more"});
   const FileEntry* entries[] = {&add};
   g_settings.BackupFILESBBS = true;
-  AppendEntries(path, 2, entries);
+  AppendEntries(path, 2, entries, FilesBbsRulesOf(g_settings));
   EXPECT_EQ(ReadBytes(path),
             " head\r\nOLD.ZIP        1234 29-07-97 old\r\n"
             "NEW.ZIP            99 01-08-97 new\r\n+more\r\n");
@@ -232,7 +232,7 @@ TEST_F(WriterTest, AppendCreatesAMissingFileWithoutBackup) {
   g_settings.BackupFILESBBS = true;
   const FileEntry entry = MakeFile("NEW", "ZIP", 99, 1, 8, 97, 3, {"new"});
   const FileEntry* one[] = {&entry};
-  AppendEntries(target.listPath, target.dateFormat, one);
+  AppendEntries(target.listPath, target.dateFormat, one, FilesBbsRulesOf(g_settings));
   EXPECT_EQ(ReadBytes(target.listPath), "NEW.ZIP      new\r\n");
   EXPECT_FALSE(fs::exists(dir.path() / "SUB/FILES.BAK"));
 }
@@ -245,7 +245,7 @@ TEST_F(WriterTest, FullDiskDuringASaveKeepsTheBackupWhole) {
   const std::string old(100000, 'o');  // several blocks and buffers
   const std::string oldBackup = "older backup\r\n";
   const EntryList list = ManyEntries(3000);
-  const std::string saved = FormatEntries(list, 0, list.Count() - 1, 0, L::FE);
+  const std::string saved = FormatEntries(list, 0, list.Count() - 1, 0, L::FE, FilesBbsRulesOf(g_settings));
   g_settings.BackupFILESBBS = true;
   static int failAt = 0, seen = 0;
   for (failAt = 1;; ++failAt) {
@@ -258,7 +258,7 @@ TEST_F(WriterTest, FullDiskDuringASaveKeepsTheBackupWhole) {
     });
     bool threw = false;
     try {
-      SaveFilesBbs(list, path, 0, L::FE);
+      SaveFilesBbs(list, path, 0, L::FE, FilesBbsRulesOf(g_settings));
     } catch (const plat::IoError&) {
       threw = true;
     }
@@ -280,14 +280,14 @@ TEST_F(WriterTest, SaveKilledAtEveryStep) {
   const std::string old(100000, 'o');
   const std::string oldBackup = "older backup\r\n";
   const EntryList list = ManyEntries(3000);
-  const std::string saved = FormatEntries(list, 0, list.Count() - 1, 0, L::FE);
+  const std::string saved = FormatEntries(list, 0, list.Count() - 1, 0, L::FE, FilesBbsRulesOf(g_settings));
   g_settings.BackupFILESBBS = true;
   auto reset = [&] {
     WriteBytes(path, old);
     WriteBytes(dir / "FILES.BAK", oldBackup);
   };
   reset();
-  const int points = ForEachKillPoint([&] { SaveFilesBbs(list, path, 0, L::FE); }, [&](int n) {
+  const int points = ForEachKillPoint([&] { SaveFilesBbs(list, path, 0, L::FE, FilesBbsRulesOf(g_settings)); }, [&](int n) {
     SCOPED_TRACE("killed at step " + std::to_string(n));
     const std::string now = ReadBytes(path);
     const std::string backup = ReadBytes(dir / "FILES.BAK");
@@ -296,7 +296,7 @@ TEST_F(WriterTest, SaveKilledAtEveryStep) {
     // A killed run's temporaries go with the next save of the same files.
     for (const auto& e : fs::directory_iterator(dir.path()))
       fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
-    SaveFilesBbs(list, path, 0, L::FE);
+    SaveFilesBbs(list, path, 0, L::FE, FilesBbsRulesOf(g_settings));
     EXPECT_EQ(HiddenFiles(dir.path()), 0);
     reset();
   });

@@ -46,16 +46,28 @@ awk '$2 != "root/root" {print "not owned by root: " $6; bad=1} END {exit bad}' "
 for p in duv cfgmigr duvuop; do
   grep -q "^-rwxr-xr-x .* \./usr/bin/$p\$" "$work/listing" || fail "usr/bin/$p is not mode 755"
 done
-# The manual pages are gzip files that hold the page.
+# The manual pages and the examples are written for /usr, where the package
+# puts the programs, whatever prefix the build tree was configured with.
 dpkg-deb -x "$deb" "$work/root"
+cmake -DSRC="$src" -DOUT="$work/usr-texts" -DPREFIX=/usr -DBINDIR=bin -DDOCDIR=share/doc/duv \
+      -P "$src/cmake/installed-texts.cmake" || fail "installed-texts.cmake failed"
 for p in duv cfgmigr duvuop; do
-  gzip -dc "$work/root/usr/share/man/man1/$p.1.gz" | cmp -s - "$src/man/$p.1" || fail "$p.1.gz is not man/$p.1"
+  gzip -dc "$work/root/usr/share/man/man1/$p.1.gz" | cmp -s - "$work/usr-texts/man/$p.1" ||
+    fail "$p.1.gz is not man/$p.1.in for /usr"
 done
+for f in duv-lists.service duv.crontab; do
+  cmp -s "$work/root/usr/share/doc/duv/examples/$f" "$work/usr-texts/examples/$f" || fail "$f is not for /usr"
+done
+grep -q '^ExecStart=/usr/bin/duv M$' "$work/root/usr/share/doc/duv/examples/duv-lists.service" ||
+  fail "the unit does not start /usr/bin/duv"
+gzip -dc "$work/root/usr/share/man/man1/duv.1.gz" | grep -q '^cp \\-a /usr/share/doc/duv/sample\\-board ~/board$' ||
+  fail "man duv does not copy the sample board from /usr/share/doc/duv"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 suggests=$(dpkg-deb -f "$deb" Suggests)
 [ "$(dpkg-deb -f "$deb" Package)" = duv ] || fail "package name is not duv"
 case "$depends" in *libstdc++6*) ;; *) fail "Depends lacks the C++ run time: $depends" ;; esac
+case "$depends" in *libtinfo*) ;; *) fail "Depends lacks the terminfo library: $depends" ;; esac
 for s in zip unzip arj p7zip-full lhasa chromium; do
   case " ${depends//,/ } " in *" $s "*) fail "$s is a dependency: $depends" ;; esac
   case " ${suggests//,/ } " in *" $s "*) ;; *) fail "$s is not suggested: $suggests" ;; esac

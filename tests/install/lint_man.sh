@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Every manual page renders without a warning: mandoc's lint when it is
-# installed, groff's warnings in any case. Exit 77 (skipped) without either.
+# Every manual page, as the build wrote it for its prefix, renders without a
+# warning: mandoc's lint when it is installed, groff's warnings in any case.
+# Exit 77 (skipped) without either.
+# Usage: lint_man.sh <directory of the built pages>
 set -uo pipefail
-src=$1
-pages=("$src"/man/*.1)
-[ -e "${pages[0]}" ] || { echo "no manual pages in $src/man"; exit 1; }
+dir=$1
+pages=("$dir"/*.1)
+[ -e "${pages[0]}" ] || { echo "no manual pages in $dir"; exit 1; }
 have_mandoc=$(command -v mandoc || true)
 have_groff=$(command -v groff || true)
 if [ -z "$have_mandoc" ] && [ -z "$have_groff" ]; then
@@ -26,5 +28,7 @@ for page in "${pages[@]}"; do
     grep -q "^\.SH \"\?$section\"\?\$" "$page" || { echo "$page: no $section section"; status=1; }
   done
   grep -qE '^\.SH (ACTIONS|OPTIONS)$' "$page" || { echo "$page: no ACTIONS or OPTIONS section"; status=1; }
+  # Every path in it was filled in.
+  ! grep -n '@[A-Z_]*@' "$page" || { echo "$page: a placeholder was left"; status=1; }
 done
 exit $status

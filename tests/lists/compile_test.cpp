@@ -283,8 +283,10 @@ TEST_F(CompileTest, WithoutTerminalPlainLinesAndTheSameFile) {
   plat::Con().backend = std::move(pipe);
 
   ASSERT_EQ(CompileFreqList(g_settings.freqlists[0], g_settings), kListOk);
-  const std::vector<std::string> expected = {"FREQList X", "3 : Utilities", "5 : Broken area",
-                                             "7 : Group two", "8 : Old CD copy"};
+  // The last line names the file written, in DOS and on the host.
+  const std::vector<std::string> expected = {
+      "FREQList X", "3 : Utilities", "5 : Broken area", "7 : Group two", "8 : Old CD copy",
+      "Wrote C:\\OUT\\FREQ.TXT (" + (root_ / "OUT" / "FREQ.TXT").string() + ")"};
   EXPECT_EQ(p->lines, expected);
   EXPECT_FALSE(plat::Con().fullScreen);
   ExpectGolden("OUT/FREQ.TXT", "freq-format0.txt");
@@ -548,7 +550,11 @@ TEST_F(CompileTest, NonRegularFilesBbsIsReportedAndTheRunGoesOn) {
         "Error : /dev/zero: not a regular file (area 4 read as empty)"};
     for (const std::string& e : errors)
       EXPECT_NE(std::find(p->lines.begin(), p->lines.end(), e), p->lines.end()) << e;
-    EXPECT_EQ(p->lines.back(), "7 : Group two");  // and on to the last area
+    // On to the last area; then only the lines of the files written.
+    const auto last = std::find(p->lines.begin(), p->lines.end(), "7 : Group two");
+    ASSERT_NE(last, p->lines.end());
+    EXPECT_EQ(std::count_if(last + 1, p->lines.end(), [](const std::string& l) { return l.starts_with("Wrote "); }),
+              p->lines.end() - last - 1);
   }
   EXPECT_NE(ReadBytes(root_ / "OUT/ALLFILES.TXT").find("NEW.ZIP"), std::string::npos);
   EXPECT_NE(ReadBytes(root_ / "OUT/ORPHANS.TXT").find("DUVDOS10.ZIP"), std::string::npos);

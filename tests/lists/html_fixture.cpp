@@ -65,7 +65,7 @@ void HtmlPageTest::MakeArea(const std::vector<std::string>& lines) {
   for (const std::string& l : lines) text += l + "\r\n";
   File("FILES/UTILS/FILES.BBS", text);
   ReleaseEntries(list);
-  ParseFilesBbs(list, text, area.dateFormat, layout);
+  ParseFilesBbs(list, text, area.dateFormat, layout, FilesBbsRulesOf(g_settings));
 }
 
 void HtmlPageTest::MakeSampleArea() {

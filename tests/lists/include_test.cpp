@@ -59,17 +59,17 @@ TEST_F(ListTextTest, ExpandIncludeLineFieldsAndCuts) {
       {"no macros at all", Values(9), "no macros at all"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ExpandIncludeLine(c.line, c.values), c.expected) << c.line;
+    EXPECT_EQ(ExpandIncludeLine(c.line, c.values, g_settings.CommaChar), c.expected) << c.line;
   }
 }
 
 TEST_F(ListTextTest, ExpandIncludeLineWithoutSeparatorAndAtTheLengthLimit) {
   g_settings.CommaChar = 0;
-  EXPECT_EQ(ExpandIncludeLine("~@@@@@@@a", Values(1234567)), "  1234567");
+  EXPECT_EQ(ExpandIncludeLine("~@@@@@@@a", Values(1234567), g_settings.CommaChar), "  1234567");
 
   std::string line;
   for (int i = 0; i < 12; ++i) line += "~@@@@@@@@@@@@@@@@@@@@d";  // 12 fields of 22
-  const std::string out = ExpandIncludeLine(line, Values(0, "text"));
+  const std::string out = ExpandIncludeLine(line, Values(0, "text"), g_settings.CommaChar);
   ASSERT_EQ(out.size(), 255u);
   EXPECT_EQ(out.substr(0, 26), "text" + std::string(18, ' ') + "text");
 }

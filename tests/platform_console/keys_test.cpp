@@ -136,7 +136,10 @@ TEST(DecodeKey, RejectsWhatIsNoKeyAndSaysHowMuchToDrop) {
   };
   const Bad kBad[] = {
       {"\x1b[99~x", 5},          // unknown VT number
-      {"\x1b[<0;10;5Mx", 10},    // SGR mouse report
+      {"\x1b[<0;10;5mx", 10},    // SGR mouse report of a release: no key, dropped whole
+      {"\x1b[<32;10;5Mx", 11},   // motion with the button down
+      {"\x1b[<2;10;5Mx", 10},    // right button
+      {"\x1b[M#*%x", 6},         // X10 release
       {"\x1b[?1;2cx", 7},        // device attributes answer
       {"\xe2\x98\x83x", 3},      // snowman: no code-page-437 form
       {"\xe2\x98\xbax", 3},      // smiley would be control character 1
@@ -148,6 +151,41 @@ TEST(DecodeKey, RejectsWhatIsNoKeyAndSaysHowMuchToDrop) {
     plat::DecodeResult r = DecodeKey(b.bytes, true);
     EXPECT_EQ(r.status, DecodeStatus::Rejected) << b.bytes;
     EXPECT_EQ(r.used, b.used) << b.bytes;
+  }
+}
+
+// The mouse in SGR (1006) reports, and in the X10 form of terminals without
+// them: a left click and the wheel are keys with the cell they happened on.
+TEST(DecodeKey, MouseReportsAreKeysWithTheirCell) {
+  using plat::MouseAction;
+  struct Case {
+    std::string bytes;
+    MouseAction action;
+    int col, row;
+    uint8_t shift;
+  };
+  const Case kCases[] = {
+      {"\x1b[<0;10;5M", MouseAction::Click, 10, 5, 0},
+      {"\x1b[<0;120;50M", MouseAction::Click, 120, 50, 0},
+      {"\x1b[<64;3;7M", MouseAction::WheelUp, 3, 7, 0},
+      {"\x1b[<65;3;7M", MouseAction::WheelDown, 3, 7, 0},
+      {"\x1b[<16;1;1M", MouseAction::Click, 1, 1, C},
+      {"\x1b[<4;80;25M", MouseAction::Click, 80, 25, S},
+      {"\x1b[M *%", MouseAction::Click, 10, 5, 0},  // X10: 32 + code, column, row
+      {"\x1b[Ma#'", MouseAction::WheelDown, 3, 7, 0},
+  };
+  for (const Case& c : kCases) {
+    plat::DecodeResult r = DecodeKey(c.bytes + "x", true);
+    ASSERT_EQ(r.status, DecodeStatus::Key) << c.bytes;
+    EXPECT_TRUE(r.key.IsMouse()) << c.bytes;
+    EXPECT_EQ(r.key.mouse, c.action) << c.bytes;
+    EXPECT_EQ(r.key.col, c.col) << c.bytes;
+    EXPECT_EQ(r.key.row, c.row) << c.bytes;
+    EXPECT_EQ(r.key.shift, c.shift) << c.bytes;
+    EXPECT_EQ(r.used, c.bytes.size()) << c.bytes;
+    // Cut anywhere, the report waits for the rest instead of turning into keys.
+    for (size_t cut = 1; cut < c.bytes.size(); ++cut)
+      EXPECT_EQ(DecodeKey(c.bytes.substr(0, cut), true).status, DecodeStatus::NeedMore) << c.bytes << " " << cut;
   }
 }
 

@@ -152,7 +152,7 @@ TEST(TerminalBackend, DrawsColoursAndUtf8RepaintsChangesAndRestoresOnExit) {
     s.Write("K=" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c));
     plat::Flush();
     plat::ReadKey();
-  });
+  }, "xterm-256color");  // an entry with 16 colours of its own
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.WaitFor("Hello\xe2\x94\x80\xe2\x96\x8c")) << run.out;
   EXPECT_NE(run.out.find("\x1b[0;91mLine\x1b[0m\r\n"), std::string::npos);

@@ -7,11 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/dosfs.h"
+#include "platform/dosfs_internal.h"
 #include "tests/platform_fs/fs_fixture.h"
+#include "tests/support/kill_points.h"
 
 namespace fs = std::filesystem;
 
@@ -218,4 +223,167 @@ TEST_F(Move, AnAbortedBatchPutsEveryFileBack) {
   EXPECT_TRUE(mover.Finish().empty());
   EXPECT_FALSE(fs::exists(Host("A/TWO.ZIP")));
   EXPECT_EQ(Slurp(other_ + "/NEW.ZIP"), "two");
+}
+
+// Moves and copies between directories held open: the checks of the path
+// forms, on the statuses the caller took, within one file system and across.
+TEST_F(Move, OpenDirectoriesMoveAndCopyWithTheSameChecks) {
+  struct Case {
+    const char* what;
+    bool copy, targetThere, replace, readOnly;
+    bool throws;
+    const char* source;  // what the source then holds ("" gone)
+    const char* target;  // what the target then holds ("" none)
+  } cases[] = {
+      {"move to a new name", false, false, false, false, false, "", "new"},
+      {"move onto a file not to be replaced", false, true, false, false, true, "new", "old"},
+      {"move replacing a file", false, true, true, false, false, "", "new"},
+      {"move of a read-only file", false, false, false, true, true, "new", ""},
+      {"copy to a new name", true, false, false, false, false, "new", "new"},
+      {"copy onto a file not to be replaced", true, true, false, false, true, "new", "old"},
+      {"copy replacing a file", true, true, true, false, false, "new", "new"},
+  };
+  for (const bool across : {false, true}) {
+    const std::string targetDir = across ? other_ + "/T" : Host("T");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (across ? ", across file systems" : ""));
+      fs::remove_all(targetDir);
+      fs::create_directories(targetDir);
+      Make("A/ONE.ZIP", "new");
+      chmod(Host("A/ONE.ZIP").c_str(), c.readOnly ? 0444 : 0644);
+      if (c.targetThere) std::ofstream(targetDir + "/one.zip") << "old";
+      plat::DirHandle from, to;
+      ASSERT_TRUE(from.Open("X:\\A"));
+      ASSERT_TRUE(to.Open(targetDir));
+      std::string name, toName;
+      const std::optional<plat::FileStatus> source = from.Stat("ONE.ZIP", name);
+      const std::optional<plat::FileStatus> target = to.Stat("ONE.ZIP", toName);
+      ASSERT_TRUE(source);
+      EXPECT_EQ(target.has_value(), c.targetThere);
+      if (!target) toName = "ONE.ZIP";
+      auto run = [&] {
+        if (c.copy) {
+          plat::CopyFileIn(from, name, *source, to, toName, target, c.replace);
+          return;
+        }
+        plat::FileMover mover;
+        mover.Move(from, name, *source, to, toName, target, c.replace);
+        EXPECT_TRUE(mover.Finish().empty());
+      };
+      if (c.throws) EXPECT_THROW(run(), plat::IoError);
+      else EXPECT_NO_THROW(run());
+      EXPECT_EQ(fs::exists(Host("A/ONE.ZIP")) ? Slurp(Host("A/ONE.ZIP")) : "", c.source);
+      EXPECT_EQ(fs::exists(targetDir + "/" + toName) ? Slurp(targetDir + "/" + toName) : "", c.target);
+      EXPECT_EQ(HiddenCount(targetDir) + HiddenCount(Host("A")), 0);
+      // What the cache lists follows the change.
+      EXPECT_EQ(plat::PathExists("X:\\A\\ONE.ZIP"), *c.source != 0);
+      chmod(Host("A/ONE.ZIP").c_str(), 0644);
+    }
+  }
+  // Never onto itself: the same directory under two spellings.
+  Make("A/ONE.ZIP", "keep");
+  plat::DirHandle from, again;
+  ASSERT_TRUE(from.Open("X:\\A"));
+  ASSERT_TRUE(again.Open("x:\\a\\"));
+  const std::optional<plat::FileStatus> st = from.Stat("one.zip");
+  ASSERT_TRUE(st);
+  plat::FileMover mover;
+  EXPECT_THROW(mover.Move(from, "ONE.ZIP", *st, again, "ONE.ZIP", again.Stat("ONE.ZIP"), true),
+               plat::IoError);
+  EXPECT_THROW(plat::CopyFileIn(from, "ONE.ZIP", *st, again, "ONE.ZIP", again.Stat("ONE.ZIP"), true),
+               plat::IoError);
+  EXPECT_EQ(Slurp(Host("A/ONE.ZIP")), "keep");
+  // Names that would leave the directory are never found.
+  Make("OUT.ZIP", "outside");
+  for (const char* bad : {"../OUT.ZIP", "..", ".", ""}) EXPECT_FALSE(from.Stat(bad)) << bad;
+}
+
+int NoUnnamedTemporaries(plat::FsStep step) { return step == plat::FsStep::TmpFile ? EOPNOTSUPP : 0; }
+
+// A move across file systems killed at any step, by SIGKILL or by SIGTERM,
+// with or without a file to replace: the file is whole at the source or at
+// the target, and once the next move into the directory has run no temporary
+// is left. Without unnamed temporaries too (named ones, the signal's cleanup).
+TEST_F(Move, KilledMovesAcrossFileSystemsLeaveNoTemporaryAndLoseNoFile) {
+  const std::string data(200000, 'd');
+  for (const int sig : {SIGKILL, SIGTERM}) {
+    for (const bool replace : {false, true}) {
+      for (const bool named : {false, true}) {
+        SCOPED_TRACE(std::string(sig == SIGKILL ? "SIGKILL" : "SIGTERM") + (replace ? ", replacing" : "") +
+                     (named ? ", named temporaries" : ""));
+        auto reset = [&] {
+          fs::remove_all(Host("A"));
+          fs::remove_all(other_ + "/T");
+          fs::create_directories(other_ + "/T");
+          Make("A/ONE.ZIP", data);
+          if (replace) std::ofstream(other_ + "/T/ONE.ZIP") << "old";
+        };
+        reset();
+        auto body = [&] {
+          plat::DirHandle from, to;
+          if (!from.Open("X:\\A") || !to.Open(other_ + "/T")) _exit(3);
+          const std::optional<plat::FileStatus> source = from.Stat("ONE.ZIP");
+          const std::optional<plat::FileStatus> target = to.Stat("ONE.ZIP");
+          plat::FileMover mover;
+          mover.Move(from, "ONE.ZIP", *source, to, "ONE.ZIP", target, replace);
+          if (!mover.Finish().empty()) _exit(4);
+        };
+        const int points = ForEachKillPoint(
+            body,
+            [&](int n) {
+              SCOPED_TRACE("killed at step " + std::to_string(n));
+              const bool atSource = fs::exists(Host("A/ONE.ZIP"));
+              const std::string there = Slurp(other_ + "/T/ONE.ZIP");
+              EXPECT_TRUE((atSource && Slurp(Host("A/ONE.ZIP")) == data) || there == data);
+              // The next run moves another file in: what the killed one left goes.
+              plat::detail::SetRunStartForTest(std::time(nullptr) + 2);
+              Make("A/TWO.ZIP", "two");
+              plat::DirHandle from, to;
+              ASSERT_TRUE(from.Open("X:\\A"));
+              ASSERT_TRUE(to.Open(other_ + "/T"));
+              plat::FileMover mover;
+              mover.Move(from, "TWO.ZIP", *from.Stat("TWO.ZIP"), to, "TWO.ZIP", to.Stat("TWO.ZIP"), false);
+              EXPECT_TRUE(mover.Finish().empty());
+              EXPECT_EQ(HiddenCount(other_ + "/T"), 0);
+              EXPECT_EQ(HiddenCount(Host("A")), 0);
+              plat::detail::SetRunStartForTest(std::time(nullptr));
+              reset();
+            },
+            sig, named ? NoUnnamedTemporaries : nullptr);
+        EXPECT_GE(points, 3);
+      }
+    }
+  }
+}
+
+// DOS's erase and the file date through a directory held open: as the path
+// forms, found ignoring case, a symlink erased itself and never its file.
+TEST_F(Move, EraseAndDateInAnOpenDirectory) {
+  Make("A/one.zip", "1");
+  Make("A/RO.ZIP", "2");
+  Make("KEEP.ZIP", "kept");
+  MakeDir("A/SUB");
+  chmod(Host("A/RO.ZIP").c_str(), 0444);
+  fs::create_symlink(Host("KEEP.ZIP"), Host("A/LINK.ZIP"));
+  plat::DirHandle dir;
+  ASSERT_TRUE(dir.Open("X:\\A"));
+  const uint32_t stamp = plat::PackDosDateTime(900000000);
+  EXPECT_TRUE(dir.SetDosTime("ONE.ZIP", stamp));
+  EXPECT_EQ(plat::GetFileDosTime("X:\\A\\ONE.ZIP"), stamp);
+  EXPECT_FALSE(dir.SetDosTime("GONE.ZIP", stamp));
+  struct Case {
+    const char* name;
+    int err;
+    bool stays;
+  } cases[] = {
+      {"RO.ZIP", EACCES, true}, {"SUB", EISDIR, true}, {"GONE.ZIP", ENOENT, false},
+      {"ONE.ZIP", 0, false},    {"LINK.ZIP", 0, false}, {"../KEEP.ZIP", ENOENT, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(dir.Erase(c.name), c.err);
+    EXPECT_EQ(fs::exists(fs::symlink_status(Host("A/") + c.name)), c.stays);
+  }
+  EXPECT_EQ(Slurp(Host("KEEP.ZIP")), "kept");
+  chmod(Host("A/RO.ZIP").c_str(), 0644);
 }

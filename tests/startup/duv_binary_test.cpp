@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ namespace {
 
 struct RunResult {
   int code = -1;
-  std::string out;
+  std::string out, err;
 };
 
 std::string ReadFile(const fs::path& p) {
@@ -69,12 +70,11 @@ class DuvBinary : public ::testing::Test {
            "AllFiles\r\nTag=x\r\nfn=" + (root / "ALL.TXT").string() + "\r\nEnd\r\n";
   }
 
-  std::vector<std::pair<std::string, std::string>> extraEnv;  // for the next runs
-
-  RunResult Run(std::vector<std::string> args, bool withProboard = true,
-                std::string proboard = {}) {
+  // env: more variables, or with an empty value, variables taken away.
+  RunResult Run(std::vector<std::string> args, bool withProboard = true, std::string proboard = {},
+                const std::vector<std::pair<std::string, std::string>>& env = {}) {
     if (proboard.empty()) proboard = (root / "PB").string();
-    fs::path outFile = root / "out.txt";
+    fs::path outFile = root / "out.txt", errFile = root / "err.txt";
     pid_t pid = fork();
     if (pid == 0) {
       clearenv();
@@ -82,10 +82,15 @@ class DuvBinary : public ::testing::Test {
       setenv("TZ", "UTC", 1);
       if (withProboard) setenv("PROBOARD", proboard.c_str(), 1);
       setenv("DUV_HOME", (root / "HOME").c_str(), 1);
-      for (const auto& [name, value] : extraEnv) setenv(name.c_str(), value.c_str(), 1);
+      for (const auto& [name, value] : env) {
+        if (value.empty())
+          unsetenv(name.c_str());
+        else
+          setenv(name.c_str(), value.c_str(), 1);
+      }
       FILE* f = freopen(outFile.c_str(), "w", stdout);
       if (!f) _exit(127);
-      dup2(fileno(stdout), 2);
+      if (!freopen(errFile.c_str(), "w", stderr)) _exit(127);
       if (!freopen("/dev/null", "r", stdin)) _exit(127);
       std::vector<char*> argv;
       std::string exe = DUV_EXE;
@@ -100,6 +105,7 @@ class DuvBinary : public ::testing::Test {
     RunResult r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.out = ReadFile(outFile);
+    r.err = ReadFile(errFile);
     return r;
   }
 };
@@ -122,6 +128,128 @@ TEST_F(DuvBinary, StartupErrorsPrintTheirTextsAndExitWithOne) {
   RunResult noFileCfg = Run({});
   EXPECT_EQ(noFileCfg.code, 1);
   EXPECT_EQ(AfterLogo(noFileCfg.out), "\nError : Can't read FILECFG.PRO !\n\n");
+}
+
+// Options answer before the environment or a file is read: no PROBOARD here.
+TEST_F(DuvBinary, OptionsAnswerBeforeTheBoardIsRead) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* out;  // the start of standard output
+    const char* err;  // the start of standard error
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "Usage: duv [ACTION [TAG]]\n", ""},
+      {{"-h"}, 0, "Usage: duv [ACTION [TAG]]\n", ""},
+      {{"M", "--help"}, 0, "Usage: duv [ACTION [TAG]]\n", ""},
+      {{"--version"}, 0, "duv 1.2\n", ""},
+      {{"--bogus"}, 2, "", "duv: unknown option --bogus\nUsage: duv [ACTION [TAG]]\n"},
+      {{"--help", "--bogus"}, 2, "", "duv: unknown option --bogus\nUsage: duv"},
+      {{"-x"}, 2, "", "duv: unknown option -x\nUsage: duv"},
+      {{"M", "--bogus"}, 2, "", "duv: unknown option --bogus\nUsage: duv"},
+      {{"A", "-"}, 2, "", "duv: unknown option -\nUsage: duv"},
+      {{"--version=2"}, 2, "", "duv: option --version takes no value\nUsage: duv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    const RunResult r = Run(c.args, false);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.out.substr(0, std::string(c.out).size()), c.out) << r.out;
+    EXPECT_EQ(r.err.substr(0, std::string(c.err).size()), c.err) << r.err;
+    if (*c.out == 0) {
+      EXPECT_EQ(r.out, "");  // no logo, no action
+    }
+    if (*c.err == 0) {
+      EXPECT_EQ(r.err, "");
+    }
+    for (const std::string& text : {r.out, r.err}) {
+      std::istringstream lines(text);
+      for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+    }
+  }
+  // Every action letter is in the help.
+  const std::string help = Run({"--help"}, false).out;
+  for (const char* action : {"E  Edit areas", "A  Compile AllFiles", "N  Compile NewFiles",
+                             "F  Compile FREQList", "M  Compile Missing list", "O  Compile Orphan list",
+                             "U  Update filebase", "--version", "-h, --help"})
+    EXPECT_NE(help.find(action), std::string::npos) << action;
+}
+
+// Each start-up error keeps its console text and says on standard error what
+// the DOS path became on this machine and which variable maps it.
+TEST_F(DuvBinary, StartupErrorsNameHostPathAndVariableOnStandardError) {
+  MakeBoard(BasicCfg());
+  const std::string c = root.string();
+  const std::string noHome = "DUV.CFG not found beside the program (" + fs::path(DUV_EXE).parent_path().string() +
+                             ") and DUV_HOME is not set";
+  struct Case {
+    const char* name;
+    std::string proboard;
+    std::vector<std::pair<std::string, std::string>> env;
+    std::function<void()> breakIt;
+    std::string console;  // the DUV text, on standard output
+    std::string err;      // the whole of standard error
+  };
+  const Case cases[] = {
+      {"drive not mapped", "C:\\PB", {}, {}, "Error : Can't read FILECFG.PRO !",
+       "duv: C:\\PB\\FILECFG.PRO: drive C: is not mapped (DUV_DRIVE_C is not set)\n"},
+      {"FILECFG.PRO missing", "C:\\PB", {{"DUV_DRIVE_C", c}}, [&] { fs::remove(root / "PB" / "FILECFG.PRO"); },
+       "Error : Can't read FILECFG.PRO !",
+       "duv: C:\\PB\\FILECFG.PRO is " + c + "/PB/FILECFG.PRO (DUV_DRIVE_C=" + c +
+           "): No such file or directory\n"},
+      {"host path", c + "/PB", {}, [&] { fs::remove(root / "PB" / "FILECFG.PRO"); }, "Error : Can't read FILECFG.PRO !",
+       "duv: " + c + "/PB/FILECFG.PRO: No such file or directory\n"},
+      {"DUV.CFG missing in DUV_HOME", c + "/PB", {}, [&] { fs::remove(root / "HOME" / "DUV.CFG"); },
+       "Error : DUV.CFG missing !",
+       "duv: DUV.CFG not found in DUV_HOME=" + c + "/HOME: " + c + "/HOME/DUV.CFG: No such file or directory\n"},
+      {"no DUV_HOME", c + "/PB", {{"DUV_HOME", ""}}, {}, "Error : DUV.CFG missing !",
+       "duv: " + noHome + ": set it to the directory that holds DUV.CFG\n"},
+      {"CONFIG.PRO unreadable", "C:\\PB", {{"DUV_DRIVE_C", c}},
+       [&] {
+         fs::remove(root / "PB" / "CONFIG.PRO");
+         fs::create_directory(root / "PB" / "CONFIG.PRO");
+       },
+       "Error : Can't read CONFIG.PRO !",
+       "duv: C:\\PB\\CONFIG.PRO is " + c + "/PB/CONFIG.PRO (DUV_DRIVE_C=" + c + "): Is a directory\n"},
+      {"log unwritable", c + "/PB", {}, [&] { fs::create_directory(root / "DUV.LOG"); },
+       "Error : open " + c + "/DUV.LOG",
+       "duv: open " + c + "/DUV.LOG: the log file can neither be appended to nor created (Is a directory)\n"},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    MakeBoard(BasicCfg());
+    fs::remove(root / "HOME" / "DUV.BCF");
+    fs::remove(root / "DUV.LOG");
+    if (t.breakIt) t.breakIt();
+    const RunResult r = Run({"M"}, true, t.proboard, t.env);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find(t.console), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, t.err);
+    fs::remove_all(root / "PB" / "CONFIG.PRO");
+    fs::remove_all(root / "DUV.LOG");
+  }
+}
+
+// The batch errors of the command line also go to standard error.
+TEST_F(DuvBinary, BatchErrorsAlsoGoToStandardError) {
+  MakeBoard(BasicCfg());
+  struct Case {
+    std::vector<std::string> args;
+    const char* err;
+  };
+  const Case cases[] = {
+      {{"A"}, "duv: action A needs the tag of a list (e.g. duv A X)\n"},
+      {{"N", "q"}, "duv: no NewFiles definition in DUV.CFG has the tag Q\n"},
+      {{"E"}, "duv: the main menu needs a terminal; a batch run needs an action (duv --help)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const RunResult r = Run(c.args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
+  MakeBoard(BasicCfg(), 0);
+  EXPECT_EQ(Run({"M"}).err, "duv: no file areas in " + (root / "PB").string() + "/FILECFG.PRO\n");
 }
 
 TEST_F(DuvBinary, EmptyAreaTableIsErrorThreeAndLogged) {
@@ -223,21 +351,21 @@ TEST_F(DuvBinary, WorkerCountFromTheEnvironment) {
   for (const char* good : {"1", "3", "64"}) {
     SCOPED_TRACE(good);
     fs::remove(root / "ALL.TXT");
-    extraEnv = {{"DUV_WORKERS", good}};
-    RunResult r = Run({"A", "X"});
+    RunResult r = Run({"A", "X"}, true, {}, {{"DUV_WORKERS", good}});
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(r.out, automatic.out);
+    EXPECT_EQ(r.err, automatic.err);
     EXPECT_TRUE(ReadFile(root / "ALL.TXT") == list);
   }
   for (const char* bad : {"0", "65", "x", "4x", "-2", "007"}) {
     SCOPED_TRACE(bad);
     fs::remove(root / "ALL.TXT");
     fs::remove(root / "DUV.LOG");
-    extraEnv = {{"DUV_WORKERS", bad}};
-    RunResult r = Run({"A", "X"});
+    RunResult r = Run({"A", "X"}, true, {}, {{"DUV_WORKERS", bad}});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.out.find("Error : DUV_WORKERS must be a number from 1 to 64 !\n"), std::string::npos)
         << r.out;
+    EXPECT_NE(r.err.find("DUV_WORKERS is no count of threads from 1 to 64"), std::string::npos) << r.err;
     EXPECT_NE(ReadFile(root / "DUV.LOG").find("DUV  Error : DUV_WORKERS must be a number from 1 to 64 !"),
               std::string::npos);
     EXPECT_FALSE(fs::exists(root / "ALL.TXT"));
@@ -310,6 +438,51 @@ TEST_F(DuvBinary, MenuWithoutATerminalFailsInsteadOfEndingSilently) {
   }
   EXPECT_NE(ReadFile(root / "DUV.LOG").find("DUV  Error : the main menu needs a terminal !\r\n"),
             std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The web site: its options, a run from the command line and a failed one.
+TEST_F(DuvBinary, HtmlSiteFromTheCommandLine) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* err;
+  };
+  const Case bad[] = {
+      {{"--base-url", "http://x/"}, "duv: --base-url and --max-level go with --html-site DIR\n"},
+      {{"--max-level", "5"}, "duv: --base-url and --max-level go with --html-site DIR\n"},
+      {{"--html-site", "W", "M"}, "duv: --html-site takes no action letter\n"},
+      {{"--html-site", "W", "--max-level", "x"}, "duv: --max-level needs a level from 0 to 65535, not 'x'\n"},
+      {{"--html-site", "W", "--max-level", "70000"}, "duv: --max-level needs a level from 0 to 65535"},
+      {{"--html-site", ""}, "duv: --html-site needs a directory\n"},
+      {{"--html-site"}, "duv: option --html-site"},
+  };
+  for (const Case& c : bad) {
+    SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+    const RunResult r = Run(c.args, false);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err.substr(0, std::string(c.err).size()), c.err) << r.err;
+  }
+  EXPECT_NE(Run({"--help"}, false).out.find("--html-site DIR"), std::string::npos);
+
+  MakeBoard(BasicCfg());
+  WriteFile(root / "FILES" / "FILES1.BBS", "ONE.ZIP      [00] The only file\r\n");
+  WriteFile(root / "FILES" / "ONE.ZIP", "1");
+  fs::create_directories(root / "WWW");
+  const std::string site = (root / "WWW" / "FILES").string();
+  const RunResult ok = Run({"--html-site", site, "--base-url", "http://bbs/f/", "--max-level", "0"});
+  EXPECT_EQ(ok.code, 0) << ok.out;
+  EXPECT_NE(AfterLogo(ok.out).find("HTML site " + site + "\n1 : Area 1\n"), std::string::npos) << ok.out;
+  EXPECT_NE(ReadFile(root / "WWW" / "FILES" / "AREA0001.HTM").find("<a href=\"http://bbs/f/ONE.ZIP\">"),
+            std::string::npos);
+  EXPECT_NE(ReadFile(root / "DUV.LOG").find("DUV  Writing HTML site " + site + "\r\n"), std::string::npos);
+
+  const RunResult failed = Run({"--html-site", (root / "NOWHERE" / "FILES").string()});
+  EXPECT_EQ(failed.code, 1);
+  EXPECT_NE(failed.out.find("Error : "), std::string::npos) << failed.out;
+  EXPECT_FALSE(fs::exists(root / "NOWHERE"));
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ class MenuWithAreas : public MainMenuTest {
     a.filePath = dir.string() + "/";
     board.areas[1] = a;
     std::ofstream(dir / "FILECFG.PRO", std::ios::binary) << pbgen::BuildFileCfg(board);
-    ASSERT_TRUE(BuildAreaTable((dir / "FILECFG.PRO").string()));
+    ASSERT_TRUE(BuildAreaTable((dir / "FILECFG.PRO").string(), g_settings));
   }
   void TearDown() override {
     ReleaseAreaTable();

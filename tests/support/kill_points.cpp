@@ -12,21 +12,26 @@ namespace {
 
 int g_killAt = 0;
 int g_seen = 0;
+int g_signal = SIGKILL;
+plat::FsFaultHook g_fault = nullptr;
 
-int KillHere(plat::FsStep) {
-  if (++g_seen == g_killAt) ::raise(SIGKILL);
-  return 0;
+int KillHere(plat::FsStep step) {
+  if (++g_seen == g_killAt) ::raise(g_signal);
+  return g_fault ? g_fault(step) : 0;
 }
 
 }  // namespace
 
-int ForEachKillPoint(const std::function<void()>& body, const std::function<void(int)>& check) {
+int ForEachKillPoint(const std::function<void()>& body, const std::function<void(int)>& check,
+                     int signal, plat::FsFaultHook fault) {
   for (int n = 1; n < 100000; ++n) {
     const pid_t pid = fork();
     if (pid < 0) return -1;
     if (pid == 0) {
       g_killAt = n;
       g_seen = 0;
+      g_signal = signal;
+      g_fault = fault;
       plat::SetFsFaultHook(&KillHere);
       try {
         body();
@@ -37,7 +42,7 @@ int ForEachKillPoint(const std::function<void()>& body, const std::function<void
     }
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
+    if (WIFSIGNALED(status) && WTERMSIG(status) == signal) {
       check(n);
       continue;
     }

@@ -22,6 +22,7 @@ struct ScriptedBackend : Backend {
   std::string openLine;                    // console line not yet ended
   int64_t clockMs = 0;
   int presents = 0;
+  std::vector<std::string> presentedTopRows;  // row 1 as each Present showed it
   int children = 0;  // SuspendForChild calls
   ScreenImage screenAtChild{};  // the screen as the last child found it
 
@@ -37,7 +38,10 @@ struct ScriptedBackend : Backend {
   void PushKey(Key k);
   void Type(std::string_view text);
 
-  void Present(const Screen&) override { ++presents; }
+  void Present(const Screen& s) override {
+    ++presents;
+    presentedTopRows.push_back(s.RowText(1));
+  }
   bool KeyAvailable() override { return !keys.empty(); }
   Key WaitKey(const Screen& s) override;  // throws when the queue is empty
   void Tone(int hz, int ms) override { tones.emplace_back(hz, ms); clockMs += ms; }

@@ -117,22 +117,22 @@ TEST_F(OutputTest, ExtendedKeysDoNotAnswerYesNo) {
 TEST_F(OutputTest, BeepsFollowTheirSwitches) {
   using Tones = std::vector<std::pair<int, int>>;
   struct Case {
-    int kind;
+    BeepKind kind;
     bool on;
     Tones tones;
   };
   const Case cases[] = {
-      {kBeepNormal, true, {{440, 200}}},
-      {kBeepQuestion, true, {{358, 150}, {536, 150}}},
-      {kBeepError, true, {{956, 500}, {942, 500}}},
-      {kBeepNormal, false, {}},
-      {kBeepQuestion, false, {}},
-      {kBeepError, false, {}},
-      {3, true, {}},
-      {-1, true, {}},
+      {BeepKind::Normal, true, {{440, 200}}},
+      {BeepKind::Question, true, {{358, 150}, {536, 150}}},
+      {BeepKind::Error, true, {{956, 500}, {942, 500}}},
+      {BeepKind::Normal, false, {}},
+      {BeepKind::Question, false, {}},
+      {BeepKind::Error, false, {}},
+      {BeepKind::None, true, {}},
+      {static_cast<BeepKind>(7), true, {}},  // no kind at all
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.kind);
+    SCOPED_TRACE(static_cast<int>(c.kind));
     g_settings.BeepNormal = g_settings.BeepQuestion = g_settings.BeepError = c.on;
     sb->tones.clear();
     Beep(c.kind);
@@ -142,10 +142,10 @@ TEST_F(OutputTest, BeepsFollowTheirSwitches) {
 
 TEST_F(OutputTest, BeepSoundsOnlyItsOwnSwitch) {
   g_settings.BeepError = true;
-  Beep(kBeepNormal);
-  Beep(kBeepQuestion);
+  Beep(BeepKind::Normal);
+  Beep(BeepKind::Question);
   EXPECT_TRUE(sb->tones.empty());
-  Beep(kBeepError);
+  Beep(BeepKind::Error);
   EXPECT_EQ(sb->tones.size(), 2u);
 }
 
@@ -219,7 +219,7 @@ TEST_F(OutputTest, ErrorLineClearsBeepsAndFrames) {
   g_settings.BeepNormal = true;
   GotoXY(1, 25);
   plat::Con().screen.Write("status bar status bar status bar");
-  ShowErrorLine("@X0FT@X07ext not found", kBeepNormal, "  ");
+  ShowErrorLine("@X0FT@X07ext not found", BeepKind::Normal, "  ");
   EXPECT_EQ(ScreenRow(25), "\xC4\xC4 Text not found \xC4\xC4");
   EXPECT_EQ(plat::Con().screen.x, 23);  // the tail follows the frame
   EXPECT_EQ(AttrAt(1, 25), 0x04);
