@@ -14,7 +14,8 @@
 // workers added for slow statuses take pieces only, which allocate nothing.
 //
 // Automatic count: the home workers first; while the statuses take long on
-// average (kSlowStatusNs), the workers double, up to kMaxListReadWorkers and
+// average (kSlowStatusNs) and the workers sleep while they wait for them
+// (rather than being preempted on a busy machine), the workers double, up to kMaxListReadWorkers and
 // the pieces waiting, until a doubling no longer brings more statuses per
 // second (the file server is the limit, or the writer).
 #include <algorithm>
@@ -251,25 +252,28 @@ class ReadAheadPool {
 
   void StatPiece(Slot& s, size_t begin, size_t end) {
     const Clock::time_point t0 = Clock::now();
+    const int64_t waits0 = adaptive_ ? plat::ThreadWaits() : 0;
     for (size_t i = begin; i < end; ++i) s.search.Stat(i, s.found[i]);
     const int64_t ns =
         std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count();
+    const int64_t waits = adaptive_ ? plat::ThreadWaits() - waits0 : 0;
     bool last = false;
     {
       std::lock_guard lock(m_);
       s.namesDone += end - begin;
       last = s.namesDone == s.names;
-      if (adaptive_) Measure(end - begin, ns);
+      if (adaptive_) Measure(end - begin, ns, waits);
     }
     if (last) FinishScan(s);
   }
 
   // The statuses of one piece, and more workers while they are slow; called
   // with m_ held.
-  void Measure(size_t statuses, int64_t ns) {
+  void Measure(size_t statuses, int64_t ns, int64_t waits) {
     if (frozen_ || stop_) return;
     sampleStatuses_ += statuses;
     sampleNs_ += ns;
+    sampleWaits_ += waits;
     const size_t workers = threads_.size();
     // Enough statuses that every worker has finished a piece or two.
     if (sampleStatuses_ < 2 * workers * kPieceNames) return;
@@ -277,14 +281,19 @@ class ReadAheadPool {
     const double seconds = std::chrono::duration<double>(now - sampleStart_).count();
     const double rate = seconds > 0 ? static_cast<double>(sampleStatuses_) / seconds : 0;
     const int64_t average = sampleNs_ / static_cast<int64_t>(sampleStatuses_);
+    // Slow because the statuses wait for the disk or a server, not because
+    // the processors are busy (a loaded machine preempts, it does not wait):
+    // then more threads would only add to the load.
+    const bool blocked = 2 * static_cast<size_t>(sampleWaits_) >= sampleStatuses_;
     sampleStatuses_ = 0;
     sampleNs_ = 0;
+    sampleWaits_ = 0;
     sampleStart_ = now;
     if (lastRate_ > 0 && rate < lastRate_ * 1.25) {
       frozen_ = true;  // the last doubling did not pay
       return;
     }
-    if (average <= kSlowStatusNs || workers >= static_cast<size_t>(kMaxListReadWorkers)) {
+    if (average <= kSlowStatusNs || !blocked || workers >= static_cast<size_t>(kMaxListReadWorkers)) {
       lastRate_ = 0;
       return;
     }
@@ -341,7 +350,7 @@ class ReadAheadPool {
   // The statuses measured since sampleStart_, and what the last doubling had.
   bool frozen_ = false;
   size_t sampleStatuses_ = 0;
-  int64_t sampleNs_ = 0;
+  int64_t sampleNs_ = 0, sampleWaits_ = 0;
   Clock::time_point sampleStart_ = Clock::now();
   double lastRate_ = 0;
 };
