@@ -29,11 +29,13 @@ void SleepBeforeStatus(std::string_view) { usleep(g_delayUs.load()); }
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   bool sayWorkers = false;
-  if (!args.empty() && args[0] == "--say-workers") {
-    sayWorkers = true;
-    args.erase(args.begin());
-  }
-  while (args.size() >= 2 && (args[0] == "--workers" || args[0] == "--stat-delay-us")) {
+  for (;;) {
+    if (!args.empty() && args[0] == "--say-workers") {
+      sayWorkers = true;
+      args.erase(args.begin());
+      continue;
+    }
+    if (args.size() < 2 || (args[0] != "--workers" && args[0] != "--stat-delay-us")) break;
     const int value = std::atoi(args[1].c_str());
     if (args[0] == "--workers") {
       SetListReadWorkers(value);
