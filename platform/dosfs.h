@@ -280,6 +280,8 @@ class DirSearch {
   // directory; false when it is no longer there or no regular file. Threads
   // may take different names at once; it allocates nothing.
   bool Stat(size_t i, DirEntry& out) const;
+  // The directory and the names let go.
+  void Close();
 
  private:
   int fd_ = -1;

@@ -255,8 +255,12 @@ std::atomic<FileStatusHook> g_fileStatusHook{nullptr};
 
 void SetFileStatusHook(FileStatusHook hook) { g_fileStatusHook.store(hook); }
 
-DirSearch::~DirSearch() {
+DirSearch::~DirSearch() { Close(); }
+
+void DirSearch::Close() {
   if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  std::vector<std::string>().swap(names_);
 }
 
 bool DirSearch::Open(std::string_view dosDir, std::string_view pattern) {

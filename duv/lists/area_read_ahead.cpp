@@ -315,6 +315,7 @@ class ReadAheadPool {
                                [](const plat::DirEntry& e) { return e.name.empty(); }),
                 found.end());
     s.read->UseScan(std::move(found));
+    s.search.Close();
     {
       std::lock_guard lock(m_);
       s.scanned = true;
