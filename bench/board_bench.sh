@@ -19,6 +19,7 @@
 #        AREAS=100 FILES=2000 KEEP=1 bench/board_bench.sh build/lists
 #        BOARD=/tmp/duv-board-XXXXXX bench/board_bench.sh   (reuse a kept board)
 #        DELAY_US=200 (0 skips the delayed runs)  BIG_AREAS=4 BIG_FILES=10000
+#        BOARD_ONLY=1 bench/board_bench.sh   (builds the board, keeps it, times nothing)
 set -eu
 
 BUILD=${1:-build/gcc}
@@ -126,6 +127,8 @@ EOF
 }
 board "$WORK" "$AREAS" "$FILES"
 "$PBGEN" "$WORK/board16.txt" "$WORK/PB1600" >/dev/null
+# Only the board, for other benchmarks (bench/site_bench.sh): kept, not timed.
+if [ "${BOARD_ONLY:-0}" = 1 ]; then KEEP=1; echo "board kept in $WORK"; exit 0; fi
 echo "board: $BIG_AREAS areas x $BIG_FILES files in $WORK/BIG"
 board "$WORK/BIG" "$BIG_AREAS" "$BIG_FILES"
 fi

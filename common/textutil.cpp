@@ -229,42 +229,6 @@ bool FileExists(std::string_view fileName) {
   return !fileName.empty() && plat::CanOpenForRead(fileName);
 }
 
-void CopyFile(std::string_view source, std::string_view target) {
-  std::string srcHost = plat::ResolvePath(source);
-  if (!srcHost.empty() && srcHost == plat::ResolvePath(target))
-    throw plat::IoError("copy", std::string(source), "source and target are the same file");
-  plat::File in;
-  if (!in.Open(source, plat::File::Mode::Read))
-    throw plat::IoError("open", std::string(source), "cannot open for reading");
-  std::optional<uint32_t> stamp = plat::GetFileDosTime(source);
-  plat::File out;
-  if (!out.Open(target, plat::File::Mode::Create))
-    throw plat::IoError("create", std::string(target), "cannot create");
-  try {
-    std::vector<char> block(16384);
-    for (;;) {
-      size_t got = in.Read(block.data(), block.size());
-      if (got == 0) break;
-      out.Write(block.data(), got);
-    }
-    out.Close();
-  } catch (const plat::IoError&) {
-    // A partial copy must not pass for the file.
-    out.Close();
-    plat::DeletePath(target);
-    throw;
-  }
-  in.Close();
-  if (stamp && !plat::SetFileDosTime(target, *stamp))
-    throw plat::IoError("set date", std::string(target), "cannot set the file date");
-}
-
-void MoveFile(std::string_view source, std::string_view target, bool replace) {
-  // One rename where the file system allows it, else the verified copy: the
-  // drive letters say nothing about where the directories really live.
-  plat::MoveFileSafely(source, target, replace);
-}
-
 static size_t LastBackslash(std::string_view s) { return s.find_last_of("\\/"); }
 
 bool MakeDirPath(std::string_view dir) {
@@ -311,6 +275,17 @@ void SetFileDate(plat::DirHandle& dir, std::string_view name, std::string_view f
   if (!st) throw plat::IoError("get date", std::string(fileName), "file not found");
   if (!dir.SetDosTime(name, WithDate(st->dosTime, day, month, year)))
     throw plat::IoError("set date", std::string(fileName), "cannot set the file date");
+}
+
+void AppendToLog(std::string_view fileName, std::string_view line) {
+  plat::File f;
+  // Create only a missing file: a log that exists but refuses the append is
+  // never truncated.
+  if (!f.Open(fileName, plat::File::Mode::Append) &&
+      (plat::PathExists(fileName) || !f.Open(fileName, plat::File::Mode::Create)))
+    throw plat::IoError("open", std::string(fileName), "the log file can neither be appended to nor created");
+  f.Write(line);
+  f.Close();
 }
 
 bool IsCDROMDrive(char letter) {

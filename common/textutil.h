@@ -87,15 +87,6 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // ---- Files and drives (full DOS paths) ----------------------------------------
 // A file of that name is present and can be opened for reading.
 bool FileExists(std::string_view fileName);
-// Copies in 16,384-byte blocks and gives the target the source's date and
-// time. Throws plat::IoError when the source cannot be read or the target
-// cannot be written.
-void CopyFile(std::string_view source, std::string_view target);
-// Moves the file (plat::MoveFileSafely): a rename on one file system, else a
-// verified copy, and the source erased only once the copy is in place. An
-// existing target is replaced only with replace. Throws plat::IoError; on
-// failure both files are as they were.
-void MoveFile(std::string_view source, std::string_view target, bool replace = false);
 // Creates dir (no trailing backslash) and every missing parent.
 bool MakeDirPath(std::string_view dir);
 // Creates an empty file (truncating), creating its directory first if needed.
@@ -103,6 +94,11 @@ bool MakeDirPath(std::string_view dir);
 bool CreateFileWithPath(std::string_view fileName);
 // New date for the file; its time of day stays. Throws plat::IoError.
 void SetFileDate(std::string_view fileName, int day, int month, int year);
+// Appends one line (its bytes as given) to a log file: opened for appending
+// and created only when missing, never truncated; a FIFO with a reader or a
+// character device (/dev/null, a console) is written as it is, and an open
+// never blocks. Throws plat::IoError when the line cannot be written.
+void AppendToLog(std::string_view fileName, std::string_view line);
 // The same for the file called name in a directory held open (shown as
 // fileName in an error).
 void SetFileDate(plat::DirHandle& dir, std::string_view name, std::string_view fileName, int day,

@@ -1,6 +1,7 @@
 #include "duvuop/cli.h"
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <optional>
 
@@ -64,16 +65,26 @@ int ListQueue(FileHost& host, std::ostream& out) {
   UopConfig cfg;
   if (!LoadUopConfig(host, cfg)) return 1;
   const std::string path = RewardQueuePath(cfg.DUVPath);
-  const auto bytes = plat::ReadWholeFile(path);
-  if (!bytes) {
-    out << "No queue: " << path << " does not exist.\n";
-    return 0;
+  // The path comes from DUVUOP.INI: its control bytes are shown as "?".
+  const std::string shown = PrintableText(path);
+  plat::File f;
+  if (!f.Open(path, plat::File::Mode::Read)) {
+    const int err = f.OpenError();
+    if (err == ENOENT || err == ENOTDIR) {
+      out << "No queue: " << shown << " does not exist.\n";
+      return 0;
+    }
+    out << "No queue: " << shown << ": " << plat::OpenErrorText(err) << ".\n";
+    return 1;
   }
-  const RewardQueue q = ParseRewardQueue(*bytes);
+  std::string bytes;
+  char buf[16384];
+  while (const size_t n = f.Read(buf, sizeof buf)) bytes.append(buf, n);
+  const RewardQueue q = ParseRewardQueue(bytes);
   for (const RewardRecord& r : q.records)
     out << PadRight(PrintableText(r.UserName), ' ', 25) << "  " << PadRight(PrintableText(r.FileName), ' ', 12)
         << "  " << PadRight(ActionWord(r.Action), ' ', 16) << "  " << r.Amount << '\n';
-  out << q.records.size() << (q.records.size() == 1 ? " record" : " records") << " in " << path << ".\n";
+  out << q.records.size() << (q.records.size() == 1 ? " record" : " records") << " in " << shown << ".\n";
   if (q.partialBytes)
     out << "An incomplete record of " << q.partialBytes << " bytes at the end is ignored.\n";
   return 0;

@@ -95,11 +95,7 @@ void FileHost::Log(int, std::string_view format, const FormatArgs& args) {
     return;
   }
   try {
-    plat::File f;
-    if (!f.Open(opt_.log, plat::File::Mode::OpenOrCreate)) throw plat::IoError("Open", opt_.log, "cannot open");
-    f.Seek(f.Size());
-    f.Write(line);
-    f.Close();
+    AppendToLog(opt_.log, line);  // as DUV's own LogFile: a FIFO or a device too
   } catch (const plat::IoError& e) {
     err_ << e.what() << '\n';
   }
@@ -141,6 +137,8 @@ void FileHost::Printf(std::string_view format, const FormatArgs& args) {
 }
 
 bool FileHost::WriteBack(const std::string& path, const std::string& bytes) {
+  // A stop asked for now takes effect after the record: the file is whole.
+  const plat::HoldStopSignals hold;
   try {
     plat::AtomicFile f;
     f.Begin(path);
@@ -238,6 +236,18 @@ bool FileHost::Close(int handle) {
   }
   files_.erase(it);
   return ok;
+}
+
+bool FileHost::Sync(int handle) {
+  PollCarrier();
+  auto it = files_.find(handle);
+  if (it == files_.end() || !it->second.writing) return false;
+  try {
+    it->second.file.Sync();
+    return true;
+  } catch (const plat::IoError&) {
+    return false;
+  }
 }
 
 bool FileHost::Delete(std::string_view path) {

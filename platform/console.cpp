@@ -1,6 +1,8 @@
 // The screen model and the console operations on top of the active back end.
 #include "platform/console.h"
 
+#include <algorithm>
+
 namespace plat {
 
 namespace {
@@ -125,9 +127,47 @@ void Flush() {
     SendOpenLine();
 }
 
+namespace {
+
+// The key of the click zone under a click, when it still shows what it did.
+bool ZoneKey(Console& con, const Key& click, Key& out) {
+  std::erase_if(con.clickZones, [&con](const ClickZone& z) {
+    for (size_t i = 0; i < z.cells.size(); ++i)
+      if (!(con.screen.At(z.col + static_cast<int>(i), z.row) == z.cells[i])) return true;
+    return false;
+  });
+  for (const ClickZone& z : con.clickZones) {
+    if (click.row == z.row && click.col >= z.col && click.col < z.col + static_cast<int>(z.cells.size())) {
+      out = z.key;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 Key ReadKey() {
   Flush();
-  return ActiveBackend().WaitKey(Con().screen);
+  Console& con = Con();
+  Key k = ActiveBackend().WaitKey(con.screen);
+  if (k.IsMouse() && (k.mouse == MouseAction::Click || k.mouse == MouseAction::DoubleClick)) {
+    Key zone;
+    if (ZoneKey(con, k, zone)) return zone;
+  }
+  return k;
+}
+
+void AddClickZone(int col, int row, int width, Key key) {
+  Console& con = Con();
+  if (row < 1 || row > kRows || col < 1 || width < 1) return;
+  width = std::min(width, kCols - col + 1);
+  std::erase_if(con.clickZones, [&](const ClickZone& z) {
+    return z.row == row && z.col < col + width && col < z.col + static_cast<int>(z.cells.size());
+  });
+  ClickZone z{col, row, {}, key};
+  for (int c = col; c < col + width; ++c) z.cells.push_back(con.screen.At(c, row));
+  con.clickZones.push_back(std::move(z));
 }
 
 bool KeyPressed() {

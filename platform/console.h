@@ -114,12 +114,21 @@ class Backend {
   virtual bool IsInteractive() const = 0;           // a real terminal is behind it
 };
 
+// Cells of the screen that a click turns into a key (a hotkey of a status
+// bar). A zone holds while its cells show what they showed when it was set.
+struct ClickZone {
+  int col = 1, row = 1;
+  std::vector<Cell> cells;
+  Key key;
+};
+
 // The program's console: the one screen model plus the active back end.
 struct Console {
   Screen screen;
   std::unique_ptr<Backend> backend;
   bool fullScreen = false;  // false: console lines go out as ordinary lines
   std::vector<Cell> lineCells;  // console line written so far, not yet sent
+  std::vector<ClickZone> clickZones;
 };
 
 Console& Con();
@@ -139,7 +148,12 @@ void RestoreTerminal();
 
 // Console operations used by everything above the platform.
 void Flush();                       // present the model (or send the open console line)
-Key ReadKey();                      // waits for one key (presents the model first)
+// Waits for one key (presents the model first); a click on a click zone
+// comes as the zone's key.
+Key ReadKey();
+// Makes the width cells from col, row (as they are now) a click zone for
+// key; zones it overlaps go.
+void AddClickZone(int col, int row, int width, Key key);
 bool KeyPressed();
 void Delay(int ms);
 int64_t NowMs();

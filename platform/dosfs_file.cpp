@@ -362,6 +362,16 @@ void AtomicFile::Begin(std::string_view dosPath) {
 
 void AtomicFile::Write(std::string_view s) {
   if (!Active() || finished_) throw IoError("Write", file_.Path(), "file not open");
+  if (buf_.empty() && s.size() >= kFlushAt) {
+    // Big enough to go as it is: no copy into the buffer first.
+    try {
+      file_.Write(s);
+    } catch (...) {
+      Abort();
+      throw;
+    }
+    return;
+  }
   buf_ += s;
   if (buf_.size() >= kFlushAt) {
     try {

@@ -428,4 +428,58 @@ DecodeResult DecodeKey(std::string_view bytes, bool utf8, bool timedOut) {
   return DecodeChar(bytes, 1, utf8, timedOut, kModAlt);
 }
 
+bool KeyOfHotkeyName(std::string_view name, Key& out) {
+  struct Named {
+    std::string_view name;
+    Key key;
+  };
+  static constexpr Named kNames[] = {
+      {"ESC", CharKey(kKeyEsc)},        {"ENTER", CharKey(kKeyEnter)},    {"TAB", CharKey(kKeyTab)},
+      {"SPACE", CharKey(' ')},          {"DEL", ScanKey(kScanDel)},       {"INS", ScanKey(kScanIns)},
+      {"LEFT", ScanKey(kScanLeft)},     {"RIGHT", ScanKey(kScanRight)},   {"UP", ScanKey(kScanUp)},
+      {"DOWN", ScanKey(kScanDown)},     {"HOME", ScanKey(kScanHome)},     {"END", ScanKey(kScanEnd)},
+      {"PAGEUP", ScanKey(kScanPgUp)},   {"PGUP", ScanKey(kScanPgUp)},     {"PAGEDN", ScanKey(kScanPgDn)},
+      {"PGDN", ScanKey(kScanPgDn)},
+  };
+  const std::string upper = AsciiUpperCopy(name);
+  for (const Named& n : kNames)
+    if (upper == n.name) {
+      out = n.key;
+      return true;
+    }
+  std::string_view rest = upper;
+  auto fkey = [&](std::string_view f, int base) {
+    if (f.size() < 2 || f.size() > 3 || f[0] != 'F') return false;
+    int n = 0;
+    for (char c : f.substr(1)) {
+      if (c < '0' || c > '9') return false;
+      n = n * 10 + (c - '0');
+    }
+    if (n < 1 || n > 10) return false;
+    out = ScanKey(static_cast<uint8_t>(base + n - 1));
+    return true;
+  };
+  if (rest.starts_with("CTRL-")) {
+    rest.remove_prefix(5);
+    if (fkey(rest, kScanCtrlF1)) return true;
+    if (rest.size() != 1 || rest[0] < '@' || rest[0] > '_') return false;
+    out = CharKey(static_cast<uint8_t>(CtrlKey(rest[0])));
+    return true;
+  }
+  if (rest.starts_with("ALT-")) {
+    rest.remove_prefix(4);
+    if (fkey(rest, kScanAltF1)) return true;
+    const int scan = rest.size() == 1 ? AltScanCode(static_cast<uint8_t>(rest[0])) : 0;
+    if (scan == 0) return false;
+    out = ScanKey(static_cast<uint8_t>(scan));
+    return true;
+  }
+  if (fkey(rest, kScanF1)) return true;
+  if (name.size() == 1 && static_cast<uint8_t>(name[0]) > ' ' && static_cast<uint8_t>(name[0]) < 0x7F) {
+    out = CharKey(AsciiUpper(static_cast<uint8_t>(name[0])));
+    return true;
+  }
+  return false;
+}
+
 }  // namespace plat

@@ -76,6 +76,14 @@ constexpr uint8_t kKeyEsc = 27;
 // Whole keys for tables: a character key, or an extended key by its scan code.
 constexpr Key CharKey(uint8_t ch) { return Key{ch, 0, 0}; }
 constexpr Key ScanKey(uint8_t scan) { return Key{0, scan, 0}; }
+// A mouse key on the cell col, row.
+constexpr Key MouseKey(MouseAction a, int col, int row) {
+  return Key{0, kScanMouse, 0, a, static_cast<uint16_t>(col), static_cast<uint16_t>(row)};
+}
+
+// The key a hotkey of a status bar names ("F1", "?", "ESC", "CTRL-S",
+// "ALT-X", "Space", "PageDn", ...); false for a name that is no key.
+bool KeyOfHotkeyName(std::string_view name, Key& out);
 
 // Named keys for tables and case labels. A control key is a character
 // (CTRL-A = 1 .. CTRL-Z = 26); the function keys are scan codes.

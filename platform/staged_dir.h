@@ -37,6 +37,8 @@ class StagedDirectory {
   // target must be a directory. Throws IoError.
   void Begin(std::string_view target);
   const std::string& Target() const { return target_; }  // host path, no trailing "/"
+  // The host path of a file of the staged tree.
+  std::string StagedPath(std::string_view name) const { return staged_ + "/" + std::string(name); }
 
   // A new file of the staged tree (a plain name, no separator). Buffered;
   // synced at Commit. Throws IoError.

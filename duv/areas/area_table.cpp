@@ -1,5 +1,7 @@
 #include "duv/areas/area_table.h"
 
+#include "common/binfield.h"
+#include "common/filecfg_format.h"
 #include "common/settings.h"
 #include "common/textutil.h"
 #include "platform/dosfs.h"
@@ -8,35 +10,23 @@ namespace {
 
 std::vector<AreaRecord> g_areas;
 
-uint8_t Byte(std::string_view b, size_t off) { return static_cast<uint8_t>(b[off]); }
-
-uint16_t Word(std::string_view b, size_t off) {
-  return static_cast<uint16_t>(Byte(b, off) | Byte(b, off + 1) << 8);
-}
-
-// A zero-ended text in a fixed field; a field without a zero is taken whole.
-std::string ZeroEnded(std::string_view b, size_t off, size_t width) {
-  std::string_view field = b.substr(off, width);
-  return std::string(field.substr(0, field.find('\0')));
-}
-
 }  // namespace
 
 FileCfgRecord DecodeFileCfgRecord(std::string_view bytes, int16_t recordNumber) {
-  // A short buffer reads as if zero-filled to a whole record.
-  std::string whole(bytes.substr(0, kFileCfgRecordSize));
-  whole.resize(kFileCfgRecordSize, '\0');
-  std::string_view b = whole;
+  using namespace filecfg;
+  // A short buffer reads as if zero-filled to a whole record: the field
+  // readers give 0 and empty texts past its end.
+  const std::string_view b = bytes.substr(0, kRecordSize);
   FileCfgRecord r;
   r.recordNumber = recordNumber;
-  r.name = ZeroEnded(b, 0, 80);
-  r.listPath = ZeroEnded(b, 80, 80);
-  r.filePath = ZeroEnded(b, 160, 80);
-  r.level = Word(b, 240);
-  r.copyLocal = Byte(b, 246);
-  for (size_t i = 0; i < r.groups.size(); ++i) r.groups[i] = Byte(b, 253 + i);
-  r.allGroups = Byte(b, 257);
-  r.dateFormat = Byte(b, 263);
+  r.name = GetZString(b, kNameOffset, kTextFieldSize);
+  r.listPath = GetZString(b, kListPathOffset, kTextFieldSize);
+  r.filePath = GetZString(b, kFilePathOffset, kTextFieldSize);
+  r.level = GetU16(b, kLevelOffset);
+  r.copyLocal = GetU8(b, kCopyLocalOffset);
+  for (size_t i = 0; i < r.groups.size() && i < kGroupCount; ++i) r.groups[i] = GetU8(b, kGroupsOffset + i);
+  r.allGroups = GetU8(b, kAllGroupsOffset);
+  r.dateFormat = GetU8(b, kDateFormatOffset);
   return r;
 }
 
@@ -44,11 +34,16 @@ bool ForEachFileCfgRecord(std::string_view fileCfgPath,
                           const std::function<void(const FileCfgRecord&)>& visit) {
   plat::File f;
   if (!f.Open(fileCfgPath, plat::File::Mode::Read)) return false;
-  std::string buf(kFileCfgRecordSize, '\0');
+  // Many records per read (a board has thousands); a short record at the end
+  // is not a record.
+  constexpr size_t kRecordsPerRead = 256;
+  std::string buf(kFileCfgRecordSize * kRecordsPerRead, '\0');
   int16_t number = 0;
-  while (f.Read(buf.data(), buf.size()) == kFileCfgRecordSize) {
-    ++number;
-    visit(DecodeFileCfgRecord(buf, number));
+  for (;;) {
+    const size_t got = f.Read(buf.data(), buf.size());
+    for (size_t at = 0; at + kFileCfgRecordSize <= got; at += kFileCfgRecordSize)
+      visit(DecodeFileCfgRecord(std::string_view(buf).substr(at, kFileCfgRecordSize), ++number));
+    if (got < buf.size()) break;
   }
   return true;
 }

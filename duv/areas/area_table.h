@@ -14,7 +14,9 @@ struct Settings;
 #include <string_view>
 #include <vector>
 
-inline constexpr size_t kFileCfgRecordSize = 266;
+#include "common/filecfg_format.h"
+
+inline constexpr size_t kFileCfgRecordSize = filecfg::kRecordSize;
 
 // One area in the table.
 struct AreaRecord {

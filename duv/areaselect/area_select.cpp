@@ -170,6 +170,23 @@ void Shell(AreaScreen& sc) {
   sc.redraw = Redraw::All;
 }
 
+// A click on an area's row makes it current, a double click chooses it;
+// the wheel moves three areas. True when the key chooses.
+bool MoveByMouse(AreaScreen& sc, plat::Key key) {
+  switch (key.mouse) {
+    case plat::MouseAction::WheelUp:
+    case plat::MouseAction::WheelDown:
+      sc.cursor.Wheel(key.mouse == plat::MouseAction::WheelDown, sc.count);
+      return false;
+    case plat::MouseAction::Click:
+    case plat::MouseAction::DoubleClick:
+      return sc.cursor.ClickRow(key.row, kFirstRow, sc.count) && key.mouse == plat::MouseAction::DoubleClick;
+    case plat::MouseAction::None:
+      break;
+  }
+  return false;
+}
+
 using plat::CharKey;
 using plat::ScanKey;
 
@@ -230,7 +247,11 @@ int SelectArea(int startIndex, std::string_view purpose) {
     Draw(sc, purpose, previous);
     previous = sc.cursor.current;
     const int oldTop = sc.cursor.top;
-    DispatchKey(kAreaKeys, sc, plat::ReadKey());
+    const plat::Key key = plat::ReadKey();
+    if (!key.IsMouse())
+      DispatchKey(kAreaKeys, sc, key);
+    else if (MoveByMouse(sc, key))
+      Choose(sc);
     if (sc.redraw == Redraw::None) {
       if (sc.cursor.top != oldTop)
         sc.redraw = Redraw::List;

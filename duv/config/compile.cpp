@@ -7,6 +7,7 @@
 #include "common/cfg_keywords.h"
 #include "common/textutil.h"
 #include "duv/config/config.h"
+#include "platform/ascii.h"
 #include "platform/dosfs.h"
 
 namespace {
@@ -51,7 +52,7 @@ void Apply(R& rec, const CfgField<R>& f, std::string_view v) {
       if (!v.empty()) rec.*std::get<char R::*>(f.ref) = v[0];
       return;
     case CfgKind::CharUpper:
-      if (!v.empty()) rec.*std::get<char R::*>(f.ref) = UpperCase(v.substr(0, 1))[0];
+      if (!v.empty()) rec.*std::get<char R::*>(f.ref) = plat::AsciiUpper(v[0]);
       return;
     case CfgKind::Comma:
       rec.*std::get<char R::*>(f.ref) = v.empty() ? '\0' : v[0];

@@ -42,6 +42,10 @@ ConfigCompile CompileConfig(const std::vector<std::string>& lines);
 ConfigCompile CompileConfigText(std::string_view text);
 
 // ---- Loading at start-up -------------------------------------------------------
+// True when the cache s (readOk: the whole record was read) does not hold a
+// usable compile of a DUV.CFG of the packed DOS time cfgTime.
+bool CacheStale(const Settings& s, bool readOk, uint32_t cfgTime);
+
 // Reads directory + "DUV.CFG" and compiles it, then makes sure TempPath exists
 // (creating it with its parents), adding "Error : can't create TempPath !"
 // when it cannot. The file must exist: an unreadable one throws plat::IoError.

@@ -11,14 +11,12 @@
 
 std::array<uint8_t, 9> ProListColors{};
 
-namespace {
-
-
-// True when the cache does not hold a usable compile of a text this old.
 bool CacheStale(const Settings& s, bool readOk, uint32_t cfgTime) {
   return !readOk || s.BcfVersion != kBcfVersion ||
          s.BcfCompiledAt < static_cast<int32_t>(cfgTime);
 }
+
+namespace {
 
 void FillHighAscii(Settings& s) {
   for (std::size_t i = 0; i + 1 < kHighAsciiEntries; ++i) s.HighAsciiTable[i] = ' ';

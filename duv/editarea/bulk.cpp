@@ -7,19 +7,16 @@
 
 namespace {
 
-bool IsFile(const FileEntry& e) { return (e.flags & (kEntryMissing | kEntryText)) == 0; }
-
 void ShowNotice(std::string_view notice) {
   if (notice.empty()) return;
-  ShowBusyLine(notice);
-  plat::Delay(250);
+  ShowBusyNotice(notice);
 }
 
 // Files-only commands skip entries that turn out missing or text.
 bool Applies(EditAreaState& s, FileEntry& e, const BulkCommand& command, plat::DirHandle& dir) {
   if (!command.filesOnly) return true;
   if (e.NeedsStatusCheck()) CheckFileStatus(e, dir, s.layout);
-  return IsFile(e);
+  return e.IsFile();
 }
 
 void RunOn(EditAreaState& s, FileEntry& e, const BulkCommand& command, plat::DirHandle& dir) {

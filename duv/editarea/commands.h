@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "duv/editarea/edit_state.h"
+#include "platform/console.h"
 
 struct FileEntry;
 
@@ -62,6 +63,10 @@ void MoveToPageTop(EditAreaState& s);     // Home
 void MoveToPageBottom(EditAreaState& s);  // End
 void MoveToFirstEntry(EditAreaState& s);  // CTRL-Home, CTRL-PgUp
 void MoveToLastEntry(EditAreaState& s);   // CTRL-End, CTRL-PgDn
+// The mouse on the list (columns 1 to 34 of the list rows): a click makes
+// an entry current, a double click also acts as ENTER; the wheel moves three
+// entries. Returns true when the key asks for ENTER.
+bool MoveByMouse(EditAreaState& s, plat::Key key);
 
 // ---- The description editor (desc_editor.cpp) ------------------------------------------
 // The editor screen on the current entry (TAB, E; ENTER after the viewer);

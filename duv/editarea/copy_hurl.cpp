@@ -45,7 +45,8 @@ std::optional<TransferTarget> AskTarget(EditAreaState& s, bool hurl) {
 
 void Transfer(EditAreaState& s, bool hurl) {
   const bool tagged = s.list.taggedCount > 0;
-  if (!tagged && s.Count() == 0) return;
+  // An empty list asks its questions as any other, and carries nothing.
+  const FileEntry* current = s.Count() > 0 ? &s.Current() : nullptr;
   std::optional<TransferTarget> target = AskTarget(s, hurl);
   if (!target || RefuseOwnListing(s, *target)) return;
   if (!EnsureTargetDirectory(target->dir)) return;
@@ -55,11 +56,15 @@ void Transfer(EditAreaState& s, bool hurl) {
   int64_t needed = 0;
   for (auto& e : s.list.entries) {
     if (tagged && !e->IsTagged()) continue;
-    if (!tagged && e.get() != &s.Current()) continue;
+    if (!tagged && e.get() != current) continue;
     if (e->NeedsStatusCheck()) CheckFileStatus(*e, dirs.from, s.layout);
     needed += e->size;
   }
   if (!EnoughSpaceAt(target->dir, needed)) return;
+  if (!tagged && !current) {
+    plat::Delay(700);
+    return;
+  }
 
   // The target listing must take entries before any file moves.
   FilesBbsAppender appender(FilesBbsRulesOf(g_settings));
@@ -75,7 +80,7 @@ void Transfer(EditAreaState& s, bool hurl) {
   std::vector<FileEntry*> entries;
   for (auto& e : s.list.entries) {
     e->flags &= ~kEntryWorkMark;
-    if (tagged ? e->IsTagged() : e.get() == &s.Current()) entries.push_back(e.get());
+    if (tagged ? e->IsTagged() : e.get() == current) entries.push_back(e.get());
   }
   const int failed = TransferEntries(s, entries, dirs, *target, appender, hurl);
 

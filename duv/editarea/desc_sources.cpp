@@ -69,10 +69,6 @@ std::optional<int> RunArchiver(EditAreaState& s, const ExpandedCommand& cmd, con
 std::optional<std::string> ExtractMember(EditAreaState& s, const ArchiverDef& arc, const FileEntry& e,
                                          const char* member, bool& failed) {
   failed = true;
-  if (!plat::RemoveNameAnyCase(TempDir(), member)) {
-    s.pendingError = TempPathError();
-    return std::nullopt;
-  }
   const ExpandedCommand cmd = ExpandCommandMacros(arc.Extract, s, e);
   if (cmd.refusal != MacroRefusal::None) {
     s.pendingError = RefusalMessage(cmd);
@@ -80,9 +76,7 @@ std::optional<std::string> ExtractMember(EditAreaState& s, const ArchiverDef& ar
   }
   if (!RunArchiver(s, cmd, member)) return std::nullopt;
   failed = false;
-  std::optional<std::string> bytes = plat::ReadRegularFileNoFollow(TempDir(), member, kMaxDizBytes);
-  plat::RemoveNameAnyCase(TempDir(), member);
-  return bytes;
+  return plat::TakeRegularFileNoFollow(TempDir(), member, kMaxDizBytes);
 }
 
 std::vector<std::string> BadLines() {
@@ -109,6 +103,15 @@ void GetDescription(EditAreaState& s, FileEntry& e, int) {
   }
   const ArchiverDef* arc = ArchiverFor(e.extension);
   if (!arc || arc->Extract.empty()) return;
+  // Both description files of an earlier run go first, in one look at TempPath.
+  if (!plat::RemoveNamesAnyCase(TempDir(), {kDizName, kSdiName})) {
+    // TempPath is there but something of that name will not go: say which.
+    s.pendingError = plat::IsDirectory(TempDir())
+                         ? "@X0FC@X07annot empty TempPath of @X0B" + std::string(kDizName) + "@X07, @X0B" + kSdiName +
+                               "@X0F!"
+                         : TempPathError();
+    return;
+  }
   bool failed = false;
   std::optional<std::string> bytes = ExtractMember(s, *arc, e, kDizName, failed);
   if (!bytes && !failed) bytes = ExtractMember(s, *arc, e, kSdiName, failed);

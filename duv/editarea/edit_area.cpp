@@ -35,12 +35,6 @@ bool CheckAreaPath(const std::string& path) {
   return ok;
 }
 
-// The notice while the file is written: drawn on row 1 and left there briefly.
-void ShowSaveNotice() {
-  ShowBusyLine(" Writing FILES.BBS...");
-  plat::Flush();
-  plat::Delay(250);
-}
 
 void LeaveAfterSave(EditAreaState& s, bool quit) {
   if (s.changed && !SaveEditedArea(s, true)) return;
@@ -76,7 +70,7 @@ bool SaveEditedArea(EditAreaState& s, bool sortFirst) {
     s.redrawPage = true;
   }
   try {
-    ShowSaveNotice();
+    ShowBusyNotice(" Writing FILES.BBS...");
     SaveFilesBbs(s.list, s.area.listPath, s.area.dateFormat, s.layout, FilesBbsRulesOf(g_settings));
   } catch (const plat::IoError& e) {
     s.pendingError = IoErrorText("Cannot save", e, e.file.empty() ? s.area.listPath : e.file);
@@ -128,7 +122,11 @@ AreaExit EditArea(int areaIndex) {
     s.pendingError = "@X0FF@X07ILES.BBS cannot be read: saving is off@X0F!";
   while (!s.leave) {
     RedrawEditScreen(s);
-    HandleEditKey(s, plat::ReadKey());
+    const plat::Key key = plat::ReadKey();
+    if (!key.IsMouse())
+      HandleEditKey(s, key);
+    else if (MoveByMouse(s, key))
+      HandleEditKey(s, plat::CharKey(plat::kKeyEnter));
   }
   return s.quitProgram ? AreaExit::LeaveProgram : AreaExit::ToSelection;
 }

@@ -19,8 +19,6 @@
 
 // ---- Helpers shared by the entry commands -------------------------------------
 
-bool IsFileEntry(const FileEntry& e) { return (e.flags & (kEntryMissing | kEntryText)) == 0; }
-
 void EnsureChecked(EditAreaState& s, FileEntry& e) {
   if (e.NeedsStatusCheck()) CheckFileStatus(e, s.area, s.layout);
 }
@@ -77,7 +75,7 @@ bool ConfirmMissingEntries(EditAreaState& s, bool tagged, plat::DirHandle& dir) 
 // when the file stays, so the entry must stay too.
 bool EraseEntryFile(EditAreaState& s, FileEntry& e, plat::DirHandle& dir) {
   EnsureChecked(s, e, dir);
-  if (!IsFileEntry(e)) return true;
+  if (!e.IsFile()) return true;
   const std::optional<std::string> name = plat::EntryFileName(e.name, e.extension);
   const int err = name ? dir.Erase(*name) : EINVAL;
   if (err == 0 || err == ENOENT) return true;  // ENOENT: gone meanwhile
@@ -169,7 +167,7 @@ std::string TodayText() {
 // entry keeps its date.
 void TouchEntry(EditAreaState& s, FileEntry& e, const DosDate& d, plat::DirHandle& dir) {
   EnsureChecked(s, e, dir);
-  if (!IsFileEntry(e)) return;
+  if (!e.IsFile()) return;
   std::optional<std::string> path = EntryFilePath(s, e);
   const std::optional<std::string> name = plat::EntryFileName(e.name, e.extension);
   if (!path || !name) return;
@@ -243,8 +241,7 @@ void DeleteEntriesBody(EditAreaState& s) {
 }
 
 void AdoptFilesBody(EditAreaState& s) {
-  ShowBusyLine(" Adopting files...");
-  plat::Delay(250);
+  ShowBusyNotice(" Adopting files...");
   if (s.Count() == 0) s.cursor.current = 0;
   std::vector<plat::DirEntry> found = plat::FindFiles(s.areaPath);
   std::sort(found.begin(), found.end(),
@@ -294,7 +291,7 @@ void RenameEntryBody(EditAreaState& s) {
   if (name == old) return;
   const NameParts parts = SplitName(name, kMaxNameLength);
   EnsureChecked(s, e);
-  if (IsFileEntry(e)) {
+  if (e.IsFile()) {
     std::optional<std::string> from = EntryFilePath(s, e);
     std::optional<std::string> to = plat::JoinEntryPath(s.areaPath, parts.base, parts.ext);
     if (!from || !to || !plat::RenamePath(*from, *to)) {

@@ -12,8 +12,6 @@
 
 struct FileEntry;
 
-// Neither missing nor a text entry (checked or not).
-bool IsFileEntry(const FileEntry& e);
 // CheckFileStatus when the entry has not been checked yet.
 void EnsureChecked(EditAreaState& s, FileEntry& e);
 // The same against the area's directory held open for a command over many.

@@ -107,7 +107,7 @@ void ViewCurrentFile(EditAreaState& s) { ViewFile(s, s.Current()); }
 void ViewAndEditDescription(EditAreaState& s) {
   FileEntry& e = s.Current();
   if (e.NeedsStatusCheck()) CheckFileStatus(e, s.area, s.layout);
-  if ((e.flags & (kEntryMissing | kEntryText)) == 0) ViewFile(s, e);
+  if (e.IsFile()) ViewFile(s, e);
   EditDescription(s);
 }
 

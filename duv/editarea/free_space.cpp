@@ -65,7 +65,7 @@ void ShowFreeSpace(EditAreaState&) {
     const int col = i < kDrivesPerColumn ? 10 : 43;
     const int row = kFirstRow + static_cast<int>(i % kDrivesPerColumn);
     const std::string drive(1, static_cast<char>('C' + i));
-    std::string line = "@X7F\xDD@X70" + drive + ":@X78\xDE";
+    std::string line = KeyCap(drive + ":");
     if (space[i] >= 0) {
       if (cdrom[i])
         line += "@X09         CD@X01-@X09ROM";

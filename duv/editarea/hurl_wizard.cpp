@@ -163,8 +163,7 @@ bool HurlWizardEntry(EditAreaState& s, FileEntry& e, FilesBbsAppender& appender,
 namespace {
 
 void RunHurlWizardBody(EditAreaState& s) {
-  ShowBusyLine(" HurlWizard...");
-  plat::Delay(300);
+  ShowBusyNotice(" HurlWizard...", 300);
   s.redrawAll = true;
   FilesBbsAppender appender(FilesBbsRulesOf(g_settings));
   WizardDirs dirs;

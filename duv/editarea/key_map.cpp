@@ -165,7 +165,6 @@ const KeyRow kKeyTable[] = {
     Plain(Ch('?'), {}, ShowHelp, A::Full),
 };
 
-bool IsFile(const FileEntry& e) { return (e.flags & (kEntryMissing | kEntryText)) == 0; }
 
 bool ConditionsHold(const EditAreaState& s, Conditions c, int argument) {
   const int count = s.Count();
@@ -178,7 +177,7 @@ bool ConditionsHold(const EditAreaState& s, Conditions c, int argument) {
     if (count == 0) return false;
     const FileEntry& e = s.list[s.cursor.current];
     if (c.Has(NotText) && e.IsText()) return false;
-    if (c.Has(AFile) && !IsFile(e)) return false;
+    if (c.Has(AFile) && !e.IsFile()) return false;
   }
   if (c.Has(CtrlFKeyCommand) && GetCtrlFKey(g_settings, argument).Cmd.empty()) return false;
   return true;

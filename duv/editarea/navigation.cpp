@@ -63,3 +63,24 @@ void MoveToLastEntry(EditAreaState& s) {
   s.cursor.ToLast(s.Count());
   s.redrawPage = true;
 }
+
+bool MoveByMouse(EditAreaState& s, plat::Key key) {
+  constexpr int kListCols = 34;
+  switch (key.mouse) {
+    case plat::MouseAction::WheelUp:
+    case plat::MouseAction::WheelDown: {
+      const int top = s.cursor.top;
+      s.cursor.Wheel(key.mouse == plat::MouseAction::WheelDown, s.Count());
+      AfterMove(s, s.marking || s.cursor.top != top);
+      return false;
+    }
+    case plat::MouseAction::Click:
+    case plat::MouseAction::DoubleClick:
+      if (key.col > kListCols || !s.cursor.ClickRow(key.row, kFirstListRow, s.Count())) return false;
+      AfterMove(s, s.marking);
+      return key.mouse == plat::MouseAction::DoubleClick;
+    case plat::MouseAction::None:
+      break;
+  }
+  return false;
+}

@@ -23,27 +23,11 @@ namespace {
 
 // Key caps of the choice lines: "▌R▐ Reward".
 std::string Choice(char key, std::string_view rest) {
-  std::string s = "@X7F";
-  s += kChHalfLeft;
-  s += "@X70";
-  s += key;
-  s += "@X78";
-  s += kChHalfRight;
-  s += "@X0B ";
-  s += key;
-  s += "@X03";
-  s.append(rest);
-  return s;
+  const std::string name(1, key);
+  return KeyCap(name, "@X0B " + name + "@X03" + std::string(rest));
 }
 
-std::string EnterDone() {
-  std::string s = "@X7F";
-  s += kChHalfLeft;
-  s += "@X70ENTER@X78";
-  s += kChHalfRight;
-  s += "@X03 Done ";
-  return s;
-}
+std::string EnterDone() { return KeyCap("ENTER", " Done "); }
 
 // The name comes from outside: its characters are written as they are, with
 // control characters shown as "?".

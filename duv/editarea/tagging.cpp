@@ -33,22 +33,21 @@ void Tag(EntryList& list, FileEntry& e, int& newlyTagged) {
 // Two-digit years below 70 are 20xx.
 int DateKey(int day, int month, int year) { return FullYear(year) * 10000 + month * 100 + day; }
 
-bool IsFile(const FileEntry& e) { return !e.IsText(); }
 
 bool Matches(const FileEntry& e, const SelectCriterion& c) {
   const int date = DateKey(c.day, c.month, c.year);
   const bool present = (e.flags & kEntryPresent) != 0;
   switch (c.by) {
-    case SelectBy::Name: return IsFile(e) && WildcardMatch(c.operand, e.FileName());
+    case SelectBy::Name: return !e.IsText() && WildcardMatch(c.operand, e.FileName());
     case SelectBy::DateOn: return e.day == c.day && e.month == c.month && e.year == c.year;
     case SelectBy::DateBefore: return present && DateKey(e.day, e.month, e.year) < date;
     case SelectBy::DateAfter: return present && DateKey(e.day, e.month, e.year) > date;
-    case SelectBy::CounterEqual: return IsFile(e) && e.downloadCounter == c.number;
-    case SelectBy::CounterBelow: return IsFile(e) && e.downloadCounter < c.number;
-    case SelectBy::CounterAbove: return IsFile(e) && e.downloadCounter > c.number;
-    case SelectBy::SizeEqual: return IsFile(e) && e.size == c.number;
-    case SelectBy::SizeBelow: return IsFile(e) && e.size < c.number;
-    case SelectBy::SizeAbove: return IsFile(e) && e.size > c.number;
+    case SelectBy::CounterEqual: return !e.IsText() && e.downloadCounter == c.number;
+    case SelectBy::CounterBelow: return !e.IsText() && e.downloadCounter < c.number;
+    case SelectBy::CounterAbove: return !e.IsText() && e.downloadCounter > c.number;
+    case SelectBy::SizeEqual: return !e.IsText() && e.size == c.number;
+    case SelectBy::SizeBelow: return !e.IsText() && e.size < c.number;
+    case SelectBy::SizeAbove: return !e.IsText() && e.size > c.number;
     case SelectBy::Description: return DescriptionContains(c.operand, e);
     case SelectBy::Missing: return e.IsMissing();
     case SelectBy::Text: return e.IsText();

@@ -28,7 +28,7 @@ bool CarryFile(EditAreaState& s, FileEntry& e, TransferDirs& dirs, plat::FileMov
   WriteColor(std::string(mover ? "@X07Hurling @X0F" : "@X07Copying @X0F") + e.FileName());
   plat::Flush();
   if (e.NeedsStatusCheck()) CheckFileStatus(e, dirs.from, s.layout);
-  if (!IsFileEntry(e)) return true;
+  if (!e.IsFile()) return true;
   const std::optional<std::string> name = plat::EntryFileName(e.name, e.extension);
   if (!name) return false;
   const char* what = mover ? "Cannot hurl" : "Cannot copy";

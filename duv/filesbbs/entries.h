@@ -45,6 +45,8 @@ struct FileEntry {
   bool IsText() const { return (flags & kEntryText) != 0; }
   bool IsTagged() const { return (flags & kEntryTagged) != 0; }
   bool IsMissing() const { return (flags & kEntryMissing) != 0; }
+  // A file entry not known to be missing (checked or not).
+  bool IsFile() const { return (flags & (kEntryMissing | kEntryText)) == 0; }
   // Not checked against the directory yet: neither present nor missing (text
   // entries need no check). The tagged and work bits do not count.
   bool NeedsStatusCheck() const {

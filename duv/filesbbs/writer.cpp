@@ -50,17 +50,30 @@ void CommitText(std::string_view path, std::string_view head, std::string_view t
 std::string FormatEntry(const FileEntry& e, uint8_t dateFormat, FilesBbsLayout layout,
                         const FilesBbsRules& rules) {
   std::string out;
+  AppendEntry(out, e, dateFormat, layout, rules);
+  return out;
+}
+
+void AppendEntry(std::string& out, const FileEntry& e, uint8_t dateFormat, FilesBbsLayout layout,
+                 const FilesBbsRules& rules) {
   if (e.IsText()) {
-    if (e.lines.empty()) return std::string(" ") + std::string(kEol);
+    if (e.lines.empty()) {
+      out += ' ';
+      out += kEol;
+      return;
+    }
     for (const std::string& l : e.lines) {
       out += ' ';
       out += l;
       out += kEol;
     }
-    return out;
+    return;
   }
-  out = e.name + "." + e.extension;
-  if (out.size() < 12) out.append(12 - out.size(), ' ');
+  const size_t start = out.size();
+  out += e.name;
+  out += '.';
+  out += e.extension;
+  if (out.size() - start < 12) out.append(12 - (out.size() - start), ' ');
   const std::string date = DateField(e, dateFormat, rules.dateSeparator);
   auto addDate = [&] {
     if (!date.empty()) out += " " + date;
@@ -76,23 +89,34 @@ std::string FormatEntry(const FileEntry& e, uint8_t dateFormat, FilesBbsLayout l
   out += ' ';
   if (e.lines.empty()) {
     out += kEol;
-    return out;
+    return;
   }
   AppendDescriptionLine(out, e.lines[0], rules.firstSpaceChar);
   for (size_t i = 1; i < e.lines.size(); ++i) {
     out += rules.extendedDescChar;
     AppendDescriptionLine(out, e.lines[i], rules.firstSpaceChar);
   }
-  return out;
 }
 
 std::string FormatEntries(const EntryList& list, int first, int last, uint8_t dateFormat,
                           FilesBbsLayout layout, const FilesBbsRules& rules) {
   std::string out;
+  AppendEntries(out, list, first, last, dateFormat, layout, rules);
+  return out;
+}
+
+void AppendEntries(std::string& out, const EntryList& list, int first, int last, uint8_t dateFormat,
+                   FilesBbsLayout layout, const FilesBbsRules& rules) {
   if (first < 0) first = 0;
   if (last >= list.Count()) last = list.Count() - 1;
-  for (int i = first; i <= last; ++i) out += FormatEntry(list[i], dateFormat, layout, rules);
-  return out;
+  // Room for all of it at once: the text is not moved while it grows.
+  size_t room = 0;
+  for (int i = first; i <= last; ++i) {
+    room += 40;  // name, size, date, counter and line ends
+    for (const std::string& l : list[i].lines) room += l.size() + 3;
+  }
+  out.reserve(out.size() + room);
+  for (int i = first; i <= last; ++i) AppendEntry(out, list[i], dateFormat, layout, rules);
 }
 
 std::string BackupFileName(std::string_view path) {
@@ -133,7 +157,12 @@ void SaveFilesBbs(const EntryList& list, std::string_view path, uint8_t dateForm
   // A file created just now is empty: backing it up would only overwrite an
   // older backup with nothing.
   if (existed && rules.backup) BackupFilesBbs(path);
-  CommitText(path, {}, FormatEntries(list, 0, list.Count() - 1, dateFormat, layout, rules));
+  // The text of the last save is built again in the same memory: a save of a
+  // big area costs no fresh pages.
+  thread_local std::string text;
+  text.clear();
+  AppendEntries(text, list, 0, list.Count() - 1, dateFormat, layout, rules);
+  CommitText(path, {}, text);
 }
 
 FilesBbsAppender::Target& FilesBbsAppender::Scan(std::string_view path, bool backUp) {

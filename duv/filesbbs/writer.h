@@ -21,6 +21,11 @@ std::string FormatEntry(const FileEntry& entry, uint8_t dateFormat, FilesBbsLayo
 // Entries first..last of the list (nothing when last < first).
 std::string FormatEntries(const EntryList& list, int first, int last, uint8_t dateFormat,
                           FilesBbsLayout layout, const FilesBbsRules& rules);
+// The same appended to out, which grows once.
+void AppendEntry(std::string& out, const FileEntry& entry, uint8_t dateFormat, FilesBbsLayout layout,
+                 const FilesBbsRules& rules);
+void AppendEntries(std::string& out, const EntryList& list, int first, int last, uint8_t dateFormat,
+                   FilesBbsLayout layout, const FilesBbsRules& rules);
 
 // FILES.BBS -> FILES.BAK; a file already named *.BAK gets *.BKP; no dot: + ".BAK".
 std::string BackupFileName(std::string_view filesBbsPath);

@@ -295,12 +295,9 @@ namespace {
 constexpr size_t kErrorNameRoom = 79 - 15 - 8 - 23;
 
 void ShowWriteError(const std::string& fileName) {
-  Beep(BeepKind::Error);
-  ClearMessageLine();
-  WriteColor("@X04\xC4@X0C\xC4 @X0FC@X07an't write @X0B");
-  // The name as typed (printable characters only): no colour codes are read from it.
-  plat::Con().screen.Write(PathTail(fileName, kErrorNameRoom));
-  WriteColor("@X0F ! @X0C\xC4@X04\xC4   ");
+  // The name as typed: no colour codes are read from it.
+  ShowErrorLine("@X0FC@X07an't write @X0B" + Uncoded(PathTail(fileName, kErrorNameRoom)) + "@X0F !",
+                BeepKind::Error, "   ");
   WaitForEnter();
 }
 
@@ -318,8 +315,7 @@ void CreateHtmlListing(EntryList& list, const FileCfgRecord& area, FilesBbsLayou
   if (!typedUrl) return;
   const std::string baseUrl = CutString(*typedUrl, kMaxHtmlBaseUrl);
 
-  ShowBusyLine(" Writing HTML...");
-  plat::Delay(250);
+  ShowBusyNotice(" Writing HTML...");
   if (!WriteHtmlListing(fileName, list, area, layout, {baseUrl, TodayFromClock(), settings}))
     ShowWriteError(fileName);
 }

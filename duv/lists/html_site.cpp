@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <deque>
+#include <future>
 #include <set>
 #include <string>
 #include <string_view>
@@ -25,11 +27,13 @@
 namespace {
 
 constexpr std::string_view kStateName = ".duv-site";
-constexpr std::string_view kStateMagic = "duv-site 1";
+constexpr std::string_view kStateMagic = "duv-site 2";
 constexpr std::string_view kEol = "\r\n";
 // Columns of the area number before a file line of the new-files list.
 constexpr size_t kAreaColumn = 6;
 constexpr size_t kIndexNameWidth = 40;
+// Areas whose pages are built at the same time.
+constexpr size_t kAreasBuilding = 4;
 
 constexpr std::string_view kNavigation =
     "<p><a href=\"index.html\">All areas</a> | <a href=\"new.html\">New files</a> | "
@@ -118,7 +122,6 @@ std::string ListDateOf(int day, int month, int year2, const Settings& s) {
 
 int32_t EntryDay(const FileEntry& e) { return DayNumber(ListDay{FullYear(e.year), e.month, e.day}); }
 
-std::string JsonFragmentName(int number) { return ".area" + std::to_string(number) + ".json"; }
 std::string NewFragmentName(int number) { return ".area" + std::to_string(number) + ".new"; }
 
 // One file of the new-files list: its day (newest first) and its lines.
@@ -164,6 +167,7 @@ struct SiteArea {
   std::string page;
   SiteAreaState state;
   std::vector<NewRow> newRows;
+  bool kept = false;  // its page taken from the published site
 };
 
 // Builds the page, the JSON objects and the new rows of one area.
@@ -210,14 +214,17 @@ class AreaBuilder {
     out_.state.bytes = counts_.bytes;
     return std::move(page_);
   }
-  const std::string& Json() const { return json_; }
+  std::string TakeJson() { return std::move(json_); }
 
  private:
   void AddJson(const FileEntry& e) {
     if (!json_.empty()) json_ += ",\n";
-    json_ += "{\"area\":" + std::to_string(out_.area.recordNumber) + ",\"areaName\":";
-    AppendJsonString(json_, areaName_);
-    json_ += ",\"file\":";
+    if (jsonHead_.empty()) {  // the same for every file of the area
+      jsonHead_ = "{\"area\":" + std::to_string(out_.area.recordNumber) + ",\"areaName\":";
+      AppendJsonString(jsonHead_, areaName_);
+      jsonHead_ += ",\"file\":";
+    }
+    json_ += jsonHead_;
     AppendJsonString(json_, HtmlPageFileName(e, c_.settings));
     const bool present = !e.IsMissing();
     json_ += ",\"missing\":";
@@ -247,7 +254,7 @@ class AreaBuilder {
 
   SiteArea& out_;
   const HtmlPageContext& c_;
-  std::string page_, json_, areaName_;
+  std::string page_, json_, areaName_, jsonHead_;
   HtmlPageCounts counts_;
   int entries_ = 0;
 };
@@ -308,7 +315,13 @@ std::string SitePageName(const FileCfgRecord& area, int naming) {
 
 void AppendJsonString(std::string& out, std::string_view cp437) {
   out += '"';
-  for (const char c : cp437) {
+  const auto plain = [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; };
+  for (size_t i = 0; i < cp437.size();) {
+    const size_t run = i;
+    while (i < cp437.size() && plain(cp437[i])) ++i;
+    out.append(cp437.substr(run, i - run));  // ASCII as it is, in one piece
+    if (i == cp437.size()) break;
+    const char c = cp437[i++];
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -319,30 +332,47 @@ void AppendJsonString(std::string& out, std::string_view cp437) {
   out += '"';
 }
 
-std::map<int, SiteAreaState> ParseSiteState(std::string_view text) {
-  std::map<int, SiteAreaState> areas;
+namespace {
+
+// The numbers of one line: words parsed as decimal (the one at hexAt as
+// hexadecimal); false unless the line is exactly count of them.
+bool ParseNumbers(std::string_view line, size_t count, size_t hexAt, int64_t* out, uint64_t& hex) {
+  for (size_t n = 0; n < count; ++n) {
+    const size_t sp = std::min(line.find(' '), line.size());
+    const char* b = line.data();
+    const char* e = b + sp;
+    out[n] = 0;
+    const auto r = n == hexAt ? std::from_chars(b, e, hex, 16) : std::from_chars(b, e, out[n]);
+    if (sp == 0 || r.ec != std::errc{} || r.ptr != e) return false;
+    line.remove_prefix(std::min(sp + 1, line.size()));
+  }
+  return line.empty();
+}
+
+int32_t Day32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+}  // namespace
+
+SiteState ParseSiteState(std::string_view text) {
+  SiteState state;
   const std::vector<std::string> lines = plat::SplitDosText(text, 1024);
-  if (lines.empty() || lines[0] != kStateMagic) return areas;
-  for (size_t i = 1; i < lines.size(); ++i) {
-    std::string_view line = lines[i];
-    int64_t f[12];
+  if (lines.size() < 2 || lines[0] != kStateMagic) return state;
+  int64_t j[4];
+  uint64_t unused = 0;
+  if (lines[1].rfind("json ", 0) != 0 ||
+      !ParseNumbers(std::string_view(lines[1]).substr(5), 3, 99, j, unused) || j[0] < 0)
+    return state;
+  state.jsonInode = static_cast<uint64_t>(j[0]);
+  state.jsonSize = j[1];
+  state.jsonMtimeNs = j[2];
+  for (size_t i = 2; i < lines.size(); ++i) {
+    int64_t f[14];
     uint64_t key = 0;
-    size_t n = 0;
-    while (n < 12 && !line.empty()) {
-      const size_t sp = std::min(line.find(' '), line.size());
-      const std::string_view word = line.substr(0, sp);
-      f[n] = 0;
-      const auto r = n == 1 ? std::from_chars(word.data(), word.data() + word.size(), key, 16)
-                            : std::from_chars(word.data(), word.data() + word.size(), f[n]);
-      if (r.ec != std::errc{} || r.ptr != word.data() + word.size()) break;
-      ++n;
-      line.remove_prefix(std::min(sp + 1, line.size()));
-    }
-    if (n != 12 || !line.empty() || f[0] < 1 || f[0] > INT16_MAX) continue;
+    if (!ParseNumbers(lines[i], 14, 1, f, key) || f[0] < 1 || f[0] > INT16_MAX) continue;
     SiteAreaState s;
     s.key = key;
-    s.builtDay = static_cast<int32_t>(std::clamp<int64_t>(f[2], INT32_MIN, INT32_MAX));
-    s.validUntil = static_cast<int32_t>(std::clamp<int64_t>(f[3], INT32_MIN, INT32_MAX));
+    s.builtDay = Day32(f[2]);
+    s.validUntil = Day32(f[3]);
     s.files = f[4];
     s.downloads = f[5];
     s.bytes = f[6];
@@ -350,27 +380,81 @@ std::map<int, SiteAreaState> ParseSiteState(std::string_view text) {
     s.newestD = static_cast<uint8_t>(std::clamp<int64_t>(f[8], 0, 31));
     s.newestM = static_cast<uint8_t>(std::clamp<int64_t>(f[9], 0, 12));
     s.newestY = static_cast<uint8_t>(std::clamp<int64_t>(f[10], 0, 99));
-    if (f[11] != 0) continue;  // room for a later field
-    areas[static_cast<int>(f[0])] = s;
+    if (f[11] < 0 || f[12] < 0 || f[13] < 0) continue;
+    s.jsonOffset = f[11];
+    s.jsonLength = f[12];
+    s.newRows = f[13];
+    state.areas[static_cast<int>(f[0])] = s;
   }
-  return areas;
+  return state;
 }
 
-std::string FormatSiteState(const std::map<int, SiteAreaState>& areas) {
+std::string FormatSiteState(const SiteState& state) {
   std::string out(kStateMagic);
-  out += '\n';
+  out += "\njson " + std::to_string(state.jsonInode) + ' ' + std::to_string(state.jsonSize) + ' ' +
+         std::to_string(state.jsonMtimeNs) + '\n';
   char key[24];
-  for (const auto& [number, s] : areas) {
+  for (const auto& [number, s] : state.areas) {
     std::snprintf(key, sizeof key, "%llx", static_cast<unsigned long long>(s.key));
     out += std::to_string(number) + ' ' + key;
     for (const int64_t v : {int64_t{s.builtDay}, int64_t{s.validUntil}, s.files, s.downloads, s.bytes,
                             int64_t{s.newestDay}, int64_t{s.newestD}, int64_t{s.newestM},
-                            int64_t{s.newestY}, int64_t{0}})
+                            int64_t{s.newestY}, s.jsonOffset, s.jsonLength, s.newRows})
       out += ' ' + std::to_string(v);
     out += '\n';
   }
   return out;
 }
+
+namespace {
+
+// files.json: "[", the objects of every area in order, "]". Each area's part
+// is where the state says it is, so a kept area's part is copied from the
+// published file instead of being built again.
+class JsonWriter {
+ public:
+  JsonWriter(plat::StagedDirectory& site, const std::string& publishedPath)
+      : out_(site.Create("files.json")) {
+    published_.Open(publishedPath, plat::File::Mode::Read);
+    Put("[\n");
+  }
+  // Appends one area's objects; sets its place in the state.
+  void Add(std::string_view objects, SiteAreaState& state) {
+    state.jsonOffset = state.jsonLength = 0;
+    if (objects.empty()) return;
+    if (any_) Put(",\n");
+    any_ = true;
+    state.jsonOffset = written_;
+    state.jsonLength = static_cast<int64_t>(objects.size());
+    Put(objects);
+  }
+  // Appends a kept area's objects from the published files.json.
+  void Copy(SiteAreaState& state) {
+    std::string part(static_cast<size_t>(state.jsonLength), '\0');
+    if (state.jsonLength > 0) {
+      published_.Seek(state.jsonOffset);
+      if (published_.Read(part.data(), part.size()) != part.size())
+        throw plat::IoError("Read", published_.Path(), "shorter than the state file says");
+    }
+    Add(part, state);
+  }
+  void Close() {
+    Put("\n]\n");
+    out_.Close();
+  }
+
+ private:
+  void Put(std::string_view bytes) {
+    out_.Write(bytes);
+    written_ += static_cast<int64_t>(bytes.size());
+  }
+  plat::StagedDirectory::Output out_;
+  plat::File published_;
+  int64_t written_ = 0;
+  bool any_ = false;
+};
+
+}  // namespace
 
 int WriteHtmlSite(const HtmlSiteOptions& o, const Settings& s, const ListDay& today) {
   return RunCompile("@X71HTML site @X79" + o.dir, [&](CompileOutputs&) {
@@ -378,9 +462,14 @@ int WriteHtmlSite(const HtmlSiteOptions& o, const Settings& s, const ListDay& to
     site.Begin(o.dir);
     const HtmlPageContext context{o.baseUrl, today, s};
     const int32_t todayNumber = DayNumber(today);
-    const auto published = site.ReadPublished(kStateName);
-    const std::map<int, SiteAreaState> before =
-        published ? ParseSiteState(*published) : std::map<int, SiteAreaState>{};
+    const auto publishedState = site.ReadPublished(kStateName);
+    const SiteState before = publishedState ? ParseSiteState(*publishedState) : SiteState{};
+    const std::string publishedJson = site.Target() + "/files.json";
+    const auto jsonStamp = plat::StampOf(publishedJson);
+    // The parts of files.json are where the state says only in the file it
+    // was written with.
+    const bool jsonKnown = jsonStamp && jsonStamp->inode == before.jsonInode &&
+                           jsonStamp->size == before.jsonSize && jsonStamp->mtimeNs == before.jsonMtimeNs;
     const uint64_t common = CommonKey(o, s);
 
     // Which areas are published, and which of their pages stay as they are.
@@ -392,18 +481,19 @@ int WriteHtmlSite(const HtmlSiteOptions& o, const Settings& s, const ListDay& to
       a.area = area;
       a.page = SitePageName(area, s.HTMLNaming);
       const uint64_t key = AreaKey(common, area);
-      const auto old = before.find(area.recordNumber);
-      const bool same = old != before.end() && old->second.key == key &&
-                        old->second.builtDay <= todayNumber && todayNumber < old->second.validUntil;
-      std::optional<std::string> rows;
-      if (same && (rows = site.ReadPublished(NewFragmentName(area.recordNumber))) &&
-          ParseNewRows(*rows, a.newRows) && site.KeepPublished(a.page) &&
-          site.KeepPublished(JsonFragmentName(area.recordNumber))) {
+      const auto old = before.areas.find(area.recordNumber);
+      bool keep = jsonKnown && old != before.areas.end() && old->second.key == key &&
+                  old->second.builtDay <= todayNumber && todayNumber < old->second.validUntil;
+      if (keep && old->second.newRows > 0) {
+        const auto rows = site.ReadPublished(NewFragmentName(area.recordNumber));
+        keep = rows && ParseNewRows(*rows, a.newRows) &&
+               static_cast<int64_t>(a.newRows.size()) == old->second.newRows;
+      }
+      if (keep && site.KeepPublished(a.page)) {
         a.state = old->second;
+        a.kept = true;
         ShowCompileProgress(area.recordNumber, ListAreaName(area, s));
       } else {
-        site.Discard(a.page);  // when only some of its files were there
-        site.Discard(JsonFragmentName(area.recordNumber));
         a.newRows.clear();
         a.state = SiteAreaState{};
         a.state.key = key;
@@ -414,44 +504,68 @@ int WriteHtmlSite(const HtmlSiteOptions& o, const Settings& s, const ListDay& to
       areas.push_back(std::move(a));
     });
 
+    // Nothing to build and the same areas as before: files.json stays too.
+    const bool sameAreas = rebuild.empty() && areas.size() == before.areas.size();
+    std::optional<JsonWriter> json;
+    if (!sameAreas || !site.KeepPublished("files.json")) json.emplace(site, publishedJson);
     size_t next = 0;
+    const auto copyKeptUpTo = [&](size_t end) {
+      for (; next < end; ++next)
+        if (areas[next].kept && json) json->Copy(areas[next].state);
+    };
+    // Each area's page and objects are built on a thread of their own (the
+    // HTML and JSON of a large board take longer than reading it), a few
+    // areas at a time, and written here in FILECFG.PRO order.
+    struct Built {
+      size_t at;
+      std::string objects;
+    };
+    std::deque<std::future<Built>> building;
+    const auto writeOldest = [&] {
+      Built b = building.front().get();
+      building.pop_front();
+      copyKeptUpTo(b.at);
+      json->Add(b.objects, areas[b.at].state);
+      next = b.at + 1;
+    };
+    size_t found = 0;
     ForEachAreaRead(
         [&](const FileCfgRecord& area) { return rebuild.count(area.recordNumber) != 0; },
         AreaReading::CheckedEntries, s, [&](const FileCfgRecord& area, AreaRead& read) {
-          while (areas[next].area.recordNumber != area.recordNumber) ++next;
-          SiteArea& a = areas[next];
-          AreaBuilder builder(a, context);
-          read.entries.ForEach([&](const FileEntry& e) { builder.Add(e); });
-          site.WriteFile(a.page, builder.Page());
-          site.WriteFile(JsonFragmentName(area.recordNumber), builder.Json());
+          while (areas[found].area.recordNumber != area.recordNumber) ++found;
+          std::vector<FileEntry> entries;
+          read.entries.ForEach([&](FileEntry& e) { entries.push_back(std::move(e)); });
+          building.push_back(std::async(std::launch::async, [&, at = found, entries = std::move(entries)] {
+            AreaBuilder builder(areas[at], context);
+            for (const FileEntry& e : entries) builder.Add(e);
+            site.WriteFile(areas[at].page, builder.Page());  // a file of its own
+            return Built{at, builder.TakeJson()};
+          }));
+          if (building.size() >= kAreasBuilding) writeOldest();
         });
+    while (!building.empty()) writeOldest();
+    copyKeptUpTo(areas.size());
 
     std::vector<NewRow> newRows;
-    std::map<int, SiteAreaState> state;
+    SiteState state;
     for (SiteArea& a : areas) {
-      site.WriteFile(NewFragmentName(a.area.recordNumber), FormatNewRows(a.newRows));
+      a.state.newRows = static_cast<int64_t>(a.newRows.size());
+      const std::string rowsName = NewFragmentName(a.area.recordNumber);
+      if (a.kept ? a.state.newRows > 0 && !site.KeepPublished(rowsName) : a.state.newRows > 0)
+        site.WriteFile(rowsName, FormatNewRows(a.newRows));
       for (NewRow& r : a.newRows) newRows.push_back(std::move(r));
       a.newRows.clear();
-      state[a.area.recordNumber] = a.state;
+      state.areas[a.area.recordNumber] = a.state;
+    }
+    if (json) json->Close();
+    if (const auto stamp = plat::StampOf(site.StagedPath("files.json"))) {
+      state.jsonInode = stamp->inode;
+      state.jsonSize = stamp->size;
+      state.jsonMtimeNs = stamp->mtimeNs;
     }
 
     site.WriteFile("index.html", IndexPage(areas, s));
     site.WriteFile("new.html", NewPage(newRows, s));
-    {
-      // One area's objects at a time: memory does not grow with the board.
-      plat::StagedDirectory::Output json = site.Create("files.json");
-      json.Write("[\n");
-      bool first = true;
-      for (const SiteArea& a : areas) {
-        const auto part = site.ReadStaged(JsonFragmentName(a.area.recordNumber));
-        if (!part || part->empty()) continue;
-        if (!first) json.Write(",\n");
-        json.Write(*part);
-        first = false;
-      }
-      json.Write("\n]\n");
-      json.Close();
-    }
     HtmlPageCounts none;
     site.WriteFile("search.html", FramedPage("Search", std::string(kSearchBody), none, s));
     site.WriteFile(kStateName, FormatSiteState(state));

@@ -49,8 +49,17 @@ struct SiteAreaState {
   int64_t files = 0, downloads = 0, bytes = 0;
   int32_t newestDay = -1;   // day number of the newest present file, -1 none
   uint8_t newestD = 0, newestM = 0, newestY = 0;
+  int64_t jsonOffset = 0, jsonLength = 0;  // its objects in files.json
+  int64_t newRows = 0;      // its files in new.html
 };
-// The state file's text; areas by record number. Lines it does not
-// understand are left out (their pages are built again).
-std::map<int, SiteAreaState> ParseSiteState(std::string_view text);
-std::string FormatSiteState(const std::map<int, SiteAreaState>& areas);
+// The state file: which files.json the offsets are of, and the areas by
+// record number.
+struct SiteState {
+  uint64_t jsonInode = 0;
+  int64_t jsonSize = -1, jsonMtimeNs = 0;
+  std::map<int, SiteAreaState> areas;
+};
+// The state file's text. Lines it does not understand are left out (their
+// pages are built again); without its first two lines nothing is kept.
+SiteState ParseSiteState(std::string_view text);
+std::string FormatSiteState(const SiteState& state);

@@ -21,14 +21,19 @@ struct DuvOption {
 };
 
 const std::array kOptions = {
+    DuvOption{{"check", 0, nullptr, "check the board: variables, files, areas; change nothing"},
+              [](DuvCommandLine& l, const std::string&) {
+                if (l.run == DuvCommandLine::Run::Board) l.run = DuvCommandLine::Run::Check;
+                return std::string();
+              }},
     DuvOption{{"help", 'h', nullptr, "print this help and exit"},
               [](DuvCommandLine& l, const std::string&) {
-                l.run = DuvCommandLine::Run::Help;
+                l.run = DuvCommandLine::Run::Help;  // wins over every other option
                 return std::string();
               }},
     DuvOption{{"version", 0, nullptr, "print the name and version and exit"},
               [](DuvCommandLine& l, const std::string&) {
-                if (l.run != DuvCommandLine::Run::Help) l.run = DuvCommandLine::Run::Version;
+                if (l.run != DuvCommandLine::Run::Help) l.run = DuvCommandLine::Run::Version;  // over --check
                 return std::string();
               }},
     DuvOption{{"html-site", 0, "DIR", "write the board's web site into DIR (host or DOS path)"},
@@ -61,6 +66,7 @@ std::vector<plat::OptionSpec> Specs() {
 
 constexpr const char* kSynopsis =
     "Usage: duv [ACTION [TAG]]\n"
+    "       duv --check\n"
     "       duv --html-site DIR [--base-url URL] [--max-level N]\n"
     "       duv --help | --version\n";
 
@@ -104,6 +110,11 @@ DuvCommandLine ParseDuvCommandLine(const std::vector<std::string>& args) {
     }
   }
   line.params = parsed.operands;
+  if (line.run == DuvCommandLine::Run::Check && (!line.params.empty() || line.site)) {
+    line.run = DuvCommandLine::Run::Error;
+    line.error = "--check goes alone, without an action or --html-site";
+    return line;
+  }
   if (line.site && line.run == DuvCommandLine::Run::Board) {
     if (line.site->dir.empty()) line.error = "--base-url and --max-level go with --html-site DIR";
     else if (!line.params.empty()) line.error = "--html-site takes no action letter";

@@ -13,6 +13,7 @@
 struct DuvCommandLine {
   enum class Run {
     Board,    // the action of params, or the main menu without one
+    Check,    // --check: what the board's files are and where, nothing changed
     Help,     // --help, -h
     Version,  // --version
     Error,    // a bad command line: error says what is wrong

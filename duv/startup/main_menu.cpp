@@ -104,6 +104,8 @@ void DrawItem(int item, bool selected) {
   WriteColor(std::string("  ") + kItems[item].hotkey + "  ");
   SetTextAttr(selected ? 0x5E : 0x07);
   WriteColor(PadRight(kItems[item].text, ' ', 18));
+  // A click on the item acts as its hotkey.
+  plat::AddClickZone(29, 10 + item, 5 + 18, plat::CharKey(static_cast<uint8_t>(kItems[item].hotkey)));
 }
 
 void DrawMenu(int selected) {
@@ -165,6 +167,7 @@ void DrawDefinition(const ListDefinitionRef& def, int row, bool selected) {
   WriteColor(std::string("  ") + def.tag + "  ");
   SetTextAttr(selected ? 0x5E : 0x0F);
   WriteColor(PadRight(FileNamePart(def.fn).substr(0, 12), ' ', 12) + "  ");
+  plat::AddClickZone(31, row, 5 + 14, plat::CharKey(static_cast<uint8_t>(def.tag)));
 }
 
 }  // namespace

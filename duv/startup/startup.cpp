@@ -18,6 +18,7 @@
 #include "duv/ui/output.h"
 #include "duv/ui/pictures.h"
 #include "duv/ui/spawn.h"
+#include "platform/ascii.h"
 #include "platform/console.h"
 #include "platform/diagnostics.h"
 #include "platform/dosfs.h"
@@ -243,7 +244,7 @@ int RunDuv(const std::vector<std::string>& args, const HtmlSiteOptions* site) {
                 "action " + first.substr(0, 1) + " needs the tag of a list (e.g. duv " + first.substr(0, 1) + " X)",
                 "Error : list tag missing on command line !");
   char tag = 0;
-  if (!args.empty() && !second.empty()) tag = UpperCase(second.substr(0, 1))[0];
+  if (!args.empty() && !second.empty()) tag = plat::AsciiUpper(second[0]);
   // A terminal that cannot place the cursor cannot show the menu; the batch
   // actions write console lines and work on it.
   std::string term;

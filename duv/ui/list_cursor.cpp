@@ -68,3 +68,14 @@ void ListCursor::ToLast(int count) {
 void ListCursor::UpWrapping(int count) { current = current <= 0 ? LastIndex(count) : current - 1; }
 
 void ListCursor::DownWrapping(int count) { current = current >= count - 1 ? 0 : current + 1; }
+
+bool ListCursor::ClickRow(int row, int firstRow, int count) {
+  const int index = top + row - firstRow;
+  if (row < firstRow || row >= firstRow + pageSize || index >= count) return false;
+  current = index;
+  return true;
+}
+
+void ListCursor::Wheel(bool down, int count) {
+  for (int i = 0; i < kWheelStep; ++i) down ? static_cast<void>(Down(count)) : static_cast<void>(Up());
+}

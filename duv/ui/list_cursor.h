@@ -45,4 +45,13 @@ struct ListCursor {
   // to the last, from the last down to the first.
   void UpWrapping(int count);
   void DownWrapping(int count);
+
+  // The mouse on a list whose page starts on screen row firstRow: a click on
+  // a row that holds an item makes that item current (false elsewhere); the
+  // wheel moves three items, scrolling as the arrow keys do.
+  bool ClickRow(int row, int firstRow, int count);
+  void Wheel(bool down, int count);
 };
+
+// Items the wheel moves per notch.
+inline constexpr int kWheelStep = 3;

@@ -63,12 +63,24 @@ void WriteStatusBar(std::string_view text) {
   plat::Screen& s = Scr();
   bool high = false;
   s.attr = g_settings.StatusNormalColor;
+  int hotkeyCol = 0, hotkeyRow = 0;
+  std::string hotkey;
   for (char c : text) {
     if (c == '^') {
       high = !high;
       s.attr = high ? g_settings.StatusHighColor : g_settings.StatusNormalColor;
+      plat::Key key;
+      if (high) {
+        hotkeyCol = s.x;
+        hotkeyRow = s.y;
+        hotkey.clear();
+      } else if (s.y == hotkeyRow && plat::KeyOfHotkeyName(hotkey, key)) {
+        // A click on the hotkey acts as the key.
+        plat::AddClickZone(hotkeyCol, hotkeyRow, static_cast<int>(hotkey.size()), key);
+      }
       continue;
     }
+    if (high) hotkey.push_back(c);
     s.Put(static_cast<uint8_t>(c));
   }
 }
@@ -87,6 +99,16 @@ void GotoXY(int col, int row) { Scr().GotoXY(col, row); }
 void WriteAt(int col, int row, std::string_view text) {
   GotoXY(col, row);
   WriteColor(text);
+}
+
+std::string Uncoded(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '@') out += '@';
+    out += c;
+  }
+  return out;
 }
 
 size_t VisibleLength(std::string_view text) {
@@ -188,12 +210,6 @@ void ShowErrorLine(std::string_view text, BeepKind beep, std::string_view tail) 
   WriteColor(tail);
 }
 
-void ShowNoticeLine(std::string_view text, std::string_view tail) {
-  ClearMessageLine();
-  WriteColor(NoticeFrame(text));
-  WriteColor(tail);
-}
-
 std::string YesNoWidget(bool defaultYes) {
   std::string s = "@X05";
   s += kChLine;
@@ -247,6 +263,11 @@ std::string BusyLine(std::string_view text) { return HalfBlockLine("@X0C", "@X4F
 void ShowBusyLine(std::string_view text) {
   WriteAt(1, 1, BusyLine(text));
   plat::Flush();
+}
+
+void ShowBusyNotice(std::string_view text, int pauseMs) {
+  ShowBusyLine(text);
+  plat::Delay(pauseMs);  // shows the screen first
 }
 
 std::string PathTail(std::string_view path, size_t max) {

@@ -49,6 +49,10 @@ void GotoXY(int col, int row);
 // GotoXY, then WriteColor.
 void WriteAt(int col, int row, std::string_view text);
 
+// The text with every "@" doubled, so that WriteColor writes it as it stands
+// (a value from outside, such as a typed name, inside a coloured message).
+std::string Uncoded(std::string_view text);
+
 // Number of characters a colour-coded text puts on the screen.
 size_t VisibleLength(std::string_view text);
 
@@ -79,8 +83,6 @@ void ShowErrorAndWait(std::string_view text, BeepKind beep = BeepKind::Error, st
 // cyan (0Bh: names, paths) are cut at their start first, down to 4
 // characters each, and only then the end of the text.
 std::string FitMessage(std::string_view text, size_t room);
-// ClearMessageLine, then NoticeFrame(text) + tail; no beep.
-void ShowNoticeLine(std::string_view text, std::string_view tail = "");
 
 // The Y.N widget; the default answer letter in white.
 std::string YesNoWidget(bool defaultYes);
@@ -102,6 +104,9 @@ std::string TitleLine(std::string_view title, int width);
 std::string BusyLine(std::string_view text);
 // BusyLine(text) written on row 1 and shown on the terminal at once.
 void ShowBusyLine(std::string_view text);
+// The same, left there a moment so that it can be read before the work (or
+// the next screen) follows.
+void ShowBusyNotice(std::string_view text, int pauseMs = 250);
 
 // ---- I/O errors on row 25 -------------------------------------------------------------
 namespace plat { struct IoError; }

@@ -134,6 +134,26 @@ TEST_F(AreaTable, TruncatedLastRecordIsIgnored) {
   EXPECT_EQ(ReadAllFileCfgRecords(path_).size(), 3u);
 }
 
+// A board of more records than one read takes: every record in order across
+// the reads, the record cut at the end left out, empty slots counted.
+TEST_F(AreaTable, ManyRecordsAcrossReads) {
+  std::string bytes;
+  const int records = 700;
+  for (int n = 1; n <= records; ++n)
+    bytes += n % 7 == 0 ? std::string(kFileCfgRecordSize, '\0')
+                        : pbgen::EncodeAreaRecord(Area("Area " + std::to_string(n), "C:\\A" + std::to_string(n) + "\\"));
+  bytes += pbgen::EncodeAreaRecord(Area("Partial", "C:\\P\\")).substr(0, 100);
+  Write(bytes);
+  ASSERT_TRUE(BuildAreaTable(path_, g_settings));
+  ASSERT_EQ(AreaCount(), records - records / 7);
+  for (int i = 0; i < AreaCount(); ++i) {
+    const int n = i + 1 + i / 6;  // every 7th record is empty
+    ASSERT_EQ(AreaAt(i).recordNumber, n) << i;
+    ASSERT_EQ(AreaAt(i).name, "Area " + std::to_string(n)) << i;
+  }
+  EXPECT_EQ(ReadAllFileCfgRecords(path_).size(), static_cast<size_t>(records));
+}
+
 TEST_F(AreaTable, ColourCodesLeaveTheNameButNotTheFullRecord) {
   struct Case {
     bool filterPcb;

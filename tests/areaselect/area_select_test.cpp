@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/dosfs.h"
 #include "tests/support/screen_text.h"
+#include "tools/pbgen/pbgen.h"
 
 namespace fs = std::filesystem;
 
@@ -29,12 +30,11 @@ struct Slot {
 void WriteFileCfg(const fs::path& file, const std::vector<Slot>& slots) {
   std::string bytes;
   for (const Slot& s : slots) {
-    std::string rec(kFileCfgRecordSize, '\0');
-    rec.replace(0, s.name.size(), s.name);
-    rec.replace(160, s.path.size(), s.path);
-    rec[240] = static_cast<char>(s.level & 0xFF);
-    rec[241] = static_cast<char>(s.level >> 8);
-    bytes += rec;
+    pbgen::AreaDesc area;
+    area.name = s.name;
+    area.filePath = s.path;
+    area.level = s.level;
+    bytes += pbgen::EncodeAreaRecord(area);
   }
   std::ofstream(file, std::ios::binary) << bytes;
 }
@@ -122,6 +122,19 @@ TEST_F(AreaSelectTest, KeysMoveHighlightAndPage) {
       {7, "ESC", kAreaAborted, 0},
       {7, "ALT-X", kAreaLeaveProgram, 0},
       {99, "ENTER", 29, 21},
+      // The mouse: a click makes the row's area current, a double click
+      // chooses it, the wheel moves three; rows without an area and the
+      // info line take no click; a click on a hotkey of the status bar acts
+      // as the key.
+      {5, "CLICK:10,7 ENTER", 4, 0},
+      {5, "DCLICK:60,9", 6, 0},
+      {7, "CLICK:10,24 CLICK:10,2 ENTER", 7, 0},
+      {29, "CLICK:10,20 ENTER", 29, 21},
+      {0, "WHEELDOWN:10,5 ENTER", 3, 0},
+      {22, "WHEELUP:10,5 ENTER", 19, 19},
+      {7, "CLICK:3,25", 7, 0},
+      {7, "CLICK:72,25", kAreaAborted, 0},
+      {7, "CLICK:60,25 ENTER", 7, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.start) + " " + c.keys);

@@ -68,7 +68,7 @@ TEST_F(FileHelpers, FileExists) {
   EXPECT_FALSE(FileExists("Q:\\READ.ME"));  // unmapped drive
 }
 
-TEST_F(FileHelpers, CopyFileCopiesEveryBlockAndTheDate) {
+TEST_F(FileHelpers, CopyCopiesEveryBlockAndTheDate) {
   // Sizes around the 16,384-byte block.
   for (size_t size : {size_t{0}, size_t{1}, size_t{16384}, size_t{16385}, size_t{50000}}) {
     SCOPED_TRACE(size);
@@ -76,38 +76,38 @@ TEST_F(FileHelpers, CopyFileCopiesEveryBlockAndTheDate) {
     Make("c/SRC/big.bin", data);
     ASSERT_TRUE(plat::SetFileDosTime("C:\\SRC\\BIG.BIN", Dos(1997, 7, 29, 13, 45, 10)));
     Make("d/OLD.BIN", std::string(70000, 'z'));  // overwritten and truncated
-    CopyFile("C:\\SRC\\BIG.BIN", "D:\\OLD.BIN");
+    plat::CopyFileSafely("C:\\SRC\\BIG.BIN", "D:\\OLD.BIN", true);
     EXPECT_EQ(Slurp(root_ / "d/OLD.BIN"), data);
     EXPECT_EQ(plat::GetFileDosTime("D:\\OLD.BIN"), Dos(1997, 7, 29, 13, 45, 10));
     EXPECT_EQ(Slurp(root_ / "c/SRC/big.bin"), data);
   }
 }
 
-TEST_F(FileHelpers, CopyFileFailuresThrowAndKeepData) {
+TEST_F(FileHelpers, CopyFailuresThrowAndKeepData) {
   Make("c/A.TXT", "precious");
-  EXPECT_THROW(CopyFile("C:\\MISSING.TXT", "C:\\B.TXT"), plat::IoError);
+  EXPECT_THROW(plat::CopyFileSafely("C:\\MISSING.TXT", "C:\\B.TXT", true), plat::IoError);
   EXPECT_FALSE(fs::exists(root_ / "c/B.TXT"));
-  EXPECT_THROW(CopyFile("C:\\A.TXT", "C:\\NODIR\\B.TXT"), plat::IoError);
+  EXPECT_THROW(plat::CopyFileSafely("C:\\A.TXT", "C:\\NODIR\\B.TXT", true), plat::IoError);
   // Copying a file onto itself must not truncate it.
-  EXPECT_THROW(CopyFile("C:\\A.TXT", "c:\\a.txt"), plat::IoError);
+  EXPECT_THROW(plat::CopyFileSafely("C:\\A.TXT", "c:\\a.txt", true), plat::IoError);
   EXPECT_EQ(Slurp(root_ / "c/A.TXT"), "precious");
 }
 
-TEST_F(FileHelpers, MoveFileWithinAndAcrossDrives) {
+TEST_F(FileHelpers, MoveWithinAndAcrossDrives) {
   Make("c/AREA1/ONE.ZIP", "one");
   ASSERT_TRUE(plat::SetFileDosTime("C:\\AREA1\\ONE.ZIP", Dos(1995, 1, 2)));
   fs::create_directories(root_ / "c/AREA2");
-  MoveFile("C:\\AREA1\\ONE.ZIP", "c:\\AREA2\\ONE.ZIP");
+  plat::MoveFileSafely("C:\\AREA1\\ONE.ZIP", "c:\\AREA2\\ONE.ZIP", false);
   EXPECT_FALSE(fs::exists(root_ / "c/AREA1/ONE.ZIP"));
   EXPECT_EQ(Slurp(root_ / "c/AREA2/ONE.ZIP"), "one");
 
-  MoveFile("C:\\AREA2\\ONE.ZIP", "D:\\ONE.ZIP");
+  plat::MoveFileSafely("C:\\AREA2\\ONE.ZIP", "D:\\ONE.ZIP", false);
   EXPECT_FALSE(fs::exists(root_ / "c/AREA2/ONE.ZIP"));
   EXPECT_EQ(Slurp(root_ / "d/ONE.ZIP"), "one");
   EXPECT_EQ(plat::GetFileDosTime("D:\\ONE.ZIP"), Dos(1995, 1, 2));
 
-  EXPECT_THROW(MoveFile("C:\\GONE.ZIP", "D:\\GONE.ZIP"), plat::IoError);
-  EXPECT_THROW(MoveFile("C:\\GONE.ZIP", "C:\\AREA1\\GONE.ZIP"), plat::IoError);
+  EXPECT_THROW(plat::MoveFileSafely("C:\\GONE.ZIP", "D:\\GONE.ZIP", false), plat::IoError);
+  EXPECT_THROW(plat::MoveFileSafely("C:\\GONE.ZIP", "C:\\AREA1\\GONE.ZIP", false), plat::IoError);
 }
 
 TEST_F(FileHelpers, MakeDirPath) {

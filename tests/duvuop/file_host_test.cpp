@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -86,6 +89,54 @@ TEST_F(FileHostRun, ListShowsTheQueueAndAnIncompleteTail) {
       << run.out;
   EXPECT_NE(run.out.find("2 records in "), std::string::npos);
   EXPECT_NE(run.out.find("incomplete record of 4 bytes"), std::string::npos);
+}
+
+// --log takes what DUV's own LogFile takes: /dev/null, a character device, a
+// FIFO with a reader; a FIFO without one never blocks the logon.
+TEST_F(FileHostRun, TheLogMayBeADeviceOrAFifo) {
+  const fs::path fifo = dir / "log.fifo", lonely = dir / "lonely.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(lonely.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  for (const fs::path& log : {fs::path("/dev/null"), fs::path("/dev/zero"), fifo}) {
+    SCOPED_TRACE(log);
+    WriteFile(dir / "queue" / "DUV.UOP", QueueBytes({{"John Doe", "A.ZIP", kRewardTime, 5}}));
+    const ProgramRun run = Logon({"--log", log.string()});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+  }
+  char buf[4096];
+  const ssize_t n = read(reader, buf, sizeof buf);
+  close(reader);
+  ASSERT_GT(n, 0);
+  EXPECT_NE(std::string(buf, static_cast<size_t>(n)).find("DUVUOP : Reward time (5 minutes) for A.ZIP\r\n"),
+            std::string::npos);
+
+  WriteFile(dir / "queue" / "DUV.UOP", QueueBytes({{"John Doe", "B.ZIP", kRewardTime, 5}}));
+  const ProgramRun run = Logon({"--log", lonely.string()});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.err.find(lonely.string()), std::string::npos) << run.err;
+  EXPECT_TRUE(Queue().empty());  // the record was applied all the same
+}
+
+// --list says what a queue that is no file is, and shows the path from
+// DUVUOP.INI without its control bytes.
+TEST_F(FileHostRun, ListNamesAQueueThatIsNoFile) {
+  const fs::path queue = dir / "q\x01ueue";
+  fs::create_directories(queue);
+  WriteFile(dir / "ext" / "DUVUOP.INI", "DUVPath=" + queue.string() + "\r\n");
+  ASSERT_EQ(mkfifo((queue / "DUV.UOP").c_str(), 0600), 0);
+  ProgramRun run = RunDuvuopProgram({"--list", "--dir", (dir / "ext").string()}, (dir / "run").string());
+  EXPECT_NE(run.out.find("q?ueue"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("not a regular file"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find('\x01'), std::string::npos);
+  EXPECT_EQ(run.out.find("does not exist"), std::string::npos) << run.out;
+  fs::remove(queue / "DUV.UOP");
+  run = RunDuvuopProgram({"--list", "--dir", (dir / "ext").string()}, (dir / "run").string());
+  EXPECT_NE(run.out.find("q?ueue"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("does not exist"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find('\x01'), std::string::npos);
 }
 
 TEST_F(FileHostRun, BadCommandLinesAndConfigurationErrorsExitWithOne) {

@@ -2,6 +2,8 @@
 // another character set, no colour.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -124,6 +126,111 @@ TEST_F(TerminalSession, NoColorDrawsEveryScreenWithoutColour) {
   coloured.SendLast("x");
   EXPECT_EQ(coloured.Wait(), 0);
   EXPECT_TRUE(SetsAColour(coloured.Output()));
+}
+
+// SGR mouse reports of a left click (press and release) on a cell.
+std::string Click(int col, int row) {
+  const std::string at = std::to_string(col) + ";" + std::to_string(row);
+  return "\x1b[<0;" + at + "M\x1b[<0;" + at + "m";
+}
+
+PtySession::Condition Entry(int n) {
+  const std::string text = "Entry" + std::string(n < 10 ? 4 : 3, ' ') + std::to_string(n) + " of";
+  return [text](const TerminalScreen& s) { return s.Row(1).find(text) != std::string::npos; };
+}
+
+constexpr char kMouseOn[] = "\x1b[?1006;1000h";
+constexpr char kMouseOff[] = "\x1b[?1006;1000l";
+
+// The mouse through the terminal: a double click opens the area, a click
+// and the wheel move the current entry, a click on F1 of the status bar
+// opens the help; reports are off again at the end.
+TEST_F(TerminalSession, MouseClicksDoubleClicksWheelAndHotkeys) {
+  PtySession s;
+  ASSERT_TRUE(s.Start(board));
+  EXPECT_NE(s.Output().find(kMouseOn), std::string::npos);
+  ASSERT_TRUE(s.Press("e", "Select an area to edit"));
+  ASSERT_TRUE(s.Press(Click(10, 3) + Click(10, 3), "entry 1", Entry(1)));  // double click: ENTER
+  ASSERT_TRUE(s.Press(Click(5, 5), "entry 3", Entry(3)));
+  ASSERT_TRUE(s.Press("\x1b[<65;5;5M", "entry 6", Entry(6)));   // wheel down
+  ASSERT_TRUE(s.Press("\x1b[<64;5;5M", "entry 3", Entry(3)));   // wheel up
+  ASSERT_TRUE(s.Press(Click(3, 25), "Edit area help"));          // F1 of status bar 1
+  ASSERT_TRUE(s.Press("\x1b", "entry 3", Entry(3)));
+  ASSERT_TRUE(s.Press("\x1b", "Select an area to edit"));
+  ASSERT_TRUE(s.Press("\x1b", "Main menu"));
+  s.SendLast("x");
+  EXPECT_EQ(s.Wait(), 0);
+  EXPECT_GT(s.Output().rfind(kMouseOff), s.Output().rfind(kMouseOn));
+
+  // DUV_MOUSE=0: no reports asked for.
+  PtySession off;
+  PtyOptions o;
+  o.env = {{"DUV_MOUSE", "0"}};
+  ASSERT_TRUE(off.Start(board, o));
+  off.SendLast("x");
+  EXPECT_EQ(off.Wait(), 0);
+  EXPECT_EQ(off.Output().find("1000h"), std::string::npos);
+}
+
+// Mouse reports are off while a child program runs (the shell of ALT-J) and
+// on again after it; SIGTERM switches them off too.
+TEST_F(TerminalSession, MouseIsOffForAChildAndAfterSigterm) {
+  PtySession s;
+  PtyOptions o;
+  o.env = {{"SHELL", "/bin/sh"}, {"PS1", "child$ "}};
+  ASSERT_TRUE(s.Start(board, o));
+  const size_t before = s.Output().size();
+  s.Send("\x1bj");  // ALT-J: the command shell
+  ASSERT_TRUE(s.AwaitOutput("child$ "));
+  const std::string toChild = s.Output().substr(before);
+  const size_t prompt = toChild.find("child$ ");
+  const size_t off = toChild.rfind(kMouseOff, prompt);
+  ASSERT_NE(off, std::string::npos) << "mouse reports on while the child runs";
+  EXPECT_EQ(toChild.find(kMouseOn, off), std::string::npos);
+  s.Send("EXIT\r");
+  ASSERT_TRUE(s.Await("Main menu", [](const TerminalScreen& t) { return t.Shows("Main menu"); }));
+  ASSERT_TRUE(s.AwaitOutput(std::string(kMouseOn)));
+  const size_t mark = s.Output().rfind(kMouseOn);
+  kill(s.Pid(), SIGTERM);
+  s.Wait();
+  EXPECT_NE(s.Output().find(kMouseOff, mark), std::string::npos) << "mouse reports left on after SIGTERM";
+  EXPECT_TRUE(s.TerminalRestored());
+}
+
+// Below 80 x 25 the message stays; ESC, ALT-X and CTRL-C still act on the
+// screen underneath, other keys wait. With changes, ESC asks the save
+// question, which shows once the window is large enough again.
+TEST_F(TerminalSession, TooSmallTerminalStillLeavesWithEscAndAltX) {
+  auto tooSmall = [](const TerminalScreen& t) { return t.Shows("Please enlarge this window to 80 x 25"); };
+  {
+    PtySession s;
+    PtyOptions o;
+    o.cols = 60;
+    o.rows = 20;
+    o.until = "Please enlarge this window to 80 x 25 (now 60 x 20).";
+    ASSERT_TRUE(s.Start(board, o));
+    s.Send("e");          // waits: nothing opens
+    s.SendLast("\x1b");   // ESC on the main menu leaves the program
+    EXPECT_EQ(s.Wait(), 0);
+    EXPECT_TRUE(s.TerminalRestored());
+  }
+  PtySession s;
+  ASSERT_TRUE(s.Start(board));
+  ASSERT_TRUE(s.Press("e", "Select an area to edit"));
+  ASSERT_TRUE(s.Press("\r", "entry 1", Entry(1)));
+  ASSERT_TRUE(s.Press("\x1b[B\x18", "the changed mark", [](const TerminalScreen& t) {
+    return t.Row(1).find("\u263C") != std::string::npos;
+  }));  // CTRL-X on entry 2
+  ASSERT_TRUE(s.Resize(60, 20, "the enlarge message", tooSmall));
+  s.Send("\x1b");  // the save question, not seen yet
+  ASSERT_TRUE(s.Resize(80, 25, "the save question", [](const TerminalScreen& t) {
+    return t.Shows("Save changes before exiting");
+  }));
+  ASSERT_TRUE(s.Press("n", "Select an area to edit"));
+  ASSERT_TRUE(s.Resize(60, 20, "the enlarge message", tooSmall));
+  s.SendLast("\x1bx");  // ALT-X in the area selection leaves the program
+  EXPECT_EQ(s.Wait(), 0);
+  EXPECT_TRUE(s.TerminalRestored());
 }
 
 }  // namespace

@@ -66,6 +66,41 @@ INSTANTIATE_TEST_SUITE_P(
         NavCase{"CTRL-END CTRL-HOME", " Entry    1 of 25   ", "NAME0001", 3},
         NavCase{"PGDN CTRL-PGUP", " Entry    1 of 25   ", "NAME0001", 3}));
 
+// The mouse: a click on a list row (columns 1 to 34) makes its entry
+// current, the wheel moves three entries and scrolls at the page edge; the
+// description panel, the frames and rows without an entry take no click.
+INSTANTIATE_TEST_SUITE_P(
+    Mouse, Navigation,
+    ::testing::Values(
+        NavCase{"CLICK:5,8", " Entry    6 of 25   ", "NAME0001", 8},
+        NavCase{"CLICK:34,23", " Entry   21 of 25   ", "NAME0001", 23},
+        NavCase{"CLICK:40,8 CLICK:35,8 CLICK:5,2 CLICK:5,24", " Entry    1 of 25   ", "NAME0001", 3},
+        NavCase{"PGDN CLICK:5,7", " Entry   22 of 25   ", "NAME0022", 3},
+        NavCase{"WHEELDOWN:50,12", " Entry    4 of 25   ", "NAME0001", 6},
+        NavCase{"END WHEELDOWN:50,12", " Entry   24 of 25   ", "NAME0004", 23},
+        NavCase{"CTRL-END WHEELUP:5,5 WHEELUP:5,5", " Entry   19 of 25   ", "NAME0019", 3}));
+
+// A double click acts as ENTER on the entry it lands on (a text entry: the
+// description editor), a click on a hotkey of the status bar as that key.
+TEST_F(EditAreaTest, DoubleClickIsEnterAndHotkeysTakeClicks) {
+  MakeArea({Line("NAME0001.ZIP", "First"), "Some text line", Line("NAME0003.ZIP", "Third")});
+  ASSERT_FALSE(Run("DCLICK:5,4 'X' ESC"));
+  EXPECT_EQ(Header(), " Entry    2 of 3    ");
+  EXPECT_EQ(AttrAt(80, 1), colors::kChangedOn) << "the editor took the typed X";
+  EXPECT_EQ(ScreenText(36, 3, 1), "X");
+
+  // Bar 1: " F1/? Help  F2/CTRL-S Save ...": F1 opens the help, CTRL-S saves.
+  sb->keys.clear();
+  ASSERT_FALSE(Run("CLICK:3,25"));
+  EXPECT_NE(ScreenText(1, 5, 80).find("Edit area help"), std::string::npos);
+  // CTRL-X cuts a description; the click on CTRL-S saves, so ESC leaves
+  // without the save question.
+  sb->keys.clear();
+  ASSERT_TRUE(Run("CTRL-X CLICK:18,25 ESC"));
+  EXPECT_EQ(exit, AreaExit::ToSelection);
+  EXPECT_EQ(FilesBbs().find("First"), std::string::npos) << FilesBbs();
+}
+
 TEST_F(EditAreaTest, EmptyRowsBelowTheLastEntry) {
   MakeArea(NumberedEntries(25));
   ASSERT_FALSE(Run("CTRL-END"));

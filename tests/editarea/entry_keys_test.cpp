@@ -1,7 +1,12 @@
 // The entry commands reached through their keys on the edit-area screen.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
+#include "common/settings.h"
 #include "tests/editarea/edit_area_fixture.h"
 
 namespace fs = std::filesystem;
@@ -26,6 +31,60 @@ TEST_F(EditAreaTest, RenameShowsTheCutNameOnItsRow) {
   EXPECT_EQ(ScreenText(3, 3, 12), "LONGERNA Z  ");
   EXPECT_TRUE(fs::exists(fs::path(FileDir()) / "LONGERNA.Z"));
   EXPECT_FALSE(fs::exists(fs::path(FileDir()) / "OLD.ZIP"));
+}
+
+TEST_F(EditAreaTest, CopyHurlAndHurlWizardOnAnEmptyListAskAndEndHarmlessly) {
+  for (const char* key : {"C", "H"}) {
+    SCOPED_TRACE(key);
+    MakeArea({});
+    const fs::path target = dir / (std::string("NEW") + key);
+    // The questions come as on any list: the kind of target, the path, and
+    // the offer to create a missing directory, which Y takes.
+    ASSERT_FALSE(Run(std::string(key) + " P '" + target.string() + "' ENTER"));
+    EXPECT_NE(ScreenRow(25).find("Path not found"), std::string::npos) << ScreenRow(25);
+    ASSERT_FALSE(Run(std::string(key) + " P '" + target.string() + "' ENTER Y"));
+    EXPECT_TRUE(fs::is_directory(target));
+    EXPECT_TRUE(fs::is_empty(target));  // no FILES.BBS, no file
+    EXPECT_EQ(ScreenText(1, 3, 16), " Empty FILES.BBS");
+    EXPECT_EQ(FilesBbs(), "");
+    // To an area: the area selection opens; leaving it ends the command.
+    ASSERT_FALSE(Run(std::string(key) + " A"));
+    EXPECT_NE(ScreenRow(1).find(std::string(key) == "C" ? "to copy to" : "to hurl to"), std::string::npos)
+        << ScreenRow(1);
+  }
+  MakeArea({});
+  sb->presentedTopRows.clear();
+  ASSERT_FALSE(Run("W"));
+  bool shown = false;
+  for (const std::string& row : sb->presentedTopRows) shown = shown || row.find(" HurlWizard...") != std::string::npos;
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(ScreenText(1, 3, 16), " Empty FILES.BBS");
+}
+
+// Touch, and adopt with TouchAdopted, set a link's own time: the file it
+// points to, here outside the area, keeps its date.
+TEST_F(EditAreaTest, TouchAndAdoptNeverFollowALinkOutOfTheArea) {
+  const fs::path outside = dir / "OUTSIDE";
+  fs::create_directories(outside);
+  for (const char* f : {"SECRET.ZIP", "OTHER.ZIP"}) std::ofstream(outside / f) << "private";
+  struct timespec old[2] = {{0, UTIME_OMIT}, {946684800, 0}};  // 1 January 2000
+  for (const char* f : {"SECRET.ZIP", "OTHER.ZIP"}) ASSERT_EQ(utimensat(AT_FDCWD, (outside / f).c_str(), old, 0), 0);
+  const auto mtime = [](const fs::path& p, bool follow) {
+    struct stat st {};
+    EXPECT_EQ(follow ? stat(p.c_str(), &st) : lstat(p.c_str(), &st), 0) << p;
+    return st.st_mtime;
+  };
+  const auto year = [](std::time_t t) { return localtime(&t)->tm_year + 1900; };
+
+  MakeArea({"LINK.ZIP     a link"});
+  fs::create_symlink(outside / "SECRET.ZIP", fs::path(FileDir()) / "LINK.ZIP");
+  fs::create_symlink(outside / "OTHER.ZIP", fs::path(FileDir()) / "NEW.ZIP");
+  g_settings.TouchAdopted = true;
+  ASSERT_FALSE(Run("T CTRL-Y '01.02.03' ENTER A"));
+  EXPECT_EQ(mtime(outside / "SECRET.ZIP", true), 946684800);
+  EXPECT_EQ(mtime(outside / "OTHER.ZIP", true), 946684800);
+  EXPECT_EQ(year(mtime(fs::path(FileDir()) / "LINK.ZIP", false)), 2003);
+  EXPECT_NE(year(mtime(fs::path(FileDir()) / "NEW.ZIP", false)), 2000);  // today's date, its own
 }
 
 }  // namespace

@@ -206,7 +206,7 @@ TEST_F(SiteTest, FailureHalfwayLeavesThePublishedSiteByteForByte) {
   PipeBackend* p = pipe.get();
   plat::Con().backend = std::move(pipe);
   static int writes, failAt;
-  for (const int n : {1, 3, 6, 8}) {
+  for (const int n : {1, 3, 5, 7}) {
     writes = 0;
     failAt = n;
     p->lines.clear();
@@ -245,14 +245,11 @@ TEST_F(SiteTest, KilledRunLeavesThePublishedSite) {
 
 TEST_F(SiteTest, UnchangedAreasKeepTheirPages) {
   ASSERT_EQ(Run(), kListOk);
-  const ino_t utils = Inode(Site() / "AREA0001.HTM"), games = Inode(Site() / "AREA0002.HTM");
-  const ino_t index = Inode(Site() / "index.html");
 
-  // Nothing changed: the pages are the published ones, the lists are new.
+  // Nothing changed: the pages and files.json are the published ones.
   ASSERT_EQ(Run(), kListOk);
-  EXPECT_EQ(Inode(Site() / "AREA0001.HTM"), utils);
-  EXPECT_EQ(Inode(Site() / "AREA0002.HTM"), games);
-  EXPECT_NE(Inode(Site() / "index.html"), index);
+  for (const char* name : {"AREA0001.HTM", "AREA0002.HTM", "files.json"}) EXPECT_TRUE(Kept(name)) << name;
+  EXPECT_FALSE(Kept("index.html"));
   const auto before = Snapshot(Site());
   EXPECT_EQ(Snapshot(root() / "WWW/FILES.old"), before);
 
@@ -263,42 +260,54 @@ TEST_F(SiteTest, UnchangedAreasKeepTheirPages) {
        "QUAKE.ZIP    [00] Another shooter\r\n");
   File("FILES/GAMES/QUAKE.ZIP", "q", 2024, 6, 15);
   ASSERT_EQ(Run(), kListOk);
-  EXPECT_EQ(Inode(Site() / "AREA0001.HTM"), utils);
-  EXPECT_NE(Inode(Site() / "AREA0002.HTM"), games);
+  EXPECT_TRUE(Kept("AREA0001.HTM"));
+  EXPECT_FALSE(Kept("AREA0002.HTM"));
   for (const char* name : {"AREA0002.HTM", "new.html", "files.json"})
     EXPECT_NE(SiteFile(name).find("QUAKE.ZIP"), std::string::npos) << name;
   EXPECT_NE(SiteFile("index.html").find("       3 files"), std::string::npos);
   for (const char* name : {"AREA0001.HTM", "search.html"})
     EXPECT_EQ(SiteFile(name), before.at(name)) << name;
+  // files.json as a whole run writes it, area 1's part copied from the last one.
+  const std::string kept = SiteFile("files.json");
+  fs::remove_all(Site());
+  fs::remove_all(root() / "WWW/FILES.old");
+  ASSERT_EQ(Run(), kListOk);
+  EXPECT_EQ(SiteFile("files.json"), kept);
 
-  const ino_t utilsNow = Inode(Site() / "AREA0001.HTM");
   // The new marker of NEWFILE.ZIP (the 14th) goes after the 17th.
   ASSERT_EQ(Run(0, ListDay{2024, 6, 17}), kListOk);
-  EXPECT_EQ(Inode(Site() / "AREA0001.HTM"), utilsNow);
+  EXPECT_TRUE(Kept("AREA0001.HTM"));
   ASSERT_EQ(Run(0, ListDay{2024, 6, 18}), kListOk);
-  EXPECT_NE(Inode(Site() / "AREA0001.HTM"), utilsNow);
+  EXPECT_FALSE(Kept("AREA0001.HTM"));
   EXPECT_EQ(SiteFile("AREA0001.HTM").find("<b>*</b>"), std::string::npos);
 
   // A changed include file is an input of every page.
-  const ino_t games18 = Inode(Site() / "AREA0002.HTM");
   File("DUV/FOOT.INC", "<p>~@@@a files here</p></body></html>\r\n");
   ASSERT_EQ(Run(0, ListDay{2024, 6, 18}), kListOk);
-  EXPECT_NE(Inode(Site() / "AREA0002.HTM"), games18);
+  EXPECT_FALSE(Kept("AREA0002.HTM"));
   EXPECT_NE(SiteFile("AREA0002.HTM").find("files here"), std::string::npos);
 }
 
 TEST_F(SiteTest, BrokenStateFileBuildsEveryPageAgain) {
   ASSERT_EQ(Run(), kListOk);
-  const ino_t utils = Inode(Site() / "AREA0001.HTM");
   const std::string state = SiteFile(".duv-site");
-  for (const std::string& broken : {std::string(), std::string("duv-site 1\n1 zz 1 2\n"),
+  const auto areaLines = [](const std::string& text) { return text.substr(text.find("\n1 ")); };
+  for (const std::string& broken : {std::string(), std::string("duv-site 2\njson 1 2 3\n1 zz 1 2\n"),
                                     "duv-site 9" + state.substr(10)}) {
     ASSERT_EQ(unlink((Site() / ".duv-site").c_str()), 0);
     File("WWW/FILES/.duv-site", broken);
     ASSERT_EQ(Run(), kListOk);
-    EXPECT_NE(Inode(Site() / "AREA0001.HTM"), utils);
-    EXPECT_EQ(SiteFile(".duv-site"), state);
+    EXPECT_FALSE(Kept("AREA0001.HTM"));
+    EXPECT_EQ(areaLines(SiteFile(".duv-site")), areaLines(state));
   }
+  // The parts of files.json are known only in the file the state names.
+  ASSERT_EQ(Run(), kListOk);
+  ASSERT_TRUE(Kept("AREA0001.HTM"));
+  const std::string json = SiteFile("files.json");
+  ASSERT_EQ(unlink((Site() / "files.json").c_str()), 0);
+  File("WWW/FILES/files.json", json);
+  ASSERT_EQ(Run(), kListOk);
+  EXPECT_FALSE(Kept("AREA0001.HTM"));
   EXPECT_EQ(FormatSiteState(ParseSiteState(state)), state);
 }
 

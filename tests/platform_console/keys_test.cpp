@@ -209,3 +209,46 @@ TEST(AltScanCode, LettersDigitsAndNothingElse) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hotkey names the status bars write, as the keys they stand for.
+TEST(KeyOfHotkeyName, StatusBarNamesAreTheirKeys) {
+  struct Case {
+    const char* name;
+    plat::Key key;
+  };
+  using plat::CharKey;
+  using plat::ScanKey;
+  const Case kCases[] = {
+      {"F1", ScanKey(plat::kScanF1)},
+      {"F10", ScanKey(plat::kScanF1 + 9)},
+      {"?", CharKey('?')},
+      {"*", CharKey('*')},
+      {"V", CharKey('V')},
+      {"v", CharKey('V')},
+      {"ESC", CharKey(27)},
+      {"ENTER", CharKey(13)},
+      {"Space", CharKey(' ')},
+      {"Del", ScanKey(plat::kScanDel)},
+      {"Ins", ScanKey(plat::kScanIns)},
+      {"Left", ScanKey(plat::kScanLeft)},
+      {"PageUp", ScanKey(plat::kScanPgUp)},
+      {"PageDn", ScanKey(plat::kScanPgDn)},
+      {"CTRL-S", CharKey(19)},
+      {"CTRL-A", CharKey(1)},
+      {"ALT-X", ScanKey(45)},
+      {"ALT-W", ScanKey(17)},
+  };
+  for (const Case& c : kCases) {
+    plat::Key k;
+    ASSERT_TRUE(plat::KeyOfHotkeyName(c.name, k)) << c.name;
+    EXPECT_TRUE(k == c.key) << c.name;
+  }
+  for (const char* bad : {"", "Help", "F11", "F0", "CTRL-", "ALT-!", "CTRL-F11"}) {
+    plat::Key k;
+    EXPECT_FALSE(plat::KeyOfHotkeyName(bad, k)) << bad;
+  }
+}
+
+}  // namespace

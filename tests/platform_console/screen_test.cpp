@@ -141,6 +141,35 @@ TEST(ConsoleKeys, KeysComeWholeWithTheirShiftState) {
   EXPECT_THROW(sb.Push("NOSUCHKEY"), std::invalid_argument);
 }
 
+// A click on a click zone comes as the zone's key while its cells still show
+// what they showed; elsewhere, or once they changed, as the mouse key.
+TEST(ConsoleKeys, ClickZonesGiveTheirKeyWhileTheirCellsStay) {
+  auto& sb = plat::UseScriptedBackend();
+  auto& s = Con().screen;
+  s.GotoXY(10, 25);
+  s.Write("F1 Help");
+  plat::AddClickZone(10, 25, 2, plat::ScanKey(plat::kScanF1));
+  sb.Push("CLICK:10,25 DCLICK:11,25 CLICK:12,25 CLICK:10,24 WHEELDOWN:10,25");
+  EXPECT_EQ(plat::ReadKey(), plat::ScanKey(plat::kScanF1));
+  EXPECT_EQ(plat::ReadKey(), plat::ScanKey(plat::kScanF1));
+  for (plat::MouseAction a : {plat::MouseAction::Click, plat::MouseAction::Click, plat::MouseAction::WheelDown}) {
+    const plat::Key k = plat::ReadKey();
+    EXPECT_TRUE(k.IsMouse());
+    EXPECT_EQ(k.mouse, a);
+  }
+  // Another text on the cells: the zone is gone.
+  s.GotoXY(10, 25);
+  s.Write("F2");
+  sb.Push("CLICK:10,25");
+  EXPECT_TRUE(plat::ReadKey().IsMouse());
+  // A new zone over an old one replaces it.
+  plat::AddClickZone(10, 25, 2, plat::ScanKey(plat::kScanF1 + 1));
+  plat::AddClickZone(11, 25, 5, plat::CharKey('H'));
+  sb.Push("CLICK:10,25 CLICK:15,25");
+  EXPECT_TRUE(plat::ReadKey().IsMouse());
+  EXPECT_EQ(plat::ReadKey(), plat::CharKey('H'));
+}
+
 TEST(ConsoleClock, DelaysAndTonesUseTheVirtualClock) {
   auto& sb = plat::UseScriptedBackend();
   int64_t t0 = plat::NowMs();

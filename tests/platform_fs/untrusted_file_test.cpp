@@ -3,6 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+#include <iterator>
+#include <optional>
+
 #include "tests/platform_fs/fs_fixture.h"
 
 namespace fs = std::filesystem;
@@ -50,8 +54,19 @@ TEST_F(UntrustedFileTest, RemovesEverySpellingAndOnlyTheLink) {
   EXPECT_EQ(std::distance(fs::directory_iterator(Temp("")), fs::directory_iterator()), 1);
   EXPECT_TRUE(fs::exists(secret_));
   EXPECT_TRUE(plat::RemoveNameAnyCase("X:\\TEMP", "FILE_ID.DIZ")) << "nothing to remove is fine";
-  fs::create_directory(Temp("DESC.SDI"));
+  // A directory goes with what it holds; a link in it goes, not what it names.
+  fs::create_directories(Temp("DESC.SDI/SUB"));
+  Make("TEMP/DESC.SDI/SUB/X.TXT");
+  fs::create_directory_symlink(fs::path(secret_).parent_path(), Temp("DESC.SDI/LINK"));
+  EXPECT_TRUE(plat::RemoveNameAnyCase("X:\\TEMP", "DESC.SDI"));
+  EXPECT_FALSE(fs::exists(Temp("DESC.SDI")));
+  EXPECT_TRUE(fs::exists(secret_));
+  // One nested deeper than any archive's paths is left, and said.
+  std::string deep = "DESC.SDI";
+  for (int i = 0; i < 20; ++i) deep += "/D";
+  fs::create_directories(Temp(deep));
   EXPECT_FALSE(plat::RemoveNameAnyCase("X:\\TEMP", "DESC.SDI"));
+  EXPECT_TRUE(fs::exists(Temp("DESC.SDI")));
   EXPECT_FALSE(plat::RemoveNameAnyCase("X:\\NOWHERE", "DESC.SDI"));
 }
 
@@ -63,6 +78,47 @@ TEST_F(UntrustedFileTest, CreatesNewFilesOnlyNeverThroughALink) {
   EXPECT_FALSE(plat::CreateNewFile("X:\\TEMP", "LINK.DIZ", "overwritten"));
   std::ifstream in(secret_);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the sysop's secret");
+}
+
+}  // namespace
+
+namespace {
+
+// Taking a member: read once in whatever case the archiver wrote it, never
+// through a link or from a FIFO, and gone afterwards either way; the clean
+// before an extraction removes every spelling of both names in one go.
+TEST_F(UntrustedFileTest, TakesAMemberInAnyCaseAndLeavesNothing) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::optional<std::string> read;
+  } cases[] = {
+      {"exact spelling", [&] { Make("TEMP/FILE_ID.DIZ", "upper"); }, "upper"},
+      {"lower case", [&] { Make("TEMP/file_id.diz", "lower"); }, "lower"},
+      {"mixed case", [&] { Make("TEMP/File_Id.Diz", "mixed"); }, "mixed"},
+      {"a link to a private file", [&] { fs::create_symlink(secret_, Temp("FILE_ID.DIZ")); },
+       std::nullopt},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(Temp("file_id.diz").c_str(), 0600), 0); }, std::nullopt},
+      {"nothing", [] {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    EXPECT_EQ(plat::TakeRegularFileNoFollow("X:\\TEMP", "FILE_ID.DIZ", 100), c.read);
+    EXPECT_TRUE(fs::is_empty(fs::path(root_) / "TEMP"));
+  }
+  EXPECT_EQ(Slurp(secret_), "the sysop's secret");
+
+  Make("TEMP/FILE_ID.DIZ", "1");
+  Make("TEMP/file_id.diz", "2");
+  Make("TEMP/desc.sdi", "3");
+  Make("TEMP/KEEP.TXT", "4");
+  fs::create_symlink(secret_, Temp("Desc.Sdi"));
+  EXPECT_TRUE(plat::RemoveNamesAnyCase("X:\\TEMP", {"FILE_ID.DIZ", "DESC.SDI"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(root_) / "TEMP"), fs::directory_iterator()), 1);
+  EXPECT_TRUE(fs::exists(Temp("KEEP.TXT")));
+  EXPECT_EQ(Slurp(secret_), "the sysop's secret");
+  EXPECT_FALSE(plat::RemoveNamesAnyCase("X:\\NOWHERE", {"FILE_ID.DIZ"}));
 }
 
 }  // namespace

@@ -149,6 +149,8 @@ TEST_F(DuvBinary, OptionsAnswerBeforeTheBoardIsRead) {
       {{"M", "--bogus"}, 2, "", "duv: unknown option --bogus\nUsage: duv"},
       {{"A", "-"}, 2, "", "duv: unknown option -\nUsage: duv"},
       {{"--version=2"}, 2, "", "duv: option --version takes no value\nUsage: duv"},
+      {{"--check", "M"}, 2, "", "duv: --check goes alone, without an action or --html-site\nUsage: duv"},
+      {{"--check", "--help"}, 0, "Usage: duv [ACTION [TAG]]\n       duv --check\n", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));

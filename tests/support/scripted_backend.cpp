@@ -85,10 +85,33 @@ bool FunctionKey(std::string_view name, Key& out) {
   return true;
 }
 
+// "CLICK:col,row", "DCLICK:", "WHEELUP:", "WHEELDOWN:"; false when the name
+// is not one.
+bool MouseName(std::string_view name, Key& out) {
+  struct Kind {
+    std::string_view prefix;
+    MouseAction action;
+  };
+  static constexpr Kind kKinds[] = {{"CLICK:", MouseAction::Click},
+                                    {"DCLICK:", MouseAction::DoubleClick},
+                                    {"WHEELUP:", MouseAction::WheelUp},
+                                    {"WHEELDOWN:", MouseAction::WheelDown}};
+  for (const Kind& k : kKinds) {
+    if (!name.starts_with(k.prefix)) continue;
+    const std::string rest(name.substr(k.prefix.size()));
+    const size_t comma = rest.find(',');
+    if (comma == std::string::npos) throw std::invalid_argument("mouse key without col,row: " + rest);
+    out = MouseKey(k.action, std::stoi(rest.substr(0, comma)), std::stoi(rest.substr(comma + 1)));
+    return true;
+  }
+  return false;
+}
+
 Key NameToKey(std::string_view name) {
   for (const NamedKey& k : kNamed)
     if (k.name == name) return k.key;
   Key k;
+  if (MouseName(name, k)) return k;
   if (FunctionKey(name, k)) return k;
   if (name.size() == 6 && name.starts_with("CTRL-")) {
     char c = name[5];
@@ -160,6 +183,7 @@ ScriptedBackend& UseScriptedBackend() {
   con.screen.cells.fill(Cell{});
   con.fullScreen = false;
   con.lineCells.clear();
+  con.clickZones.clear();
   return ref;
 }
 

@@ -32,7 +32,9 @@ struct ScriptedBackend : Backend {
   // "CTRL-A".."CTRL-Z", "CTRL-ENTER" (10), "CTRL-" and "SHIFT-" with the
   // cursor keys ("CTRL-HOME", "CTRL-PGDN", "SHIFT-LEFT", ...); a single
   // character is typed as it is; "'any text'" (spaces allowed) is typed
-  // character by character. Space-separated; an unknown name throws
+  // character by character; "CLICK:col,row", "DCLICK:col,row",
+  // "WHEELUP:col,row" and "WHEELDOWN:col,row" are mouse keys on that cell.
+  // Space-separated; an unknown name throws
   // std::invalid_argument.
   void Push(std::string_view names);
   void PushKey(Key k);

@@ -60,6 +60,18 @@ TEST_F(OutputTest, WriteColorObeysCodes) {
   }
 }
 
+TEST_F(OutputTest, UncodedTextIsWrittenAsItStands) {
+  for (const std::string text : {"TOM@HOME.TXT", "@X4Fred", "end@", "@@", "plain"}) {
+    SCOPED_TRACE(text);
+    plat::Screen& s = plat::Con().screen;
+    s.attr = 0x07;
+    s.ClearScreen();
+    WriteColor("@X0B" + Uncoded(text));
+    ExpectCells(text, std::vector<uint8_t>(text.size(), 0x0B));
+    EXPECT_EQ(VisibleLength(Uncoded(text)), text.size());
+  }
+}
+
 TEST_F(OutputTest, StatusBarHighlightsHotkeys) {
   g_settings.StatusNormalColor = 0x30;
   g_settings.StatusHighColor = 0x3F;

@@ -31,11 +31,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/filecfg_format.h"
 #include "platform/ascii.h"
 
 namespace pbgen {
 
-inline constexpr size_t kRecordSize = 266;
+inline constexpr size_t kRecordSize = filecfg::kRecordSize;
 inline constexpr size_t kListColorsOffset = 1901;
 inline constexpr size_t kDefaultConfigSize = 2000;
 
@@ -58,8 +59,9 @@ struct BoardDesc {
 namespace detail {
 
 inline void PutText(std::string& rec, size_t off, std::string_view text) {
-  // 80-byte fields: at most 79 characters and the zero that ends them.
-  rec.replace(off, std::min<size_t>(text.size(), 79), text.substr(0, 79));
+  // The text fields: their characters and the zero that ends them.
+  const size_t max = filecfg::kTextFieldSize - 1;
+  rec.replace(off, std::min(text.size(), max), text.substr(0, max));
 }
 
 inline std::string_view Trim(std::string_view s) {
@@ -105,15 +107,17 @@ inline std::optional<uint8_t> Flag(std::string_view v) {
 // One 266-byte FILECFG.PRO record; all bytes DUV does not read stay zero.
 inline std::string EncodeAreaRecord(const AreaDesc& a) {
   std::string rec(kRecordSize, '\0');
-  detail::PutText(rec, 0, a.name);
-  detail::PutText(rec, 80, a.listPath);
-  detail::PutText(rec, 160, a.filePath);
-  rec[240] = static_cast<char>(a.level & 0xFF);
-  rec[241] = static_cast<char>(a.level >> 8);
-  rec[246] = static_cast<char>(a.copyLocal);
-  for (size_t i = 0; i < a.groups.size(); ++i) rec[253 + i] = static_cast<char>(a.groups[i]);
-  rec[257] = static_cast<char>(a.allGroups);
-  rec[263] = static_cast<char>(a.dateFormat);
+  using namespace filecfg;
+  detail::PutText(rec, kNameOffset, a.name);
+  detail::PutText(rec, kListPathOffset, a.listPath);
+  detail::PutText(rec, kFilePathOffset, a.filePath);
+  rec[kLevelOffset] = static_cast<char>(a.level & 0xFF);
+  rec[kLevelOffset + 1] = static_cast<char>(a.level >> 8);
+  rec[kCopyLocalOffset] = static_cast<char>(a.copyLocal);
+  for (size_t i = 0; i < a.groups.size() && i < kGroupCount; ++i)
+    rec[kGroupsOffset + i] = static_cast<char>(a.groups[i]);
+  rec[kAllGroupsOffset] = static_cast<char>(a.allGroups);
+  rec[kDateFormatOffset] = static_cast<char>(a.dateFormat);
   return rec;
 }
 
