@@ -380,6 +380,12 @@ class AtomicFile {
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
   void Begin(std::string_view dosPath);  // throws IoError
+  // Begin for an output that may go to a device, as the DOS board wrote lists
+  // to PRN: a target that is a FIFO or a character device (or /dev/stdout,
+  // /dev/stderr, /dev/fd/N) is written in place, streamed, never replaced;
+  // every other target as Begin. The open never blocks (a FIFO without a
+  // reader fails). Throws IoError.
+  void BeginOrStream(std::string_view dosPath);
   // Buffered; throws IoError, and the temporary is then gone.
   void Write(std::string_view s);
   void WriteLine(std::string_view s);    // s + CR LF
@@ -399,6 +405,7 @@ class AtomicFile {
   std::string buf_;
   File file_;
   bool finished_ = false;
+  bool stream_ = false;  // writing into a device in place (BeginOrStream)
   int slot_ = -1;  // entry in the list the signal handler removes
   std::optional<uint32_t> dosTime_;
 };
