@@ -10,6 +10,7 @@
 #include "duv/filesbbs/reader.h"
 #include "duv/filesbbs/writer.h"
 #include "tests/filesbbs/fb_util.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/listing_files.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/shared_data.h"
@@ -62,7 +63,7 @@ TEST(RoundTrip, EveryRealListingReadsBackAsTheSameEntries) {
     // Counters keep the layout recognisable; a plain blank keeps leading blanks.
     g_settings.WriteDLCounters = true;
     g_settings.FirstSpaceChar = ' ';
-    const std::string bytes = ReadBytes(file);
+    const std::string bytes = FileBytes(file);
     const FilesBbsLayout layout = DetectLayoutOfText(bytes);
     EntryList first;
     ParseFilesBbs(first, bytes, 0, layout, FilesBbsRulesOf(g_settings));

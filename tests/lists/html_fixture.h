@@ -14,6 +14,7 @@
 #include "duv/filesbbs/entries.h"
 #include "duv/filesbbs/reader.h"
 #include "duv/lists/lists.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_dir.h"
 
@@ -34,7 +35,7 @@ class HtmlPageTest : public ScriptedScreenTest {
   void MakeSampleArea();
   // WriteHtmlListing of the list into fileName with the base URL http://bbs/f/.
   bool Write(const std::string& fileName = "C:\\OUT\\PAGE.HTM");
-  std::string Page() const { return ReadFileBytes(root() / "OUT/PAGE.HTM"); }
+  std::string Page() const { return FileBytes(root() / "OUT/PAGE.HTM"); }
   // CreateHtmlListing with the keys pushed so far; stops when they run out.
   void RunCommand();
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "tools/pbgen/pbgen.h"
 #include "tests/support/temp_dir.h"
 
@@ -25,12 +26,6 @@ struct RunResult {
   std::string out, err;
 };
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 void WriteFile(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());
@@ -104,8 +99,8 @@ class DuvBinary : public ::testing::Test {
     waitpid(pid, &status, 0);
     RunResult r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = ReadFile(outFile);
-    r.err = ReadFile(errFile);
+    r.out = FileBytes(outFile);
+    r.err = FileBytes(errFile);
     return r;
   }
 };
@@ -259,7 +254,7 @@ TEST_F(DuvBinary, EmptyAreaTableIsErrorThreeAndLogged) {
   RunResult r = Run({"M"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.out.find("Error : No file areas defined !\n\n"), std::string::npos) << r.out;
-  std::string log = ReadFile(root / "DUV.LOG");
+  std::string log = FileBytes(root / "DUV.LOG");
   EXPECT_NE(log.find("DUV  DUV 1.2  -  command line : DUV M \r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("DUV  Error : no file areas defined !\r\n"), std::string::npos) << log;
 }
@@ -279,7 +274,7 @@ TEST_F(DuvBinary, ListTagErrorsAndUsage) {
   EXPECT_NE(unknown.out.find("Error : Unknown NewFiles tag \"Q\" !\n\n"), std::string::npos)
       << unknown.out;
 
-  std::string log = ReadFile(root / "DUV.LOG");
+  std::string log = FileBytes(root / "DUV.LOG");
   EXPECT_NE(log.find("DUV  Error : list tag missing on command line !\r\n"), std::string::npos);
   EXPECT_NE(log.find("DUV  Error : Unknown NewFiles tag \"Q\" !\r\n"), std::string::npos);
   // DateFormat 1: month.day.year, then the time.
@@ -325,7 +320,7 @@ TEST_F(DuvBinary, BatchActionsRunAndLogTheirStep) {
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_TRUE(fs::exists(root / c.output));
     EXPECT_FALSE(fs::exists(root / "ALL2.TXT"));
-    const std::string log = ReadFile(root / "DUV.LOG");
+    const std::string log = FileBytes(root / "DUV.LOG");
     EXPECT_NE(log.find("DUV  DUV 1.2  -  command line : DUV " + first + " " + second + "\r\n"),
               std::string::npos)
         << log;
@@ -365,7 +360,7 @@ TEST_F(DuvBinary, FaultyConfigReportsEveryLineAndLeavesTheCacheAlone) {
   MakeBoard(BasicCfg());
   ASSERT_EQ(Run({"Z"}).code, 0);
   fs::path bcf = root / "HOME" / "DUV.BCF";
-  std::string before = ReadFile(bcf);
+  std::string before = FileBytes(bcf);
 
   WriteFile(root / "HOME" / "DUV.CFG", BasicCfg() + "Bogus=1\r\nViewer\r\nWrong=2\r\nEnd\r\n");
   fs::last_write_time(root / "HOME" / "DUV.CFG",
@@ -376,7 +371,7 @@ TEST_F(DuvBinary, FaultyConfigReportsEveryLineAndLeavesTheCacheAlone) {
   EXPECT_NE(r.out.find("Error : unknown keyword WRONG found in a Viewer block (line 10)."),
             std::string::npos)
       << r.out;
-  EXPECT_EQ(ReadFile(bcf), before);
+  EXPECT_EQ(FileBytes(bcf), before);
 }
 
 TEST_F(DuvBinary, UnwritableLogEndsTheRunWithAClearMessage) {
@@ -397,7 +392,7 @@ TEST_F(DuvBinary, MenuWithoutATerminalFailsInsteadOfEndingSilently) {
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.out.find("Error : The main menu needs a terminal !\n\n"), std::string::npos) << r.out;
   }
-  EXPECT_NE(ReadFile(root / "DUV.LOG").find("DUV  Error : the main menu needs a terminal !\r\n"),
+  EXPECT_NE(FileBytes(root / "DUV.LOG").find("DUV  Error : the main menu needs a terminal !\r\n"),
             std::string::npos);
 }
 
@@ -436,9 +431,9 @@ TEST_F(DuvBinary, HtmlSiteFromTheCommandLine) {
   const RunResult ok = Run({"--html-site", site, "--base-url", "http://bbs/f/", "--max-level", "0"});
   EXPECT_EQ(ok.code, 0) << ok.out;
   EXPECT_NE(AfterLogo(ok.out).find("HTML site " + site + "\n1 : Area 1\n"), std::string::npos) << ok.out;
-  EXPECT_NE(ReadFile(root / "WWW" / "FILES" / "AREA0001.HTM").find("<a href=\"http://bbs/f/ONE.ZIP\">"),
+  EXPECT_NE(FileBytes(root / "WWW" / "FILES" / "AREA0001.HTM").find("<a href=\"http://bbs/f/ONE.ZIP\">"),
             std::string::npos);
-  EXPECT_NE(ReadFile(root / "DUV.LOG").find("DUV  Writing HTML site " + site + "\r\n"), std::string::npos);
+  EXPECT_NE(FileBytes(root / "DUV.LOG").find("DUV  Writing HTML site " + site + "\r\n"), std::string::npos);
 
   const RunResult failed = Run({"--html-site", (root / "NOWHERE" / "FILES").string()});
   EXPECT_EQ(failed.code, 1);
