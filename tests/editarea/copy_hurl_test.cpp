@@ -42,7 +42,6 @@ class Transfer : public ScriptedScreenTest {
     oldCwd = fs::current_path();
     fs::create_directories(root / "START");
     fs::current_path(root / "START");
-    g_settings = Settings{};
     g_settings.CDROMDateSeparator = '-';
     g_settings.ExtendedDescChar = '+';
     g_settings.FirstSpaceChar = ' ';

@@ -13,6 +13,7 @@
 #include "platform/dosfs.h"
 #include "tests/filesbbs/fb_util.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/scoped_settings.h"
 
 namespace fs = std::filesystem;
 
@@ -32,8 +33,8 @@ FileEntry Entry(const std::string& name, const std::string& desc) {
 
 class Appender : public ::testing::Test {
  protected:
+  ScopedSettings settings_;  // default settings for each test
   void SetUp() override {
-    g_settings = Settings{};
     g_settings.BackupFILESBBS = true;
     g_settings.CDROMDateSeparator = '-';
   }

@@ -63,9 +63,7 @@ class WriterTest : public ScriptedScreenTest {
  protected:
   void SetUp() override {
     ScriptedScreenTest::SetUp();
-    g_settings = Settings{};
   }
-  void TearDown() override { g_settings = Settings{}; }
 };
 
 TEST_F(WriterTest, EntryLinesByteForByte) {

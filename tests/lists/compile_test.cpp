@@ -27,6 +27,7 @@
 #include "tests/support/kill_points.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_board.h"
 #include "tools/pbgen/pbgen.h"
 
 namespace fs = std::filesystem;
@@ -79,10 +80,8 @@ class CompileTest : public ScriptedScreenTest {
     ScriptedScreenTest::SetUp();
     setenv("TZ", "UTC", 1);
     tzset();
-    setenv("DUV_DRIVE_C", root_.c_str(), 1);
     BuildBoard();
     g_state.systemDir = "C:\\PB\\";
-    g_settings = Settings{};
     Settings& s = g_settings;
     s.DUVPath = "C:\\DUV\\";
     s.FilterPCB = true;
@@ -129,10 +128,6 @@ class CompileTest : public ScriptedScreenTest {
     n.MinLevel = 0;
     n.MaxLevel = 32767;
     n.NewDays = 3;
-  }
-
-  void TearDown() override {
-    unsetenv("DUV_DRIVE_C");
   }
 
   void File(const std::string& rel, std::string_view bytes, uint32_t stamp = 0) {
@@ -211,8 +206,8 @@ class CompileTest : public ScriptedScreenTest {
     }
   }
 
-  TempDir temp_{"duv-lists"};
-  fs::path root_ = temp_.path();
+  TestBoard board_{"duv-lists"};  // drive C:
+  fs::path root_ = board_.root();
 };
 
 TEST_F(CompileTest, OutputsMatchTheirGoldenFiles) {

@@ -33,7 +33,6 @@ void SiteTest::SetUp() {
   tzset();
   setenv("DUV_DRIVE_C", root().c_str(), 1);
   g_state.systemDir = "C:\\PB\\";
-  g_settings = Settings{};
   Settings& s = g_settings;
   s.DUVPath = "C:\\DUV\\";
   s.FilterPCB = true;

@@ -10,6 +10,7 @@
 #include "duv/ui/log.h"
 #include "platform/dosfs.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/scoped_settings.h"
 
 namespace fs = std::filesystem;
 
@@ -17,8 +18,8 @@ namespace {
 
 class LogTest : public ::testing::Test {
  protected:
+  ScopedSettings settings_;  // default settings for each test
   void SetUp() override {
-    g_settings = Settings{};
     dir = fs::temp_directory_path() / ("duv_log_" + std::to_string(::getpid()) +
                                        "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);

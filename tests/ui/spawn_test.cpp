@@ -40,7 +40,6 @@ class SpawnTest : public ScriptedScreenTest {
     fs::current_path(root_ / "start");
     g_state.startDir = plat::GetCurrentDir();
     g_state.comspec = "C:\\COMMAND.COM";
-    g_settings = Settings{};
   }
   void TearDown() override {
     fs::current_path(oldCwd_);
