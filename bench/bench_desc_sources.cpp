@@ -1,7 +1,8 @@
 // CTRL-G over 500 tagged ZIP files with the real unzip: the time per file,
 // and how it splits between DUV itself (its own CPU time) and the archiver
 // (the CPU time of the children: the shell and unzip). Also the cleaning of
-// one FILE_ID.DIZ alone.
+// one FILE_ID.DIZ alone. The ratio is against `unzip -p x.zip FILE_ID.DIZ`
+// over the same archives in a shell loop, measured in the same run.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -96,11 +97,20 @@ void BM_GetDescriptionsOf500TaggedZips(benchmark::State& state) {
     children += CpuSeconds(RUSAGE_CHILDREN) - children0;
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
+  // The floor in the same run: the same member of the same 500 archives
+  // taken with unzip in a shell loop.
+  const std::string loop = "cd '" + area.s.areaPath +
+                           "' && for f in *.ZIP; do unzip -p \"$f\" FILE_ID.DIZ >/dev/null; done";
+  const auto f0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < 3; ++i) (void)!std::system(loop.c_str());
+  const double floor = std::chrono::duration<double>(std::chrono::steady_clock::now() - f0).count() / 3;
   if (area.s.list[kFiles - 1].lines.size() != 12) state.SkipWithError("descriptions were not read");
   const double files = static_cast<double>(state.iterations()) * kFiles;
   state.counters["duv_cpu_us_per_file"] = self / files * 1e6;
   state.counters["archiver_cpu_us_per_file"] = children / files * 1e6;
   state.counters["wall_us_per_file"] = wall / files * 1e6;
+  state.counters["shell_loop_us_per_file"] = floor / kFiles * 1e6;
+  state.counters["ratio"] = floor > 0 ? (wall / static_cast<double>(state.iterations())) / floor : 0;
 }
 
 void BM_CleanOneDiz(benchmark::State& state) {

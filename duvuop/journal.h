@@ -63,6 +63,7 @@ struct Journal {
   UserState last;              // after the last applied record (start when none)
   bool waitLogged = false;
   bool handingBack = false;    // the last entry is 'R'
+  size_t validBytes = 0;       // up to the end of the last entry read
 };
 
 // Header and records of a new journal.
@@ -76,6 +77,8 @@ bool DecodeJournal(std::string_view bytes, Journal& j);
 std::string JournalPath(std::string_view duvPath, uint16_t node);
 // The rest of the queue while the user's records are taken out.
 std::string TakeTempPath(std::string_view duvPath, uint16_t node);
+// The journal without a torn tail, before it replaces the journal.
+std::string JournalTempPath(std::string_view duvPath, uint16_t node);
 // The queue with the records handed back, before it replaces DUV.UOP.
 std::string HandBackTempPath(std::string_view duvPath, uint16_t node);
 // Where a journal waits for its user's next logon when another user logs on

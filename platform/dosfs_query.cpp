@@ -146,7 +146,8 @@ bool SetFileDosTime(std::string_view dosPath, uint32_t packed) {
   times[0].tv_nsec = UTIME_OMIT;  // access time stays
   times[1].tv_sec = UnpackDosDateTime(packed);
   times[1].tv_nsec = 0;
-  return utimensat(AT_FDCWD, host.c_str(), times, 0) == 0;
+  // A link gets its own time: what it points to may lie outside the area.
+  return utimensat(AT_FDCWD, host.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 int64_t FreeSpace(std::string_view dosPathOrDrive) {

@@ -32,7 +32,8 @@ class CompileOutputs {
  public:
   CompileOutputs();
   ~CompileOutputs();
-  // A new output replacing the file at path; throws plat::IoError.
+  // A new output replacing the file at path, or written in place when path
+  // is a FIFO or a device (AtomicFile::BeginOrStream); throws plat::IoError.
   plat::AtomicFile& Begin(std::string_view path);
   // Every output replaces its old file, only when all are complete.
   void CommitAll();

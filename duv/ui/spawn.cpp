@@ -44,6 +44,36 @@ std::string HostInterpreter(std::string_view interpreter) {
   return plat::IsExecutableFile(host) ? host : std::string();
 }
 
+// The line is one simple command the shell may replace itself with: then
+// "exec " in front saves a process per run (dash forks for the last command
+// of a -c line). Only lines without any separator, pipe, subshell or line
+// break, whose first word is a plain program name (no keyword, builtin that
+// acts on the shell, or assignment).
+bool RunsOneProgram(std::string_view line) {
+  if (line.find_first_of(";&|()\n\r") != std::string_view::npos) return false;
+  const size_t end = line.find_first_of(" \t");
+  const std::string_view first = line.substr(0, end);
+  if (first.empty()) return false;
+  for (char c : first)
+    if (!plat::IsAsciiLetter(c) && !(c >= '0' && c <= '9') && std::string_view("_./+-").find(c) == std::string_view::npos)
+      return false;
+  static constexpr std::string_view kShellWords[] = {
+      "if",     "then",   "else",   "elif",    "fi",   "case",  "esac",  "for",  "while",   "until",
+      "do",     "done",   "in",     "function", "select", "time", "exit", "return", "break", "continue",
+      "cd",     "set",    "unset",  "export",  "readonly", "shift", "trap", "wait", "eval", "exec",
+      "alias",  "umask",  "ulimit", ".",       "source", "command", "builtin", "local", "read",
+      "getopts", "hash",  "type",   "jobs",    "fg",   "bg",    "kill"};
+  for (std::string_view w : kShellWords)
+    if (first == w) return false;
+  return true;
+}
+
+bool IsPosixShell(std::string_view program) {
+  const size_t slash = program.rfind('/');
+  const std::string_view base = slash == std::string_view::npos ? program : program.substr(slash + 1);
+  return base == "sh" || base == "dash" || base == "bash";
+}
+
 }  // namespace
 
 ChildCommand InterpreterCommand(std::string_view interpreter, std::string_view argText) {
@@ -67,6 +97,8 @@ ChildCommand InterpreterCommand(std::string_view interpreter, std::string_view a
 int SpawnProgram(std::string_view interpreter, std::string_view argText, const plat::ChildEnv& env) {
   ChildCommand cmd = InterpreterCommand(interpreter, argText);
   if (cmd.args.empty()) return plat::RunInteractiveShell(cmd.program);
+  if (cmd.args.size() == 2 && IsPosixShell(cmd.program) && RunsOneProgram(cmd.args[1]))
+    cmd.args[1].insert(0, "exec ");
   return plat::RunChild(cmd.program, cmd.args, env);
 }
 

@@ -89,6 +89,33 @@ TEST_F(SpawnTest, RunCommandRunsTheLineAndStaysInTheStartDirectory) {
   EXPECT_EQ(sb->children, 1);
 }
 
+// One program (run by the shell replacing itself) or a compound line: the
+// same exit code, output, redirections and variables either way.
+TEST_F(SpawnTest, OneProgramAndCompoundLinesRunAlike) {
+  struct Case {
+    const char* line;
+    int rc;
+    const char* out;
+  } cases[] = {
+      {"printf '%s' \"$DUV_TEST_WORD\" > out.txt", 0, "w o"},
+      {"sh -c 'printf x > out.txt; exit 5'", 5, "x"},
+      {"printf y > out.txt && exit 6", 6, "y"},
+      {"cd / ; printf z > \"$OLDPWD/out.txt\"", 0, "z"},
+      {"FOO=v sh -c 'printf %s \"$FOO\"' > out.txt", 0, "v"},
+      {"if true; then printf i > out.txt; fi", 0, "i"},
+      {"no-such-program-here > out.txt", 127, ""},
+  };
+  setenv("DUV_TEST_WORD", "w o", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    fs::remove(start() / "out.txt");
+    EXPECT_EQ(RunCommand(g_state.comspec, c.line), c.rc);
+    EXPECT_EQ(ReadText(start() / "out.txt"), c.out);
+    EXPECT_EQ(plat::GetCurrentDir(), g_state.startDir);
+  }
+  unsetenv("DUV_TEST_WORD");
+}
+
 TEST_F(SpawnTest, DosShellStartsInTheAreaPathAndRestoresEverything) {
   fs::create_directory(root_ / "area");
   // COMSPEC naming a program that runs here is used for the shell.
