@@ -197,7 +197,7 @@ TEST_F(ZipTest, ADirectoryLeftInTempPathGoesWithoutFollowingItsLinks) {
     EXPECT_EQ(s.pendingError, "");
     EXPECT_TRUE(fs::is_empty(temp));
   }
-  EXPECT_EQ(ReadFile(root / "PRIVATE" / "KEEP.TXT"), "keep me\n");
+  EXPECT_EQ(FileBytes(root / "PRIVATE" / "KEEP.TXT"), "keep me\n");
 }
 
 // A member that an archiver made a FIFO or a device node is never opened:

@@ -363,7 +363,7 @@ TEST_F(SiteTest, SecondRunMeanwhileStopsAndLeavesBothTrees) {
   EXPECT_EQ(Run(), kListFailed);
   ASSERT_FALSE(p->lines.empty());
   EXPECT_NE(p->lines.back().find("another run is writing this site"), std::string::npos) << p->lines.back();
-  EXPECT_EQ(ReadFileBytes(root() / "WWW/FILES.new/index.html"), "half");
+  EXPECT_EQ(FileBytes(root() / "WWW/FILES.new/index.html"), "half");
   EXPECT_EQ(Snapshot(Site()), published);
   close(held);
   ASSERT_EQ(Run(), kListOk);  // unlocked, it is a leftover

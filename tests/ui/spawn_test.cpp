@@ -110,7 +110,7 @@ TEST_F(SpawnTest, OneProgramAndCompoundLinesRunAlike) {
     SCOPED_TRACE(c.line);
     fs::remove(start() / "out.txt");
     EXPECT_EQ(RunCommand(g_state.comspec, c.line), c.rc);
-    EXPECT_EQ(ReadText(start() / "out.txt"), c.out);
+    EXPECT_EQ(FileBytes(start() / "out.txt"), c.out);
     EXPECT_EQ(plat::GetCurrentDir(), g_state.startDir);
   }
   unsetenv("DUV_TEST_WORD");
