@@ -120,7 +120,7 @@ void EditAreaTest::AreaFile(const std::string& name, uintmax_t size, int y, int 
 std::string EditAreaTest::FilesBbs() const { return FileBytes(ListPath()); }
 
 int EditAreaTest::HighlightedRow() const {
-  for (int row = 3; row <= 23; ++row)
+  for (int row = 3; row <= plat::Rows() - 2; ++row)
     if (AttrAt(3, row) == colors::kHighName) return row;
   return 0;
 }

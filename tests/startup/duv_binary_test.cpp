@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -170,6 +171,35 @@ TEST_F(DuvBinary, OptionsAnswerBeforeTheBoardIsRead) {
                              "F  Compile FREQList", "M  Compile Missing list", "O  Compile Orphan list",
                              "U  Update filebase", "--version", "-h, --help"})
     EXPECT_NE(help.find(action), std::string::npos) << action;
+}
+
+// Off a terminal the console text (the logo's blocks and frames) comes in the
+// locale's character set: UTF-8, or ASCII substitutes; never raw code page 437
+// bytes unless DUV_CHARSET asks for them.
+TEST_F(DuvBinary, BatchOutputIsInTheLocalesCharset) {
+  MakeBoard(BasicCfg());
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> env;
+    const char* block;  // the logo's full block as written
+  };
+  const Case cases[] = {
+      {{{"LANG", "C.UTF-8"}}, "\xE2\x96\x88"},
+      {{{"LC_ALL", "C.UTF-8"}, {"LANG", "C"}}, "\xE2\x96\x88"},
+      {{{"LANG", "C"}}, "#"},
+      {{}, "#"},  // no locale at all, as over ssh or from cron
+      {{{"LANG", "C"}, {"DUV_CHARSET", "cp437"}}, "\xDB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env.empty() ? "no locale" : c.env[0].second);
+    const RunResult r = Run({"M"}, true, {}, c.env);
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    const std::string logo = r.out.substr(0, r.out.find("Loading"));
+    EXPECT_NE(logo.find(c.block), std::string::npos) << logo;
+    if (std::string(c.block) == "#") {
+      EXPECT_TRUE(std::all_of(r.out.begin(), r.out.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+          << r.out;
+    }
+  }
 }
 
 // Each start-up error keeps its console text and says on standard error what
