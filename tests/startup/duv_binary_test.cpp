@@ -372,7 +372,7 @@ TEST_F(DuvBinary, WorkerCountFromTheEnvironment) {
   Run({"A", "X"});  // compiles the configuration cache, which the console says
   RunResult automatic = Run({"A", "X"});
   ASSERT_EQ(automatic.code, 0) << automatic.out;
-  const std::string list = ReadFile(root / "ALL.TXT");
+  const std::string list = FileBytes(root / "ALL.TXT");
   ASSERT_NE(list.find("FILE39.ZIP"), std::string::npos);
 
   for (const char* good : {"1", "3", "64"}) {
@@ -382,7 +382,7 @@ TEST_F(DuvBinary, WorkerCountFromTheEnvironment) {
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(r.out, automatic.out);
     EXPECT_EQ(r.err, automatic.err);
-    EXPECT_TRUE(ReadFile(root / "ALL.TXT") == list);
+    EXPECT_TRUE(FileBytes(root / "ALL.TXT") == list);
   }
   for (const char* bad : {"0", "65", "x", "4x", "-2", "007"}) {
     SCOPED_TRACE(bad);
@@ -393,7 +393,7 @@ TEST_F(DuvBinary, WorkerCountFromTheEnvironment) {
     EXPECT_NE(r.out.find("Error : DUV_WORKERS must be a number from 1 to 64 !\n"), std::string::npos)
         << r.out;
     EXPECT_NE(r.err.find("DUV_WORKERS is no count of threads from 1 to 64"), std::string::npos) << r.err;
-    EXPECT_NE(ReadFile(root / "DUV.LOG").find("DUV  Error : DUV_WORKERS must be a number from 1 to 64 !"),
+    EXPECT_NE(FileBytes(root / "DUV.LOG").find("DUV  Error : DUV_WORKERS must be a number from 1 to 64 !"),
               std::string::npos);
     EXPECT_FALSE(fs::exists(root / "ALL.TXT"));
   }
