@@ -363,6 +363,47 @@ TEST_F(DuvBinary, BatchActionsRunAndLogTheirStep) {
   }
 }
 
+// DUV_WORKERS fixes the read-ahead count; the list is the same at any count,
+// and a value that is no count from 1 to 64 ends the run before any list.
+TEST_F(DuvBinary, WorkerCountFromTheEnvironment) {
+  MakeBoard(BasicCfg(), 3);
+  std::string listing;
+  for (int f = 0; f < 40; ++f) {
+    const std::string name = "FILE" + std::to_string(f) + ".ZIP";
+    listing += name + std::string(13 - name.size(), ' ') + "Description " + std::to_string(f) + "\r\n";
+    if (f % 3) WriteFile(root / "FILES" / name, std::string(static_cast<size_t>(f), 'x'));
+  }
+  for (int a = 1; a <= 3; ++a) WriteFile(root / "FILES" / ("FILES" + std::to_string(a) + ".BBS"), listing);
+  Run({"A", "X"});  // compiles the configuration cache, which the console says
+  RunResult automatic = Run({"A", "X"});
+  ASSERT_EQ(automatic.code, 0) << automatic.out;
+  const std::string list = ReadFile(root / "ALL.TXT");
+  ASSERT_NE(list.find("FILE39.ZIP"), std::string::npos);
+
+  for (const char* good : {"1", "3", "64"}) {
+    SCOPED_TRACE(good);
+    fs::remove(root / "ALL.TXT");
+    RunResult r = Run({"A", "X"}, true, {}, {{"DUV_WORKERS", good}});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out, automatic.out);
+    EXPECT_EQ(r.err, automatic.err);
+    EXPECT_TRUE(ReadFile(root / "ALL.TXT") == list);
+  }
+  for (const char* bad : {"0", "65", "x", "4x", "-2", "007"}) {
+    SCOPED_TRACE(bad);
+    fs::remove(root / "ALL.TXT");
+    fs::remove(root / "DUV.LOG");
+    RunResult r = Run({"A", "X"}, true, {}, {{"DUV_WORKERS", bad}});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("Error : DUV_WORKERS must be a number from 1 to 64 !\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.err.find("DUV_WORKERS is no count of threads from 1 to 64"), std::string::npos) << r.err;
+    EXPECT_NE(ReadFile(root / "DUV.LOG").find("DUV  Error : DUV_WORKERS must be a number from 1 to 64 !"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(root / "ALL.TXT"));
+  }
+}
+
 TEST_F(DuvBinary, ProboardWithOrWithoutBackslashFindsTheBoard) {
   MakeBoard(BasicCfg());
   EXPECT_EQ(Run({"Z"}, true, (root / "PB").string()).code, 0);
