@@ -58,12 +58,42 @@ in a full-screen text editor and compiles the board's AllFiles, NewFiles,\n\
 FREQ, missing-files and orphan-files lists for nightly events. cfgmigr\n\
 converts an old DUV.INI into DUV.CFG; duvuop applies queued rewards and\n\
 punishments of one user to plain files.")
-set(DUV_PACKAGE_MAINTAINER "DUV for Linux <duv@localhost>" CACHE STRING "Maintainer field of the Debian package")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${DUV_PACKAGE_MAINTAINER})
+set(DUV_DEB_MAINTAINER "DUV for Linux Maintainers <maintainers@duv-linux.org>"
+    CACHE STRING "Maintainer of the Debian package: name <address>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${DUV_DEB_MAINTAINER})
+# Debian revision 1 of the upstream version: the package is not native, so
+# its changelog is changelog.Debian.gz.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(DUV_DEB_VERSION ${DUV_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The C++ run time and libc, as the binaries need them; the archivers and the
 # browser are used when present.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "zip, unzip, arj, p7zip-full, lhasa, chromium | chromium-headless-shell")
+# copyright (machine-readable, from LICENSE), the Debian changelog and the
+# lintian overrides, added to the package's staging tree by CPack.
+set(deb_files ${PROJECT_BINARY_DIR}/debian-files)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+string(REGEX REPLACE "^MIT License\n\n(Copyright \\(c\\) )?([^\n]*)\n\n" "" license_text "${license}")
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" _ "${license}")
+set(license_holder "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "\n+$" "" license_text "${license_text}")
+string(REGEX REPLACE "\n\n" "\n.\n" license_text "${license_text}")
+string(REPLACE "\n" "\n " license_text "${license_text}")
+file(WRITE ${deb_files}/copyright
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: duv
+
+Files: *
+Copyright: ${license_holder}
+License: Expat
+ ${license_text}
+")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/deb/changelog.Debian.in ${deb_files}/changelog.Debian @ONLY)
+execute_process(COMMAND gzip -9 -n -f ${deb_files}/changelog.Debian)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/deb/lintian-overrides ${deb_files}/lintian/duv COPYONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_DUV_DEBIAN_FILES ${deb_files})
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb/add-debian-files.cmake)
 include(CPack)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "common/binfield.h"
 #include "common/textutil.h"
@@ -47,12 +48,13 @@ int32_t Clamp32(int64_t v) {
 
 // The node's files in DUVPath.
 struct Paths {
-  std::string duvPath, queue, lock, journal, takeTemp, handBackTemp;
+  std::string duvPath, queue, lock, journal, journalTemp, takeTemp, handBackTemp;
   Paths(const UopConfig& cfg, uint16_t node)
       : duvPath(cfg.DUVPath),
         queue(RewardQueuePath(cfg.DUVPath)),
         lock(RewardLockPath(cfg.DUVPath)),
         journal(JournalPath(cfg.DUVPath, node)),
+        journalTemp(JournalTempPath(cfg.DUVPath, node)),
         takeTemp(TakeTempPath(cfg.DUVPath, node)),
         handBackTemp(HandBackTempPath(cfg.DUVPath, node)) {}
 };
@@ -161,11 +163,22 @@ bool AlreadyReached(const UserState& now, const UserState& before, const UserSta
 }
 
 // Applies the journal's records from the first one not marked, each marked
-// once its change is kept. The first of them may have been applied by a run
-// that ended before its mark: its change is looked for in the user's state.
+// once its change is kept; the journal stays open for the marks. The first
+// of them may have been applied by a run that ended before its mark: its
+// change is looked for in the user's state.
 Step ApplyJournal(Host& host, const UopConfig& cfg, const Paths& p, Journal& j, const bool& stop) {
+  const int marks = host.Open(p.journal, "ab");
+  if (marks < 0) return Failed(host, BaseName(p.journal));
+  struct Closer {
+    Host& host;
+    int handle;
+    ~Closer() {
+      if (handle >= 0) host.Close(handle);
+    }
+  } closer{host, marks};
   for (size_t i = j.applied; i < j.records.size(); ++i) {
     if (stop) {
+      host.Close(std::exchange(closer.handle, -1));
       HandBack(host, p, j, i);
       return Step::Stop;
     }
@@ -179,9 +192,10 @@ Step ApplyJournal(Host& host, const UopConfig& cfg, const Paths& p, Journal& j, 
       }
     }
     j.last = CurrentState(host);
-    if (!AppendEntry(host, p.journal, EncodeJournalEntry(JournalEntry::Applied, static_cast<uint32_t>(i), j.last)))
-      return Failed(host, BaseName(p.journal));
+    const std::string mark = EncodeJournalEntry(JournalEntry::Applied, static_cast<uint32_t>(i), j.last);
+    if (!host.Write(marks, mark.data(), mark.size()) || !host.Sync(marks)) return Failed(host, BaseName(p.journal));
   }
+  host.Close(std::exchange(closer.handle, -1));
   host.Delete(p.journal);
   return Step::Go;
 }
@@ -210,6 +224,7 @@ Step Park(Host& host, const Paths& p, const Journal& j) {
 // Finishes the journal an earlier run left on this node.
 Step Recover(Host& host, const UopConfig& cfg, const Paths& p, const std::string& user, const bool& stop) {
   const std::optional<HostRead> bytes = ReadThroughHost(host, p.journal, SIZE_MAX);
+  if (Exists(host, p.journalTemp)) host.Delete(p.journalTemp);
   if (!bytes) {
     // Temporaries of a run that ended before it wrote a journal.
     if (Exists(host, p.takeTemp)) host.Delete(p.takeTemp);
@@ -232,6 +247,12 @@ Step Recover(Host& host, const UopConfig& cfg, const Paths& p, const std::string
     host.Log(0, "DUVUOP : %s is damaged, left for the sysop", {BaseName(p.journal)});
     return Step::Fail;
   }
+  // A mark torn by a failed or killed write would put the next entries out of
+  // step: the journal is written again without it.
+  if (bytes->data.size() > j.validBytes &&
+      !(WriteNewFile(host, p.journalTemp, std::string_view(bytes->data).substr(0, j.validBytes)) &&
+        Replaced(host, p.journalTemp, p.journal)))
+    return Failed(host, BaseName(p.journal));
   if (Exists(host, p.handBackTemp)) {
     // A hand-back that never replaced the queue: the journal keeps the records.
     if (j.handingBack && !AppendEntry(host, p.journal, EncodeJournalEntry(JournalEntry::HandBackVoid)))

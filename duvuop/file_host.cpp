@@ -137,6 +137,8 @@ void FileHost::Printf(std::string_view format, const FormatArgs& args) {
 }
 
 bool FileHost::WriteBack(const std::string& path, const std::string& bytes) {
+  // A stop asked for now takes effect after the record: the file is whole.
+  const plat::HoldStopSignals hold;
   try {
     plat::AtomicFile f;
     f.Begin(path);
@@ -234,6 +236,18 @@ bool FileHost::Close(int handle) {
   }
   files_.erase(it);
   return ok;
+}
+
+bool FileHost::Sync(int handle) {
+  PollCarrier();
+  auto it = files_.find(handle);
+  if (it == files_.end() || !it->second.writing) return false;
+  try {
+    it->second.file.Sync();
+    return true;
+  } catch (const plat::IoError&) {
+    return false;
+  }
 }
 
 bool FileHost::Delete(std::string_view path) {

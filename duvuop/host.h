@@ -92,6 +92,8 @@ class Host {
   virtual bool Write(int handle, const char* buf, size_t n) = 0;
   virtual bool Eof(int handle) = 0;
   virtual bool Close(int handle) = 0;
+  // The data written so far is on the disk (a file stays open for more).
+  virtual bool Sync(int handle) = 0;
   virtual bool Delete(std::string_view path) = 0;
   virtual bool Rename(std::string_view from, std::string_view to) = 0;
   virtual std::optional<FileStamp> FindFile(std::string_view path) = 0;

@@ -53,6 +53,7 @@ bool DecodeJournal(std::string_view bytes, Journal& j) {
   j.records.reserve(count);
   for (size_t off = kJournalHeaderSize; off < recordsEnd; off += kRewardRecordSize)
     j.records.push_back(DecodeRewardRecord(bytes.substr(off, kRewardRecordSize)));
+  j.validBytes = recordsEnd;
   for (size_t off = recordsEnd; off + kJournalEntrySize <= bytes.size(); off += kJournalEntrySize) {
     const std::string_view e = bytes.substr(off, kJournalEntrySize);
     switch (static_cast<JournalEntry>(GetU8(e, 0))) {
@@ -68,6 +69,7 @@ bool DecodeJournal(std::string_view bytes, Journal& j) {
       case JournalEntry::HandBackVoid: j.handingBack = false; break;
       default: return true;
     }
+    j.validBytes = off + kJournalEntrySize;
   }
   return true;
 }
@@ -78,6 +80,10 @@ std::string JournalPath(std::string_view duvPath, uint16_t node) {
 
 std::string TakeTempPath(std::string_view duvPath, uint16_t node) {
   return std::string(duvPath) + "DUVTMP." + std::to_string(node);
+}
+
+std::string JournalTempPath(std::string_view duvPath, uint16_t node) {
+  return std::string(duvPath) + "DUVJNL." + std::to_string(node);
 }
 
 std::string HandBackTempPath(std::string_view duvPath, uint16_t node) {

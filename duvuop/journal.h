@@ -19,9 +19,10 @@
 //     5 14  the user's state after the record ('A'), else zeros
 //   state (14 bytes): level 16-bit, credits 32-bit, kilobytes used 32-bit,
 //   minutes left of the call 32-bit signed.
-// A journal can move, whole, to the user's waiting name and back (see
-// WaitingJournalPath). An entry cut short at the end (a killed write) and anything after an entry
-// that does not fit are ignored.
+// An entry cut short at the end (a killed or failed write) and anything after
+// an entry that does not fit are ignored, and cut off before more entries are
+// appended. A journal can move, whole, to its user's waiting name and back
+// (see WaitingJournalPath).
 #pragma once
 
 #include <cstddef>
@@ -63,6 +64,7 @@ struct Journal {
   UserState last;              // after the last applied record (start when none)
   bool waitLogged = false;
   bool handingBack = false;    // the last entry is 'R'
+  size_t validBytes = 0;       // up to the end of the last entry read
 };
 
 // Header and records of a new journal.
@@ -76,6 +78,8 @@ bool DecodeJournal(std::string_view bytes, Journal& j);
 std::string JournalPath(std::string_view duvPath, uint16_t node);
 // The rest of the queue while the user's records are taken out.
 std::string TakeTempPath(std::string_view duvPath, uint16_t node);
+// The journal without a torn tail, before it replaces the journal.
+std::string JournalTempPath(std::string_view duvPath, uint16_t node);
 // The queue with the records handed back, before it replaces DUV.UOP.
 std::string HandBackTempPath(std::string_view duvPath, uint16_t node);
 // Where a journal waits for its user's next logon when another user logs on

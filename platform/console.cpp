@@ -22,9 +22,9 @@ void Screen::Put(uint8_t ch) {
       return;
     case 10:
       if (echo) EndConsoleLine();
-      if (++y > kRows) {
+      if (++y > rows) {
         ScrollUp();
-        y = kRows;
+        y = rows;
       }
       return;
     case 8:
@@ -40,9 +40,9 @@ void Screen::Put(uint8_t ch) {
   At(x, y) = Cell{ch, attr};
   if (++x > kCols) {
     x = 1;
-    if (++y > kRows) {
+    if (++y > rows) {
       ScrollUp();
-      y = kRows;
+      y = rows;
     }
   }
 }
@@ -63,20 +63,20 @@ void Screen::ClearToEol() {
 
 void Screen::GotoXY(int col, int row) {
   // Out-of-range positions are ignored, as the console driver does.
-  if (col < 1 || col > kCols || row < 1 || row > kRows) return;
+  if (col < 1 || col > kCols || row < 1 || row > rows) return;
   x = col;
   y = row;
 }
 
 void Screen::ScrollUp() {
-  for (int r = 1; r < kRows; ++r)
+  for (int r = 1; r < rows; ++r)
     for (int c = 1; c <= kCols; ++c) At(c, r) = At(c, r + 1);
-  for (int c = 1; c <= kCols; ++c) At(c, kRows) = Cell{' ', attr};
+  for (int c = 1; c <= kCols; ++c) At(c, rows) = Cell{' ', attr};
 }
 
 std::string Screen::RowText(int row) const {
   std::string s;
-  if (row < 1 || row > kRows) return s;
+  if (row < 1 || row > rows) return s;
   s.reserve(kCols);
   for (int c = 1; c <= kCols; ++c) s.push_back(static_cast<char>(At(c, row).ch));
   return s;
@@ -145,12 +145,23 @@ bool ZoneKey(Console& con, const Key& click, Key& out) {
   return false;
 }
 
+// The model to the terminal's height; new rows are blank.
+void FitRows(Console& con) {
+  Screen& s = con.screen;
+  const int rows = std::clamp(ActiveBackend().Rows(), kRows, kMaxRows);
+  for (int r = s.rows + 1; r <= rows; ++r)
+    for (int c = 1; c <= kCols; ++c) s.At(c, r) = Cell{};
+  s.rows = rows;
+  s.y = std::min(s.y, rows);
+}
+
 }  // namespace
 
 Key ReadKey() {
   Flush();
   Console& con = Con();
   Key k = ActiveBackend().WaitKey(con.screen);
+  if (k == Key{0, kScanResize}) FitRows(con);
   if (k.IsMouse() && (k.mouse == MouseAction::Click || k.mouse == MouseAction::DoubleClick)) {
     Key zone;
     if (ZoneKey(con, k, zone)) return zone;
@@ -160,7 +171,7 @@ Key ReadKey() {
 
 void AddClickZone(int col, int row, int width, Key key) {
   Console& con = Con();
-  if (row < 1 || row > kRows || col < 1 || width < 1) return;
+  if (row < 1 || row > con.screen.rows || col < 1 || width < 1) return;
   width = std::min(width, kCols - col + 1);
   std::erase_if(con.clickZones, [&](const ClickZone& z) {
     return z.row == row && z.col < col + width && col < z.col + static_cast<int>(z.cells.size());
@@ -194,8 +205,11 @@ uint16_t GetCursor() { return Con().screen.cursorShape; }
 void EnterFullScreen() {
   Console& con = Con();
   SendOpenLine();
+  FitRows(con);
   con.fullScreen = true;
 }
+
+int Rows() { return Con().screen.rows; }
 
 void LeaveFullScreen(bool keepPicture) {
   Console& con = Con();

@@ -15,7 +15,10 @@
 namespace plat {
 
 constexpr int kCols = 80;
+// The PC screen's rows, and the fewest the full screen needs. A taller
+// terminal gives the screen model its height, up to kMaxRows.
 constexpr int kRows = 25;
+constexpr int kMaxRows = 200;
 
 constexpr uint16_t kCursorNormal = 0x0607;
 constexpr uint16_t kCursorBlock = 0x000A;
@@ -27,8 +30,9 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
-// The 4,000 bytes of text memory: saved and restored around shells and dialogs.
-using ScreenImage = std::array<Cell, kCols * kRows>;
+// The text memory (4,000 bytes on the PC; the model keeps room for the
+// tallest terminal): saved and restored around shells and dialogs.
+using ScreenImage = std::array<Cell, kCols * kMaxRows>;
 
 // The screen model: cells, current attribute, cursor.
 struct Screen {
@@ -36,13 +40,14 @@ struct Screen {
   uint8_t attr = 0x07;
   int x = 1, y = 1;  // cursor, 1-based
   uint16_t cursorShape = kCursorNormal;
+  int rows = kRows;  // the rows in use: 25, or the terminal's height
 
   Cell& At(int col, int row) { return cells[(row - 1) * kCols + (col - 1)]; }
   const Cell& At(int col, int row) const { return cells[(row - 1) * kCols + (col - 1)]; }
   // Writes one character at the cursor as the PC console does: CR to column 1,
   // LF a line down, BS one left, BEL sounds; others are stored and advance the
   // cursor, wrapping at column 80 and scrolling at the last row (so, as on the
-  // PC, a character written at column 80 of row 25 scrolls the screen: fill
+  // PC, a character written at column 80 of the last row scrolls the screen: fill
   // that cell with At() when it must not).
   // Outside full-screen mode every character written to Con().screen also goes
   // to the back end as console line output (LF ends a line): callers write
@@ -70,6 +75,9 @@ constexpr uint8_t kShiftAlt = 0x08;
 // key with the scan code kScanMouse (no BIOS key has it), what happened and
 // the cell it happened on.
 constexpr uint8_t kScanMouse = 0xF0;
+// The terminal changed its size: the screen model has its new height (see
+// Rows()), and a screen that fills the height lays itself out again.
+constexpr uint8_t kScanResize = 0xF1;
 enum class MouseAction : uint8_t { None, Click, DoubleClick, WheelUp, WheelDown };
 
 struct Key {
@@ -112,6 +120,8 @@ class Backend {
   // (compile screens and the exit banner stay visible).
   virtual void Finish(bool keepPicture) = 0;
   virtual bool IsInteractive() const = 0;           // a real terminal is behind it
+  // The rows of the screen the terminal can show, kRows to kMaxRows.
+  virtual int Rows() { return kRows; }
 };
 
 // Cells of the screen that a click turns into a key (a hotkey of a status
@@ -161,6 +171,10 @@ void SoundTone(int hz, int ms);
 void SetCursor(uint16_t shape);
 uint16_t GetCursor();
 void EnterFullScreen();             // first full-screen drawing switches over
+// The rows of the screen model: 25, or the terminal's height. Screens with a
+// list fill them: list rows 3 to Rows() - 2, frames on rows 2 and
+// Rows() - 1, the status or message line on Rows().
+int Rows();
 void LeaveFullScreen(bool keepPicture);
 // The whole text screen, saved and put back around shells and dialogs (the
 // caller Flush()es or reads keys afterwards to show it).

@@ -117,7 +117,8 @@ class DirHandle {
   // a directory, refused for a read-only file (as EraseFile); a symlink goes
   // itself. ENOENT when there is no such entry, else 0 or the errno.
   int Erase(std::string_view name);
-  // The file's packed DOS date-time set (as SetFileDosTime); false on failure.
+  // The file's packed DOS date-time set (as SetFileDosTime: a symlink's own,
+  // never what it points to); false on failure.
   bool SetDosTime(std::string_view name, uint32_t packed);
   // Names may be added and removed here (asked once per handle).
   bool Writable();
@@ -146,6 +147,7 @@ class DirHandle {
 uint32_t PackDosDateTime(std::time_t t);  // local time
 std::time_t UnpackDosDateTime(uint32_t packed);
 std::optional<uint32_t> GetFileDosTime(std::string_view dosPath);
+// A symbolic link gets its own time; what it points to is never touched.
 bool SetFileDosTime(std::string_view dosPath, uint32_t packed);
 
 // Free bytes on the drive holding the path (or of a drive "X:"); -1 when the
@@ -264,6 +266,33 @@ struct DirEntry {
 // all, "*.ZIP" only .ZIP files, and "*" (no dot) only names without extension.
 std::vector<DirEntry> FindFiles(std::string_view dosDir, std::string_view pattern = "*.*");
 
+// The same search in two steps, for a directory whose file statuses several
+// threads take at once (each status may be a round trip to a file server):
+// Open reads the matching names, Stat gives the status of one of them.
+class DirSearch {
+ public:
+  DirSearch() = default;
+  ~DirSearch();
+  DirSearch(const DirSearch&) = delete;
+  DirSearch& operator=(const DirSearch&) = delete;
+
+  // Reads the names of the directory that FindFiles would consider, in
+  // directory order; false (and no names) when it cannot be read.
+  bool Open(std::string_view dosDir, std::string_view pattern = "*.*");
+  size_t Count() const { return names_.size(); }
+  // Name i as FindFiles gives it, with one status call relative to the open
+  // directory; false when it is no longer there or no regular file. Threads
+  // may take different names at once; it allocates nothing.
+  bool Stat(size_t i, DirEntry& out) const;
+  // The directory and the names let go.
+  void Close();
+
+ private:
+  int fd_ = -1;
+  std::string host_;
+  std::vector<std::string> names_;
+};
+
 // "NAME.EXT" with 1-8 name and 0-3 extension characters that DOS allows in
 // names (no blanks, separators, wildcards, drive colon; one dot at most, not
 // the last character). Case does not count.
@@ -353,6 +382,12 @@ class AtomicFile {
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
   void Begin(std::string_view dosPath);  // throws IoError
+  // Begin for an output that may go to a device, as the DOS board wrote lists
+  // to PRN: a target that is a FIFO or a character device (or /dev/stdout,
+  // /dev/stderr, /dev/fd/N) is written in place, streamed, never replaced;
+  // every other target as Begin. The open never blocks (a FIFO without a
+  // reader fails). Throws IoError.
+  void BeginOrStream(std::string_view dosPath);
   // Buffered; throws IoError, and the temporary is then gone.
   void Write(std::string_view s);
   void WriteLine(std::string_view s);    // s + CR LF
@@ -372,6 +407,7 @@ class AtomicFile {
   std::string buf_;
   File file_;
   bool finished_ = false;
+  bool stream_ = false;  // writing into a device in place (BeginOrStream)
   int slot_ = -1;  // entry in the list the signal handler removes
   std::optional<uint32_t> dosTime_;
 };

@@ -360,6 +360,57 @@ void AtomicFile::Begin(std::string_view dosPath) {
   if (!temp.empty()) detail::InvalidateDirectory(dir);
 }
 
+namespace {
+
+// The descriptor a path of the process's own streams names ("/dev/stdout",
+// "/dev/fd/1", "/proc/self/fd/1"); -1 for any other path.
+int OwnStreamFd(std::string_view path) {
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (!path.starts_with(prefix) || path.size() == prefix.size() || path.size() > prefix.size() + 6) continue;
+    int fd = 0;
+    for (char c : path.substr(prefix.size())) {
+      if (c < '0' || c > '9') return -1;
+      fd = fd * 10 + (c - '0');
+    }
+    return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void AtomicFile::BeginOrStream(std::string_view dosPath) {
+  Abort();
+  const std::string host = ResolvePath(dosPath);
+  int fd = -1;
+  int own = OwnStreamFd(dosPath);
+  if (own < 0) own = OwnStreamFd(host);
+  if (own >= 0) {
+    fd = ::fcntl(own, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) Fail("Create", std::string(dosPath), errno);
+  } else {
+    struct stat st {};
+    if (host.empty() || ::stat(host.c_str(), &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
+      Begin(dosPath);
+      return;
+    }
+    fd = ::open(host.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && errno == ENXIO && S_ISFIFO(st.st_mode))
+      throw IoError("Create", std::string(dosPath), "a FIFO without a reader");
+    if (fd < 0) Fail("Create", std::string(dosPath), errno);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  }
+  target_ = host;
+  buf_.clear();
+  finished_ = false;
+  stream_ = true;
+  dosTime_.reset();
+  file_.fd_ = fd;
+  file_.dosPath_ = std::string(dosPath);
+}
+
 void AtomicFile::Write(std::string_view s) {
   if (!Active() || finished_) throw IoError("Write", file_.Path(), "file not open");
   if (buf_.empty() && s.size() >= kFlushAt) {
@@ -395,6 +446,18 @@ void AtomicFile::Finish() {
   if (!Active()) throw IoError("Write", file_.Path(), "file not open");
   if (finished_) return;
   const std::string name = file_.Path();
+  if (stream_) {
+    // A device has no temporary to sync and rename: the rest goes out now.
+    try {
+      file_.Write(buf_);
+    } catch (...) {
+      Abort();
+      throw;
+    }
+    buf_.clear();
+    finished_ = true;
+    return;
+  }
   try {
     file_.Write(buf_);
     buf_.clear();
@@ -446,6 +509,12 @@ void AtomicFile::Finish() {
 }
 
 void AtomicFile::Publish() {
+  if (stream_) {
+    stream_ = false;
+    finished_ = false;
+    file_.Close();
+    return;
+  }
   const std::string name = file_.Path();
   int err = Injected(FsStep::Rename);
   if (err == 0 && rename(temp_.c_str(), target_.c_str()) != 0) err = errno;
@@ -485,6 +554,7 @@ void AtomicFile::Abort() {
   UnregisterTemp(slot_);
   slot_ = -1;
   finished_ = false;
+  stream_ = false;
   buf_.clear();
 }
 

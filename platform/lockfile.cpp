@@ -91,6 +91,15 @@ void CatchStop() {
 
 bool StopSeen() { return g_stop != 0; }
 
+HoldStopSignals::HoldStopSignals() {
+  sigset_t hold;
+  sigemptyset(&hold);
+  for (int sig : {SIGHUP, SIGTERM, SIGINT}) sigaddset(&hold, sig);
+  sigprocmask(SIG_BLOCK, &hold, &old_);
+}
+
+HoldStopSignals::~HoldStopSignals() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
 void RaiseHangup() { ::raise(SIGHUP); }
 
 }  // namespace plat

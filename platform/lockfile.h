@@ -4,6 +4,8 @@
 // each other even inside one process.
 #pragma once
 
+#include <signal.h>
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -46,5 +48,19 @@ void RaiseHangup();
 // SIGTERM and SIGINT (a BBS or a service manager stopping the node) likewise.
 void CatchStop();
 bool StopSeen();
+
+// Holds SIGHUP, SIGTERM and SIGINT back while it lives, so that a write that
+// must be finished is (a handler that removes temporaries would cut it short);
+// they arrive when it goes.
+class HoldStopSignals {
+ public:
+  HoldStopSignals();
+  ~HoldStopSignals();
+  HoldStopSignals(const HoldStopSignals&) = delete;
+  HoldStopSignals& operator=(const HoldStopSignals&) = delete;
+
+ private:
+  sigset_t old_;
+};
 
 }  // namespace plat

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,15 +99,27 @@ void StagedDirectory::Begin(std::string_view target) {
   if (stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
     throw IoError("Create", std::string(target), "not a directory");
   const std::string staged = host + ".new";
-  // What a killed run left there: ours by its name, never served.
-  if (Exists(staged) && !RemoveTree(staged)) Fail("Create", staged, errno);
+  // The staged tree is locked while a run builds it: one that is there and
+  // not locked is what a killed run left (ours by its name, never served).
+  if (Exists(staged)) {
+    const int fd = open(staged.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      close(fd);
+      throw IoError("Create", staged, "another run is writing this site");
+    }
+    const bool removed = RemoveTree(staged);
+    const int err = errno;
+    if (fd >= 0) close(fd);
+    if (!removed) Fail("Create", staged, err);
+  }
   if (mkdir(staged.c_str(), 0755) != 0) Fail("Create", staged, errno);
   detail::InvalidateDirectory(parent);
   dirFd_ = open(staged.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd_ < 0) {
+  if (dirFd_ < 0 || flock(dirFd_, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
-    RemoveTree(staged);
-    Fail("Create", staged, err);
+    if (dirFd_ >= 0) close(dirFd_);
+    dirFd_ = -1;
+    Fail("Create", staged, err);  // another run made it in the meantime: its tree stays
   }
   target_ = host;
   staged_ = staged;

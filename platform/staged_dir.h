@@ -3,7 +3,8 @@
 // until the next publication. A reader of TARGET (a web server) sees the old
 // tree or the new one, never a mix or a half-written one; a failure or a
 // killed run leaves TARGET as it was (a TARGET.new that a killed run left is
-// removed by the next Begin).
+// removed by the next Begin). TARGET.new is locked while it is built, so a
+// second run started meanwhile stops with an error instead of taking it.
 #pragma once
 
 #include <cstdint>

@@ -42,9 +42,13 @@ class TerminalBackend : public Backend {
     if (suspended_) return;
     if (!ttymode::FullActive()) EnterFull();
     if (ttymode::TakeResize()) {
+      const int rows = ModelRows();
       QuerySize();
       messageShown_ = false;  // the clear takes it away: a new size needs it again
       painter_.Clear(out_buf_);
+      // The screens learn of a new height by a key; one that only came back
+      // from too small redraws by the clear.
+      if (ModelRows() != rows) resized_ = true;
     }
     if (tooSmall_) {
       if (!messageShown_) {
@@ -77,6 +81,10 @@ class TerminalBackend : public Backend {
     RawForReading raw(*this);
     for (;;) {
       DropUnseenKeys();
+      if (resized_ && !tooSmall_) {
+        resized_ = false;
+        return Key{0, kScanResize};
+      }
       std::vector<Key>& keys = reader_.Keys();
       if (!keys.empty()) {
         Key k = keys.front();
@@ -95,6 +103,10 @@ class TerminalBackend : public Backend {
       sigaddset(&winch, SIGWINCH);
       ::sigprocmask(SIG_BLOCK, &winch, &old);
       if (ttymode::ResizePending() && ttymode::FullActive()) Present(s);
+      if (resized_ && !tooSmall_) {
+        ::sigprocmask(SIG_SETMASK, &old, nullptr);
+        continue;  // the screens get the resize key first
+      }
       if (g_beforeWaitHook) g_beforeWaitHook();
       sigdelset(&old, SIGWINCH);
       FlushOut();
@@ -161,7 +173,15 @@ class TerminalBackend : public Backend {
 
   bool IsInteractive() const override { return true; }
 
+  int Rows() override {
+    if (!ttymode::FullActive()) QuerySize();
+    return ModelRows();
+  }
+
  private:
+  // The rows the screen model gets: the terminal's, while it is large enough.
+  int ModelRows() const { return tooSmall_ ? kRows : std::min(rows_, kMaxRows); }
+
   void EnsureFinished() {
     if (ttymode::FullActive()) LeaveFull();
     FlushOut();
@@ -240,6 +260,7 @@ class TerminalBackend : public Backend {
   bool foreground_ = false;  // DUV had the terminal's foreground before the child
   int cols_ = kCols, rows_ = kRows;
   bool tooSmall_ = false, messageShown_ = false;
+  bool resized_ = false;  // a resize key is owed to the screens
   std::string out_buf_;
   int eofEscs_ = 0;
 };

@@ -126,7 +126,7 @@ class ScreenPainter {
   std::string LineSgr(uint8_t attr) const;
 
  private:
-  bool DrawCells(std::string& out, const ScreenImage& cells);
+  bool DrawCells(std::string& out, const ScreenImage& cells, int rows);
   void DrawCursor(std::string& out, const Screen& s, bool drew);
   std::string Colours(uint8_t attr, bool lineDefault) const;
 
@@ -136,6 +136,7 @@ class ScreenPainter {
   bool valid_ = false;
   int sgr_ = -1, cursorVisible_ = -1, cursorStyle_ = -1;
   int cursorX_ = 1, cursorY_ = 1;
+  int rows_ = kRows;  // of the last picture
 };
 
 // Reading keys from the terminal (terminal_input.cpp): the bytes as they

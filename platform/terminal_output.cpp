@@ -68,13 +68,14 @@ std::string ScreenPainter::ScreenSgr(uint8_t attr) const { return Colours(attr, 
 std::string ScreenPainter::LineSgr(uint8_t attr) const { return Colours(attr, true); }
 
 void ScreenPainter::Paint(std::string& out, const Screen& s) {
-  const bool drew = DrawCells(out, s.cells);
+  const bool drew = DrawCells(out, s.cells, s.rows);
   DrawCursor(out, s, drew);
 }
 
-bool ScreenPainter::DrawCells(std::string& out, const ScreenImage& cells) {
+bool ScreenPainter::DrawCells(std::string& out, const ScreenImage& cells, int rows) {
   bool drew = false;
-  for (int row = 1; row <= kRows; ++row) {
+  rows_ = rows;
+  for (int row = 1; row <= rows; ++row) {
     int col = 1;
     while (col <= kCols) {
       const int i = (row - 1) * kCols + (col - 1);
@@ -147,7 +148,7 @@ std::vector<std::vector<Cell>> ScreenPainter::PictureLines() const {
   if (!valid_) return lines;
   auto blank = [](const Cell& c) { return (c.ch == ' ' || c.ch == 0) && (c.attr & 0x70) == 0; };
   int last = cursorY_ - 1;
-  for (int row = kRows; row > last; --row) {
+  for (int row = rows_; row > last; --row) {
     bool text = false;
     for (int col = 1; col <= kCols && !text; ++col) text = !blank(shown_[(row - 1) * kCols + col - 1]);
     if (text) {

@@ -70,14 +70,67 @@ bool WriteAll(int fd, std::string_view text) {
   return true;
 }
 
+bool RemoveEntryNoFollow(int dirFd, const std::string& name, int depth = 0);
+
+// Removes the directory called name in parent with all it holds: links as
+// links (never followed), to a bounded depth.
+bool RemoveTree(int parent, const std::string& name, int depth) {
+  if (depth > 16) return false;
+  const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return false;
+  }
+  std::vector<std::string> names;
+  while (dirent* e = ::readdir(d)) {
+    const std::string_view n = e->d_name;
+    if (n != "." && n != "..") names.emplace_back(n);
+  }
+  bool ok = true;
+  for (const std::string& n : names) ok = RemoveEntryNoFollow(::dirfd(d), n, depth + 1) && ok;
+  ::closedir(d);
+  return ok && (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT);
+}
+
+// Removes the entry whatever its kind; a directory (an archiver that keeps
+// member paths makes one) goes with its contents.
+bool RemoveEntryNoFollow(int dirFd, const std::string& name, int depth) {
+  struct stat st {};
+  if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  if (S_ISDIR(st.st_mode)) return RemoveTree(dirFd, name, depth);
+  return ::unlinkat(dirFd, name.c_str(), 0) == 0 || errno == ENOENT;
+}
+
+// Opens the entry for reading only when it is a regular file itself: its
+// kind is looked at first, so a device node or a FIFO is never opened (an
+// open may act on a device) and a link never followed. -1 otherwise (errno
+// ENOENT when there is no such entry).
+int OpenRegularNoFollow(int dirFd, const std::string& name) {
+  struct stat seen {};
+  if (::fstatat(dirFd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+  if (!S_ISREG(seen.st_mode)) {
+    errno = EINVAL;
+    return -1;
+  }
+  const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat st {};
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_dev != seen.st_dev || st.st_ino != seen.st_ino)) {
+    ::close(fd);  // swapped for another file in between
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 bool RemoveNameAnyCase(std::string_view dosDir, std::string_view name) {
   OpenDir dir(dosDir);
   if (dir.Fd() < 0) return false;
   bool ok = true;
-  for (const std::string& n : dir.Matches(name))
-    if (::unlinkat(dir.Fd(), n.c_str(), 0) != 0 && errno != ENOENT) ok = false;
+  for (const std::string& n : dir.Matches(name)) ok = RemoveEntryNoFollow(dir.Fd(), n) && ok;
   return ok;
 }
 
@@ -85,8 +138,7 @@ bool RemoveNamesAnyCase(std::string_view dosDir, std::initializer_list<std::stri
   OpenDir dir(dosDir);
   if (dir.Fd() < 0) return false;
   bool ok = true;
-  for (const std::string& n : dir.Matches(names))
-    if (::unlinkat(dir.Fd(), n.c_str(), 0) != 0 && errno != ENOENT) ok = false;
+  for (const std::string& n : dir.Matches(names)) ok = RemoveEntryNoFollow(dir.Fd(), n) && ok;
   return ok;
 }
 
@@ -95,8 +147,6 @@ namespace {
 // At most maxBytes of the regular file (not a link) open as fd; closes fd.
 std::optional<std::string> ReadOpened(int fd, size_t maxBytes);
 
-constexpr int kNoFollowRead = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-
 }  // namespace
 
 std::optional<std::string> TakeRegularFileNoFollow(std::string_view dosDir, std::string_view name,
@@ -104,19 +154,19 @@ std::optional<std::string> TakeRegularFileNoFollow(std::string_view dosDir, std:
   OpenDir dir(dosDir);
   if (dir.Fd() < 0) return std::nullopt;
   std::string found(name);
-  int fd = ::openat(dir.Fd(), found.c_str(), kNoFollowRead);
+  int fd = OpenRegularNoFollow(dir.Fd(), found);
   if (fd < 0 && errno == ENOENT) {
     found = AsciiLowerCopy(name);
-    fd = ::openat(dir.Fd(), found.c_str(), kNoFollowRead);
+    fd = OpenRegularNoFollow(dir.Fd(), found);
   }
   if (fd < 0 && errno == ENOENT) {
     const std::vector<std::string> names = dir.Matches(name);
     if (names.empty()) return std::nullopt;
     found = names.front();
-    fd = ::openat(dir.Fd(), found.c_str(), kNoFollowRead);
+    fd = OpenRegularNoFollow(dir.Fd(), found);
   }
   if (fd < 0) {
-    ::unlinkat(dir.Fd(), found.c_str(), 0);  // a link or worse: never left behind
+    RemoveEntryNoFollow(dir.Fd(), found);  // a link or worse: never left behind
     return std::nullopt;
   }
   std::optional<std::string> out = ReadOpened(fd, maxBytes);
@@ -157,7 +207,7 @@ std::optional<std::string> ReadRegularFileNoFollow(std::string_view dosDir, std:
   if (dir.Fd() < 0) return std::nullopt;
   std::vector<std::string> names = dir.Matches(name);
   if (names.empty()) return std::nullopt;
-  int fd = ::openat(dir.Fd(), names.front().c_str(), kNoFollowRead);
+  int fd = OpenRegularNoFollow(dir.Fd(), names.front());
   if (fd < 0) return std::nullopt;
   return ReadOpened(fd, maxBytes);
 }

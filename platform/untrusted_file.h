@@ -14,8 +14,9 @@
 namespace plat {
 
 // Removes every entry of the directory whose name equals name ignoring ASCII
-// case (files, links, FIFOs; a link goes, not what it names). False when the
-// directory cannot be read or an entry of that name is left (a directory).
+// case (files, links, FIFOs; a link goes, not what it names; a directory goes
+// with what it holds, its links never followed). False when the directory
+// cannot be read or an entry of that name is left.
 bool RemoveNameAnyCase(std::string_view dosDir, std::string_view name);
 
 // The same for several names in one read of the directory.
@@ -30,7 +31,7 @@ std::optional<std::string> TakeRegularFileNoFollow(std::string_view dosDir, std:
 // The contents of the entry of the directory named name (ignoring ASCII case;
 // the exact spelling first) when it is a regular file itself, not a link to
 // one; at most maxBytes of it. nullopt when there is none, it is of another
-// kind, or it cannot be read.
+// kind (which is never opened), or it cannot be read.
 std::optional<std::string> ReadRegularFileNoFollow(std::string_view dosDir, std::string_view name,
                                                    size_t maxBytes);
 

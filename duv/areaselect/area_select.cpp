@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int kFirstRow = 3;
-constexpr int kStatusRow = 24;
 
 // Cells are set directly: area names and paths are shown as they are ("@" is
 // no colour code there) and never wrap or scroll.
@@ -76,20 +75,21 @@ struct AreaScreen {
   }
 
   void DrawInfoLine() const {
+    const int infoRow = plat::Rows() - 1;  // below the list
     const AreaRecord& a = AreaAt(cursor.current);
-    PutRepeat(1, kStatusRow, kChLine, plat::kCols, g_settings.SAFrameColor);
+    PutRepeat(1, infoRow, kChLine, plat::kCols, g_settings.SAFrameColor);
     const std::string level = " Level " + IntToStr(a.level) + " ";
-    PutText(2, kStatusRow, level, g_settings.SALevelColor);
-    PutRepeat(2 + static_cast<int>(level.size()), kStatusRow, kChLine, 4, g_settings.SAFrameColor);
+    PutText(2, infoRow, level, g_settings.SALevelColor);
+    PutRepeat(2 + static_cast<int>(level.size()), infoRow, kChLine, 4, g_settings.SAFrameColor);
     // The path ends at column 78; a long one starts right after column 15.
     const std::string path = " " + a.filePath + " ";
     const int start = std::max(16, 80 - static_cast<int>(path.size()));
-    PutText(start, kStatusRow, path, g_settings.SAPathColor);
+    PutText(start, infoRow, path, g_settings.SAPathColor);
   }
 
   void DrawStatusBar() const {
     plat::Screen& s = plat::Con().screen;
-    s.GotoXY(1, plat::kRows);
+    s.GotoXY(1, plat::Rows());
     s.attr = g_settings.StatusNormalColor;
     s.ClearToEol();
     WriteStatusBar("^ENTER^ Select  ^Space^ Manual  "
@@ -99,7 +99,7 @@ struct AreaScreen {
   void ManualEntry() {
     ClearMessageLine();
     WriteColor("@X0FE@X07nter area number @X0F:");
-    const InputResult input = LineInput({21, plat::kRows, 4, InputMode::Digits}, "");
+    const InputResult input = LineInput({21, plat::Rows(), 4, InputMode::Digits}, "");
     if (input.text.empty() || input.Cancelled()) return;
     const int index = AreaIndexOfRecord(StrToInt(input.text));
     if (index >= 0) {
@@ -126,7 +126,7 @@ struct AreaScreen {
   void Find() {
     ClearMessageLine();
     WriteColor("@X0FE@X07nter text to search for @X0F:");
-    const InputResult input = LineInput({28, plat::kRows, 52}, g_state.searchText);
+    const InputResult input = LineInput({28, plat::Rows(), 52}, g_state.searchText);
     std::string& text = g_state.searchText;
     text = input.text;
     if (text.empty() || input.Cancelled()) return;
@@ -240,6 +240,7 @@ int SelectArea(int startIndex, std::string_view purpose) {
   if (sc.count <= 0) return kAreaAborted;
   plat::EnterFullScreen();
   SetCursorShape(kCursorOff);
+  sc.cursor.pageSize = ListRows();
   sc.cursor.JumpTo(startIndex, sc.count);
 
   int previous = sc.cursor.current;
@@ -248,7 +249,10 @@ int SelectArea(int startIndex, std::string_view purpose) {
     previous = sc.cursor.current;
     const int oldTop = sc.cursor.top;
     const plat::Key key = plat::ReadKey();
-    if (!key.IsMouse())
+    if (key == plat::ScanKey(plat::kScanResize)) {
+      sc.cursor.SetPageSize(ListRows());
+      sc.redraw = Redraw::All;
+    } else if (!key.IsMouse())
       DispatchKey(kAreaKeys, sc, key);
     else if (MoveByMouse(sc, key))
       Choose(sc);

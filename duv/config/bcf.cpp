@@ -236,7 +236,81 @@ void WalkSettings(IO& io, S& s) {
   }
 }
 
+// Walks the image as the reader does and notes any byte the writer cannot
+// have put there: a Boolean other than 0 and 1, a string length beyond its
+// field, a high-ASCII table that is not zero.
+class BcfChecker {
+ public:
+  explicit BcfChecker(std::string_view image) : image_(image) {}
+
+  void Byte(const uint8_t&) { ++pos_; }
+  void Char(const char&) { ++pos_; }
+  void Bool(const bool&) { ok_ = ok_ && static_cast<uint8_t>(image_[pos_]) <= 1; ++pos_; }
+  void Int16(const int16_t&) { pos_ += 2; }
+  void Int32(const int32_t&) { pos_ += 4; }
+  void Str(const std::string&, std::size_t max) {
+    ok_ = ok_ && static_cast<uint8_t>(image_[pos_]) <= max;
+    pos_ += max + 1;
+  }
+  template <std::size_t N>
+  void Chars(const std::array<char, N>&) {
+    if (N == kHighAsciiEntries)
+      for (std::size_t i = 0; i < N; ++i) ok_ = ok_ && image_[pos_ + i] == 0;
+    pos_ += N;
+  }
+
+  std::size_t pos_ = 0;
+  bool ok_ = true;
+
+ private:
+  std::string_view image_;
+};
+
+// A packed DOS date-time a clock can give.
+bool ValidDosStamp(int32_t packed) {
+  const auto u = static_cast<uint32_t>(packed);
+  const uint32_t day = (u >> 16) & 31, month = (u >> 21) & 15;
+  const uint32_t hour = (u >> 11) & 31, minute = (u >> 5) & 63, sec2 = u & 31;
+  return day >= 1 && month >= 1 && month <= 12 && hour <= 23 && minute <= 59 && sec2 <= 29;
+}
+
+bool IsUpper(std::string_view text) {
+  for (char c : text)
+    if (c >= 'a' && c <= 'z') return false;
+  return true;
+}
+
+// The entries past a table's count are as the compiler leaves them: empty.
+template <class T, std::size_t N>
+bool EmptyPast(const std::array<T, N>& table, std::size_t count) {
+  for (std::size_t i = count; i < N; ++i)
+    if (!(table[i] == T{})) return false;
+  return true;
+}
+
 }  // namespace
+
+bool BcfIsCompilerOutput(std::string_view image) {
+  if (image.size() != kBcfSize) return false;
+  BcfChecker check(image);
+  const Settings none{};
+  WalkSettings(check, none);
+  Settings s;
+  if (!check.ok_ || !ReadBcf(image, s)) return false;
+  if (s.BcfVersion != kBcfVersion || !ValidDosStamp(s.BcfCompiledAt) || s.TempPath.empty()) return false;
+  bool ok = EmptyPast(s.archivers, s.ArchiverCount) && EmptyPast(s.viewers, s.ViewerCount) &&
+            EmptyPast(s.freqlists, s.FreqListCount) && EmptyPast(s.allfiles, s.AllFilesCount) &&
+            EmptyPast(s.newfiles, s.NewFilesCount) && EmptyPast(s.hurlwizards, s.HurlWizardCount) &&
+            EmptyPast(s.IgnoreFile, s.IgnoreFileCount);
+  // Fields the compiler writes in upper case.
+  for (const ArchiverDef& a : s.archivers) ok = ok && IsUpper(a.Type);
+  for (const ViewerDef& v : s.viewers) ok = ok && IsUpper(v.Type);
+  for (const HurlWizardDef& h : s.hurlwizards) ok = ok && IsUpper(h.ToPath);
+  for (const FreqListDef& f : s.freqlists) ok = ok && IsUpper(std::string_view(&f.Tag, 1));
+  for (const AllFilesDef& a : s.allfiles) ok = ok && IsUpper(std::string_view(&a.Tag, 1));
+  for (const NewFilesDef& n : s.newfiles) ok = ok && IsUpper(std::string_view(&n.Tag, 1));
+  return ok;
+}
 
 std::string WriteBcf(const Settings& s) {
   BcfWriter w;

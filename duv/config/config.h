@@ -20,6 +20,12 @@ std::string WriteBcf(const Settings& s);
 // record or a table count exceeds its table. Strings are cut to their field's
 // maximum.
 bool ReadBcf(std::string_view image, Settings& s);
+// True only for an image the compiler and LoadConfig could have written:
+// exactly one record, marker 12, a compile time a clock gives, a TempPath,
+// Booleans 0 or 1, string lengths within their fields, a zero high-ASCII
+// table, empty entries past each table's count, upper case where the compiler
+// writes it. Anything else is rebuilt from DUV.CFG as a stale cache is.
+bool BcfIsCompilerOutput(std::string_view image);
 
 // ---- ProBoard list colours ---------------------------------------------------
 // Bytes 0-7: attributes of selection letter, name, size, date, counter,

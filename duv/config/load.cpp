@@ -84,7 +84,7 @@ bool LoadConfig(Settings& s, std::string_view programDir, std::string_view syste
   Settings cached{};
   bool readOk = false;
   if (const std::optional<std::string> image = plat::ReadWholeFile(bcfPath))
-    readOk = ReadBcf(*image, cached);
+    readOk = BcfIsCompilerOutput(*image) && ReadBcf(*image, cached);
 
   if (CacheStale(cached, readOk, *cfgTime)) {
     messages.push_back("Compiling DUV.CFG...");

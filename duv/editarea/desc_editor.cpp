@@ -235,8 +235,8 @@ class Editor {
       DrawRow(w_.top + line - firstLine_, start);
     }
     const size_t column = cursor_ - LineStart(cursor_) + 1;
-    PutCells(1, 25, "      ", g_settings.EDXYColor);
-    PutCells(1, 25, std::to_string(column) + ", " + std::to_string(line), g_settings.EDXYColor);
+    PutCells(1, plat::Rows(), "      ", g_settings.EDXYColor);
+    PutCells(1, plat::Rows(), std::to_string(column) + ", " + std::to_string(line), g_settings.EDXYColor);
     plat::Con().screen.GotoXY(w_.left + static_cast<int>(column) - 1, w_.top + line - firstLine_);
   }
 
@@ -368,10 +368,10 @@ void DrawEditorScreen(const FileEntry& e) {
   // The tee marks column 46, just right of a FILES.BBS description line.
   const std::string left(kFileDescWidth, kChLine), right(34, kChLine);
   PutCells(1, 2, left + '\xC2' + right, g.EDFrameColor);
-  PutCells(1, 24, left + '\xC1' + right, g.EDFrameColor);
+  PutCells(1, plat::Rows() - 1, left + '\xC1' + right, g.EDFrameColor);
 
-  PutCells(1, 25, std::string(plat::kCols, ' '), g.StatusNormalColor);
-  GotoXY(21, 25);
+  PutCells(1, plat::Rows(), std::string(plat::kCols, ' '), g.StatusNormalColor);
+  GotoXY(21, plat::Rows());
   WriteStatusBar("^ALT-J^ Shell  ^CTRL-I^ Insert line  ^CTRL-K^ Kill line  ^ESC^ Done");
 }
 
@@ -407,6 +407,7 @@ void EditDescription(FileEntry& entry, bool& changed, std::string_view areaPath)
   // Never smaller than what is loaded: opening and leaving cuts nothing.
   std::string text = JoinDescription(entry.lines);
   TextWindow window;
+  window.bottom = plat::Rows() - 2;  // the list's rows
   window.right = entry.IsText() ? kTextDescWidth : kFileDescWidth;
   SetCursorShape(kCursorUnderline);
   EditTextBuffer(window, text, std::max(kDescBufferSize, text.size()), areaPath);

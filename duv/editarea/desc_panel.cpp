@@ -8,31 +8,34 @@
 #include "duv/filesbbs/entries.h"
 #include "duv/ui/output.h"
 #include "duv/editarea/screen_cells.h"
+#include "platform/console.h"
 
 namespace {
 
 constexpr int kPanelCol = 36;
 constexpr int kPanelWidth = 45;
 constexpr int kPanelTop = 3;
-constexpr int kPanelRows = 21;
 
 }  // namespace
 
 void DrawDescriptionPanel(const FileEntry& entry) {
   const Settings& g = g_settings;
+  // The list's rows: 21 on the 80 x 25 screen, more on a taller one.
+  const int kPanelRows = plat::Rows() - 4;
+  const int frameRow = kPanelTop + kPanelRows;
   const int lines = static_cast<int>(entry.lines.size());
   for (int i = 0; i < kPanelRows; ++i) {
     std::string text = i < lines ? entry.lines[i] : std::string();
     PutCells(kPanelCol, kPanelTop + i, PadRight(text, ' ', kPanelWidth), g.EADescColor);
   }
-  PutCells(kPanelCol, 24, std::string(kPanelWidth, kChLine), g.EAFrameColor);
+  PutCells(kPanelCol, frameRow, std::string(kPanelWidth, kChLine), g.EAFrameColor);
 
   const std::string line(1, kChLine);
   std::string marker;
   int row;
   if (lines > kPanelRows) {
     marker = line + "[\x1F]" + std::string(3, kChLine);
-    row = 24;
+    row = frameRow;
   } else {
     marker = line + "[EOD]" + line;
     row = kPanelTop + lines;

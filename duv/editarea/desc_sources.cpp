@@ -105,7 +105,11 @@ void GetDescription(EditAreaState& s, FileEntry& e, int) {
   if (!arc || arc->Extract.empty()) return;
   // Both description files of an earlier run go first, in one look at TempPath.
   if (!plat::RemoveNamesAnyCase(TempDir(), {kDizName, kSdiName})) {
-    s.pendingError = TempPathError();
+    // TempPath is there but something of that name will not go: say which.
+    s.pendingError = plat::IsDirectory(TempDir())
+                         ? "@X0FC@X07annot empty TempPath of @X0B" + std::string(kDizName) + "@X07, @X0B" + kSdiName +
+                               "@X0F!"
+                         : TempPathError();
     return;
   }
   bool failed = false;

@@ -14,6 +14,7 @@
 #include "duv/filesbbs/reader.h"
 #include "duv/filesbbs/writer.h"
 #include "duv/state.h"
+#include "duv/ui/list_cursor.h"
 #include "duv/ui/output.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
@@ -109,6 +110,7 @@ AreaExit EditArea(int areaIndex) {
   s.areaIndex = areaIndex;
   s.areaPath = WithoutSeparator(s.area.filePath);
   s.statusBar = std::min<int>(g_settings.DefaultStatusBar, kStatusBars - 1);
+  s.cursor.pageSize = ListRows();
 
   // One read for the layout and the entries.
   const bool read = LoadFilesBbs(s.list, s.area, s.layout, FilesBbsRulesOf(g_settings));
@@ -123,7 +125,10 @@ AreaExit EditArea(int areaIndex) {
   while (!s.leave) {
     RedrawEditScreen(s);
     const plat::Key key = plat::ReadKey();
-    if (!key.IsMouse())
+    if (key == plat::ScanKey(plat::kScanResize)) {
+      s.cursor.SetPageSize(ListRows());
+      s.redrawAll = true;
+    } else if (!key.IsMouse())
       HandleEditKey(s, key);
     else if (MoveByMouse(s, key))
       HandleEditKey(s, plat::CharKey(plat::kKeyEnter));

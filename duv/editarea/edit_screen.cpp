@@ -93,7 +93,7 @@ void DrawEmptyList(int pageRows) {
     PutCells(1, row, std::string(kRowWidth, ' '), g.EAFilenameColor);
   for (int row = kFirstListRow; row < kFirstListRow + pageRows; ++row)
     PutCells(kPanelColumn + 1, row, std::string(45, ' '), g.EADescColor);
-  PutCells(kPanelColumn + 1, 24, std::string(45, kChLine), g.EAFrameColor);
+  PutCells(kPanelColumn + 1, kFirstListRow + pageRows, std::string(45, kChLine), g.EAFrameColor);
 }
 
 void DrawCurrentPanel(const EditAreaState& s) {
@@ -135,7 +135,7 @@ void DrawEditFrame(int pageRows) {
   top[kPanelColumn - 1] = '\xC2';
   bottom[kPanelColumn - 1] = '\xC1';
   PutCells(1, 2, top, attr);
-  PutCells(1, 24, bottom, attr);
+  PutCells(1, kFirstListRow + pageRows, bottom, attr);
   for (int row = kFirstListRow; row < kFirstListRow + pageRows; ++row)
     PutCells(kPanelColumn, row, "\xB3", attr);
 }
@@ -164,7 +164,7 @@ void DrawEditHeader(const EditAreaState& s) {
 
 void DrawEditStatusBar(const EditAreaState& s) {
   SetTextAttr(g_settings.StatusNormalColor);
-  GotoXY(1, 25);
+  GotoXY(1, plat::Rows());
   plat::Con().screen.ClearToEol();
   if (s.marking) {
     WriteColor("@X0FM@X07arking sort range...  Hit " + KeyCap("ENTER", "@X07 to end the range, ") + "or " +

@@ -8,6 +8,7 @@
 #include "duv/editarea/commands.h"
 #include "duv/ui/frame_window.h"
 #include "duv/ui/output.h"
+#include "platform/console.h"
 #include "platform/dosfs.h"
 
 namespace {
@@ -75,6 +76,6 @@ void ShowFreeSpace(EditAreaState&) {
     WriteAt(col, row, line);
   }
   ClearMessageLine();
-  WriteAt(1, 25, "@X0BENTER @X03Continue");
+  WriteAt(1, plat::Rows(), "@X0BENTER @X03Continue");
   ReadKeyInSet("\r\x1b");
 }

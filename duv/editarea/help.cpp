@@ -97,8 +97,8 @@ void DrawHelpFrame() {
   }
   WriteAt(barColumn, 5, "@X70" + PadRight("  Edit area help", ' ', plat::kCols - barColumn + 1));
   WriteAt(1, 7, "@X07" + std::string(80, kChLine));
-  WriteAt(1, 24, "@X08" + std::string(80, kChLine));
-  GotoXY(1, 25);
+  WriteAt(1, plat::Rows() - 1, "@X08" + std::string(80, kChLine));
+  GotoXY(1, plat::Rows());
   WriteStatusBar(
       " ^PageUp^ Previous page  ^PageDn^ Next page                                ^ESC^ Exit");
 }

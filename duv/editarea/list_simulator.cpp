@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kPageLines = 22;  // the question comes with the 23rd line
 constexpr int kLetters = 24;    // selection letters A to X
 
 // Indexes into ProListColors.
@@ -53,9 +52,9 @@ class ListConsole {
 
  private:
   void NextRow() {
-    if (++scr_.y > plat::kRows) {
+    if (++scr_.y > plat::Rows()) {
       scr_.ScrollUp();
-      scr_.y = plat::kRows;
+      scr_.y = plat::Rows();
     }
   }
   plat::Screen& scr_;
@@ -65,7 +64,7 @@ class ListConsole {
 void DrawTitle() {
   SetTextAttr(0x07);
   plat::Con().screen.ClearScreen();
-  WriteAt(1, 25, "@X70" + PadRight(" DUV ProBoard File list simulator", ' ', 78));
+  WriteAt(1, plat::Rows(), "@X70" + PadRight(" DUV ProBoard File list simulator", ' ', 78));
   SetTextAttr(0x07);
   GotoXY(1, 1);
 }
@@ -84,7 +83,7 @@ class ListSimulator {
     SetCursorShape(kCursorUnderline);
     for (int i = s_.cursor.current; i < s_.Count() && !stopped_; ++i) ShowEntry(s_.list[i]);
     SetCursorShape(kCursorOff);
-    WriteAt(1, 24, Framed("@X0FE@X07nd of list ") + "   ");
+    WriteAt(1, plat::Rows() - 1, Framed("@X0FE@X07nd of list ") + "   ");
     WaitForEnter();
   }
 
@@ -100,11 +99,13 @@ class ListSimulator {
   }
 
   void MorePrompt() {
-    if (pageLines_ < kPageLines) {
+    // The question comes with the 23rd line on the 80 x 25 screen: every row
+    // but the question's and the title's.
+    if (pageLines_ < plat::Rows() - 3) {
       ++pageLines_;
       return;
     }
-    WriteAt(1, 24, Framed("@X0FM@X07ore @X03(@X0BY@X03/@X0Bn@X03) @X0F? "));
+    WriteAt(1, plat::Rows() - 1, Framed("@X0FM@X07ore @X03(@X0BY@X03/@X0Bn@X03) @X0F? "));
     const int key = ReadKeyInSet("\r\x1bYyNn");
     pageLines_ = 0;
     if (key == plat::kKeyEnter || key == 'Y' || key == 'y') {

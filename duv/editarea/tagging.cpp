@@ -175,7 +175,7 @@ bool AskSearchText(std::string_view prompt, int col, int width, std::string& tex
   ClearMessageLine();
   WriteColor(prompt);
   std::string answer = CutString(g_state.searchText, static_cast<size_t>(width));
-  if (!Ask(col, 25, answer, width)) return false;
+  if (!Ask(col, plat::Rows(), answer, width)) return false;
   g_state.searchText = text = UpperCase(answer);
   return true;
 }

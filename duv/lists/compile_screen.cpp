@@ -128,7 +128,7 @@ CompileOutputs::~CompileOutputs() = default;
 
 plat::AtomicFile& CompileOutputs::Begin(std::string_view path) {
   files_.push_back(std::make_unique<plat::AtomicFile>());
-  files_.back()->Begin(path);
+  files_.back()->BeginOrStream(path);  // a list may go to a device, as to PRN
   paths_.emplace_back(path);
   return *files_.back();
 }

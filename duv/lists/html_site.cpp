@@ -20,6 +20,7 @@
 #include "duv/lists/html_listing.h"
 #include "duv/lists/list_internal.h"
 #include "duv/lists/lists.h"
+#include "duv/ui/output.h"
 #include "platform/dosfs.h"
 #include "platform/staged_dir.h"
 #include "platform/charset.h"
@@ -309,7 +310,9 @@ std::string NewPage(std::vector<NewRow>& rows, const Settings& s) {
 }  // namespace
 
 std::string SitePageName(const FileCfgRecord& area, int naming) {
-  const std::string path = ProposedHtmlFileName(area, "/", naming == 1 ? 1 : 0);
+  // Naming 0 keeps four digits: area 12345 would take the page of area 1234.
+  const bool unpadded = naming == 1 || area.recordNumber > 9999;
+  const std::string path = ProposedHtmlFileName(area, "/", unpadded ? 1 : 0);
   return path.substr(path.rfind('/') + 1);
 }
 
@@ -359,7 +362,8 @@ SiteState ParseSiteState(std::string_view text) {
   if (lines.size() < 2 || lines[0] != kStateMagic) return state;
   int64_t j[4];
   uint64_t unused = 0;
-  if (lines[1].rfind("json ", 0) != 0 || !ParseNumbers(std::string_view(lines[1]).substr(5), 3, 99, j, unused))
+  if (lines[1].rfind("json ", 0) != 0 ||
+      !ParseNumbers(std::string_view(lines[1]).substr(5), 3, 99, j, unused) || j[0] < 0)
     return state;
   state.jsonInode = static_cast<uint64_t>(j[0]);
   state.jsonSize = j[1];
@@ -456,7 +460,10 @@ class JsonWriter {
 }  // namespace
 
 int WriteHtmlSite(const HtmlSiteOptions& o, const Settings& s, const ListDay& today) {
-  return RunCompile("@X71HTML site @X79" + o.dir, [&](CompileOutputs&) {
+  // On the compile screen the label ends at column 80: the directory's end
+  // names it best.
+  const std::string shown = PlainConsole() ? o.dir : PathTail(o.dir, 80 - 30 + 1 - 10);
+  return RunCompile("@X71HTML site @X79" + shown, [&](CompileOutputs&) {
     plat::StagedDirectory site;
     site.Begin(o.dir);
     const HtmlPageContext context{o.baseUrl, today, s};

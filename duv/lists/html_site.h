@@ -35,6 +35,7 @@ int WriteHtmlSite(const HtmlSiteOptions& options, const Settings& settings, cons
 // The page of an area in the site: the name HTMLNaming 0 or 1 proposes
 // (AREA0007.HTM, AREA7.HTM); naming 2 names every page FILES.HTM in its own
 // directory, so the site takes the name of naming 0 for it, as for any other.
+// An area number of five digits is never cut to four (AREA12345.HTM).
 std::string SitePageName(const FileCfgRecord& area, int naming);
 
 // CP437 text as a JSON string, quotes included: UTF-8, with the control

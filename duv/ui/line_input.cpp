@@ -37,7 +37,7 @@ struct Field {
   // never scrolls the screen.
   void PutCell(size_t offset, char ch, uint8_t attr) const {
     const int col = look.column + static_cast<int>(offset);
-    if (col < 1 || col > plat::kCols || look.row < 1 || look.row > plat::kRows) return;
+    if (col < 1 || col > plat::kCols || look.row < 1 || look.row > plat::Rows()) return;
     plat::Con().screen.At(col, look.row) = plat::Cell{static_cast<uint8_t>(ch), attr};
   }
 
@@ -232,7 +232,7 @@ std::optional<std::string> AskLine(std::string_view label, int column, std::stri
                                    int width, InputMode mode) {
   ClearMessageLine();
   WriteColor(label);
-  InputResult r = LineInput({column, plat::kRows, width, mode}, initial);
+  InputResult r = LineInput({column, plat::Rows(), width, mode}, initial);
   if (r.Cancelled()) return std::nullopt;
   return std::move(r.text);
 }

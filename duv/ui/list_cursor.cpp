@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/console.h"
+
 namespace {
 
 int LastIndex(int count) { return std::max(count - 1, 0); }
@@ -79,3 +81,11 @@ bool ListCursor::ClickRow(int row, int firstRow, int count) {
 void ListCursor::Wheel(bool down, int count) {
   for (int i = 0; i < kWheelStep; ++i) down ? static_cast<void>(Down(count)) : static_cast<void>(Up());
 }
+
+void ListCursor::SetPageSize(int rows) {
+  pageSize = std::max(rows, 1);
+  if (current >= top + pageSize) top = current - pageSize + 1;
+  if (current < top) top = current;
+}
+
+int ListRows() { return plat::Rows() - 4; }

@@ -8,6 +8,9 @@
 // The page of the 80 x 25 screen: list rows 3 to 23.
 inline constexpr int kPageRows = 21;
 
+// The list rows of the screen as tall as it is now: rows 3 to Rows() - 2.
+int ListRows();
+
 struct ListCursor {
   int current = 0;  // highlighted item
   int top = 0;      // item on the first list row
@@ -50,6 +53,9 @@ struct ListCursor {
   // a row that holds an item makes that item current (false elsewhere); the
   // wheel moves three items, scrolling as the arrow keys do.
   bool ClickRow(int row, int firstRow, int count);
+  // A new page size (the terminal was resized); the current item stays on
+  // the page.
+  void SetPageSize(int rows);
   void Wheel(bool down, int count);
 };
 

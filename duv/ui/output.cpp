@@ -87,7 +87,7 @@ void WriteStatusBar(std::string_view text) {
 
 void ClearMessageLine() {
   plat::Screen& s = Scr();
-  s.GotoXY(1, plat::kRows);
+  s.GotoXY(1, plat::Rows());
   s.attr = 0x07;
   s.ClearToEol();
 }

@@ -146,6 +146,21 @@ TEST_F(AreaSelectTest, KeysMoveHighlightAndPage) {
   }
 }
 
+// 40 rows: 36 list rows hold all 30 areas, the info line is row 39 and the
+// status bar row 40; PgDn goes to the last area on the one page.
+TEST_F(AreaSelectTest, TallerTerminalListsOnEveryRowButTheLastTwo) {
+  LoadThirty();
+  sb->rows = 40;
+  sb->Push("PGDN ENTER");
+  EXPECT_EQ(SelectArea(5, "to edit"), 29);
+  EXPECT_EQ(plat::Rows(), 40);
+  EXPECT_EQ(NumberOnRow(3), RecordOf(0));
+  EXPECT_EQ(NumberOnRow(32), RecordOf(29));
+  EXPECT_EQ(ScreenText(1, 33, 80), std::string(80, ' '));
+  EXPECT_EQ(ScreenText(2, 39, 7), " Level ");
+  EXPECT_EQ(ScreenText(1, 40, 5), "ENTER");
+}
+
 TEST_F(AreaSelectTest, ScreenLayout) {
   Load({{"Games", "C:\\GAMES\\", 10}, {"Tom@Home", "D:\\UTIL", 250}, {"Text", "E:\\T\\", 5}});
   sb->Push("DOWN");

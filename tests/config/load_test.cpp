@@ -1,5 +1,7 @@
 // LoadConfig: the cache rules, ASCII.DUV and the ProBoard list colours.
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "platform/dosfs.h"
 #include "tests/config/config_fixture.h"
@@ -110,6 +112,43 @@ TEST_F(LoadTest, CacheStaleness) {
     } else {
       EXPECT_EQ(after, bcf);
     }
+  }
+}
+
+// A cache the compiler could not have written is never used, however new:
+// it is rebuilt from DUV.CFG, keeping its size and offsets.
+TEST_F(LoadTest, ACacheTheCompilerCouldNotHaveWrittenIsRebuilt) {
+  const auto put = [](std::string& b, std::size_t at, std::string_view bytes) { b.replace(at, bytes.size(), bytes); };
+  struct Case {
+    const char* name;
+    std::function<void(std::string&)> damage;
+  };
+  const std::vector<Case> cases = {
+      {"zeroed behind a valid header", [](std::string& b) { std::fill(b.begin() + 5, b.end(), '\0'); }},
+      {"no TempPath", [](std::string& b) { b[261] = 0; }},
+      {"a Boolean of 2", [](std::string& b) { b[618] = 2; }},
+      {"a string longer than its field", [](std::string& b) { b[517] = 101; }},
+      {"a high-ASCII table that is not zero", [](std::string& b) { b[9865 + 10] = 'x'; }},
+      {"an archiver past the count", [&](std::string& b) { put(b, 1073, "\x03ZIP"); }},
+      {"a lower-case archiver type", [&](std::string& b) { b[1072] = 1; put(b, 1073, "\x03zip"); }},
+      {"a compile time no clock gives", [](std::string& b) { b[4] = static_cast<char>(b[4] | 0x01); b[3] |= static_cast<char>(0xE0); }},
+      {"a byte more than the record", [](std::string& b) { b += '\0'; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Load());
+    PatchCompiledAt(static_cast<int32_t>(kCfgTime) + 1);  // newer than the text
+    std::string bcf = ReadFile("DUV.BCF");
+    c.damage(bcf);
+    WriteFile("DUV.BCF", bcf);
+    ASSERT_TRUE(Load());
+    EXPECT_TRUE(Compiled());
+    EXPECT_TRUE(s.BeepNormal);
+    EXPECT_EQ(s.TempPath.empty(), false);
+    EXPECT_EQ(s.ArchiverCount, 0);
+    const std::string after = ReadFile("DUV.BCF");
+    EXPECT_EQ(after.size(), kBcfSize);
+    EXPECT_TRUE(BcfIsCompilerOutput(after));
   }
 }
 

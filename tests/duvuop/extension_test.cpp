@@ -364,6 +364,22 @@ TEST_F(Extension, TheJournalOfAnEndedRunIsFinishedFirstEachRecordOnce) {
   }
 }
 
+// A mark torn by a failed write is cut off before the next mark goes after
+// it, or the marks would be read out of step.
+TEST_F(Extension, ATornMarkIsCutOffBeforeTheNextMark) {
+  const std::string torn = JournalWith(2).substr(JournalWith(1).size(), 10);
+  h.files[kJournal] = JournalWith(1) + torn;
+  h.SetKBytes(970);  // B's change is in the user record
+  h.userChangedFails = true;  // C cannot be applied: the journal stays
+  EXPECT_EQ(uop::ExtensionMain(h), uop::RunResult::WriteFailed);
+  uop::Journal j;
+  ASSERT_TRUE(uop::DecodeJournal(h.files[kJournal], j));
+  EXPECT_EQ(j.applied, 2u);
+  EXPECT_EQ(j.last, (uop::UserState{0, 0, 970, 0}));
+  EXPECT_EQ(h.files[kJournal].size(), j.validBytes);
+  EXPECT_FALSE(h.files.count("C:\\DUV\\DUVJNL.3"));
+}
+
 // Only Ann's record can show whether her last record reached it: her journal
 // waits for her next logon on any node, said once in the log, and the node
 // goes on with its callers. When her waiting name is taken, it waits at the

@@ -146,6 +146,12 @@ bool FakeHost::Close(int handle) {
   return open_.erase(handle) == 1 && !fail;
 }
 
+bool FakeHost::Sync(int handle) {
+  if (Tick()) return false;
+  auto it = open_.find(handle);
+  return it != open_.end() && it->second.writing;
+}
+
 bool FakeHost::Delete(std::string_view path) {
   if (Tick()) return false;
   return files.erase(std::string(path)) == 1;

@@ -73,6 +73,7 @@ class FakeHost : public uop::Host {
   bool Write(int handle, const char* buf, size_t n) override;
   bool Eof(int handle) override;
   bool Close(int handle) override;
+  bool Sync(int handle) override;
   bool Delete(std::string_view path) override;
   bool Rename(std::string_view from, std::string_view to) override;
   std::optional<uop::FileStamp> FindFile(std::string_view path) override;

@@ -89,7 +89,8 @@ class Board {
     for (const fs::path& d : {user_, time_, queue_})
       for (const auto& e : fs::directory_iterator(d)) {
         const std::string name = e.path().filename().string();
-        if (name[0] == '.' || name == "DUVUOP.1" || name == "DUVTMP.1" || name == "DUVRET.1")
+        if (name[0] == '.' || name == "DUVUOP.1" || name == "DUVTMP.1" || name == "DUVRET.1" ||
+            name == "DUVJNL.1")
           left.push_back(name);
       }
     return left;

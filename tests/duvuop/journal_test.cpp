@@ -70,6 +70,11 @@ TEST(Journal, MarksSayHowFarTheRunGot) {
     EXPECT_EQ(j.last, c.last);
     EXPECT_EQ(j.waitLogged, c.waitLogged);
     EXPECT_EQ(j.handingBack, c.handingBack);
+    // What is read is all that is kept when more marks are to come.
+    Journal kept;
+    ASSERT_TRUE(uop::DecodeJournal((Header() + c.entries).substr(0, j.validBytes), kept));
+    EXPECT_EQ(kept.applied, j.applied);
+    EXPECT_EQ(kept.validBytes, j.validBytes);
   }
 }
 

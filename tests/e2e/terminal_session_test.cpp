@@ -4,7 +4,9 @@
 
 #include <signal.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -231,6 +233,88 @@ TEST_F(TerminalSession, TooSmallTerminalStillLeavesWithEscAndAltX) {
   s.SendLast("\x1bx");  // ALT-X in the area selection leaves the program
   EXPECT_EQ(s.Wait(), 0);
   EXPECT_TRUE(s.TerminalRestored());
+}
+
+// The Utilities area with 50 more entries: 60 in all, FILE0001.ZIP being
+// entry 11.
+void AddEntries(const fs::path& board) {
+  std::string more;
+  for (int i = 1; i <= 50; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "FILE%04d.ZIP [00] Test file %d\r\n", i, i);
+    more += line;
+  }
+  std::ofstream(board / "FILES" / "UTILS" / "FILES.BBS", std::ios::binary | std::ios::app) << more;
+}
+
+PtySession::Condition RowStarts(int row, const std::string& text) {
+  return [row, text](const TerminalScreen& t) { return t.Row(row).rfind(text, 0) == 0; };
+}
+
+// Both: a screen is drawn from the top row down, and its output may come in
+// pieces, so a test waits for the lowest row it reads.
+PtySession::Condition Both(PtySession::Condition a, PtySession::Condition b) {
+  return [a, b](const TerminalScreen& t) { return a(t) && b(t); };
+}
+
+// 100 x 40: 36 list rows, PgDn moves 36, the frame and the status bar on the
+// last two rows, the 80 columns at the left; the help and a question where
+// they belong.
+TEST_F(TerminalSession, TallTerminalShowsThirtySixRowsAndPagesByThem) {
+  AddEntries(board);
+  PtySession s;
+  PtyOptions o;
+  o.cols = 100;
+  o.rows = 40;
+  ASSERT_TRUE(s.Start(board, o));
+  ASSERT_TRUE(s.Press("e", "the area selection's status bar on row 40", RowStarts(40, "ENTER Select")));
+  EXPECT_TRUE(RowStarts(39, "\u2500 Level ")(s.Screen())) << s.Screen().Text();
+  ASSERT_TRUE(s.Press("\r", "entry 1 and the status bar", Both(Entry(1), RowStarts(40, " F1/? Help"))));
+  EXPECT_TRUE(RowStarts(38, "  FILE0026 ZIP")(s.Screen())) << s.Screen().Text();
+  EXPECT_TRUE(RowStarts(39, "\u2500\u2500\u2500")(s.Screen())) << s.Screen().Text();
+  EXPECT_TRUE(RowStarts(40, " F1/? Help")(s.Screen())) << s.Screen().Text();
+  EXPECT_EQ(s.Screen().Row(20).substr(s.Screen().Row(20).size() - 20), std::string(20, ' '));
+  ASSERT_TRUE(s.Press("\x1b[6~", "entry 37 on row 3", Both(Entry(37), RowStarts(3, "  FILE0027 ZIP"))));  // PgDn
+  ASSERT_TRUE(s.Press("\x1bOP", "the help's status bar on row 40", RowStarts(40, " PageUp Previous page")));
+  EXPECT_NE(s.Screen().Row(5).find("Edit area help"), std::string::npos);
+  ASSERT_TRUE(s.Press("\x1b", "entry 37", Entry(37)));
+  ASSERT_TRUE(s.Press("l", "the locate question on row 40", [](const TerminalScreen& t) {
+    return t.Row(40).find("ildcard to look for") != std::string::npos;
+  }));
+  ASSERT_TRUE(s.Press("\x1b", "the status bar again", RowStarts(40, " F1/? Help")));
+  ASSERT_TRUE(s.Press("\x1b", "Select an area to edit"));
+  ASSERT_TRUE(s.Press("\x1b", "Main menu"));
+  s.SendLast("x");
+  EXPECT_EQ(s.Wait(), 0);
+}
+
+// A live resize from 80 x 25 to 120 x 50 and back redraws to each height
+// and keeps the current entry on the screen.
+TEST_F(TerminalSession, LiveResizeRedrawsToTheNewHeightKeepingTheEntry) {
+  AddEntries(board);
+  PtySession s;
+  ASSERT_TRUE(s.Start(board));
+  ASSERT_TRUE(s.Press("e", "Select an area to edit"));
+  ASSERT_TRUE(s.Press("\r", "entry 1", Entry(1)));
+  ASSERT_TRUE(s.Press("\x1b[6~", "entry 22", Entry(22)));
+  ASSERT_TRUE(s.Resize(120, 50, "the status bar on row 50", RowStarts(50, " F1/? Help")));
+  EXPECT_TRUE(RowStarts(41, "  FILE0050 ZIP")(s.Screen())) << s.Screen().Text();
+  EXPECT_TRUE(RowStarts(3, "  FILE0012 ZIP")(s.Screen())) << s.Screen().Text();
+  EXPECT_TRUE(RowStarts(48, std::string(34, ' ') + "\u2502")(s.Screen())) << s.Screen().Text();
+  EXPECT_TRUE(RowStarts(49, "\u2500\u2500\u2500")(s.Screen())) << s.Screen().Text();
+  EXPECT_TRUE(RowStarts(50, " F1/? Help")(s.Screen())) << s.Screen().Text();
+  EXPECT_TRUE(Entry(22)(s.Screen()));
+  ASSERT_TRUE(s.Press("\x1b[F", "entry 60", Entry(60)));  // End: the last on the page
+  ASSERT_TRUE(s.Resize(80, 25, "the frame on row 24 and the status bar",
+                       Both(RowStarts(24, "\u2500\u2500\u2500"), RowStarts(25, " F1/? Help"))));
+  EXPECT_TRUE(Entry(60)(s.Screen()));
+  EXPECT_TRUE(RowStarts(3, "  FILE0030 ZIP")(s.Screen())) << s.Screen().Text();
+  EXPECT_TRUE(RowStarts(23, "  FILE0050 ZIP")(s.Screen())) << s.Screen().Text();
+  EXPECT_TRUE(RowStarts(25, " F1/? Help")(s.Screen())) << s.Screen().Text();
+  ASSERT_TRUE(s.Press("\x1b", "Select an area to edit"));
+  ASSERT_TRUE(s.Press("\x1b", "Main menu"));
+  s.SendLast("x");
+  EXPECT_EQ(s.Wait(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // CTRL-G and CTRL-P with the real archivers.
 #include "duv/editarea/commands.h"
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include "common/settings.h"
 #include "duv/filesbbs/entries.h"
 #include "tests/editarea/area_ops_fixture.h"
@@ -175,6 +178,54 @@ TEST_F(ZipTest, PutNeverWritesThroughALinkAndReportsAFailingArchiver) {
   g_settings.archivers[0].Update = "false ~p\\~f.~e";
   PutDescription(s, e, 0);
   EXPECT_NE(s.pendingError.find("error code @X0F1"), std::string::npos) << s.pendingError;
+}
+
+// An archiver line that keeps member paths leaves a directory FILE_ID.DIZ in
+// TempPath: it goes (its links as links) and CTRL-G keeps working.
+TEST_F(ZipTest, ADirectoryLeftInTempPathGoesWithoutFollowingItsLinks) {
+  WriteFile(root / "PRIVATE" / "KEEP.TXT", "keep me\n");
+  for (const char* name : {"FILE_ID.DIZ", "desc.sdi"}) {
+    WriteFile(temp / name / "SUB" / "X.TXT", "x");
+    fs::create_directory_symlink(root / "PRIVATE", temp / name / "LINK");
+  }
+  MakeArchive("ZIP", "TOOL.ZIP", {{"FILE_ID.DIZ", "From the DIZ\r\n"}});
+  FileEntry& e = Add("TOOL", "ZIP", {"old"});
+  for (int run = 0; run < 2; ++run) {
+    GetDescription(s, e, 0);
+    EXPECT_EQ(e.lines, (Lines{"From the DIZ"}));
+    EXPECT_EQ(s.pendingError, "");
+    EXPECT_TRUE(fs::is_empty(temp));
+  }
+  EXPECT_EQ(ReadFile(root / "PRIVATE" / "KEEP.TXT"), "keep me\n");
+}
+
+// A member that an archiver made a FIFO or a device node is never opened:
+// the watch on TempPath sees no open of it.
+TEST_F(AreaOpsTest, AMemberThatIsNoRegularFileIsNeverOpened) {
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, temp.c_str(), IN_OPEN), 0);
+  g_settings.archivers[0] = {"ZIP", "", ""};
+  g_settings.ArchiverCount = 1;
+  for (const char* extract : {"mkfifo", "sh -c 'mknod \"$0\" c 1 3 2>/dev/null || mkfifo \"$0\"'"}) {
+    SCOPED_TRACE(extract);
+    g_settings.archivers[0].Extract = extract;
+    WriteFile(area / "TOOL.ZIP", "PK");
+    FileEntry& e = Add("TOOL", "ZIP", {"mine"});
+    GetDescription(s, e, 0);
+    EXPECT_EQ(e.lines, (Lines{"mine"}));
+    EXPECT_TRUE(fs::is_empty(temp));  // and not left behind
+  }
+  std::string opened;
+  char buf[4096];
+  for (ssize_t n; (n = read(watch, buf, sizeof buf)) > 0;)
+    for (char* p = buf; p < buf + n;) {
+      const auto* ev = reinterpret_cast<const inotify_event*>(p);
+      if (ev->len > 0) opened += std::string(ev->name) + " ";
+      p += sizeof(inotify_event) + ev->len;
+    }
+  close(watch);
+  EXPECT_EQ(opened, "");
 }
 
 TEST_F(AreaOpsTest, PictureGetsItsSizeAndNoArchiverRuns) {

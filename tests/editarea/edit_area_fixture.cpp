@@ -124,7 +124,7 @@ std::string EditAreaTest::FilesBbs() const {
 }
 
 int EditAreaTest::HighlightedRow() const {
-  for (int row = 3; row <= 23; ++row)
+  for (int row = 3; row <= plat::Rows() - 2; ++row)
     if (AttrAt(3, row) == colors::kHighName) return row;
   return 0;
 }

@@ -80,6 +80,52 @@ INSTANTIATE_TEST_SUITE_P(
         NavCase{"END WHEELDOWN:50,12", " Entry   24 of 25   ", "NAME0004", 23},
         NavCase{"CTRL-END WHEELUP:5,5 WHEELUP:5,5", " Entry   19 of 25   ", "NAME0019", 3}));
 
+// A terminal of 40 rows: 36 list rows (3 to 38), the frame on row 39 and
+// the status bar on row 40; the page moves by 36 and rounds to 36; a resize
+// lays the page out again with the current entry on it.
+TEST_F(EditAreaTest, TallerTerminalShowsMoreRowsAndPagesByThem) {
+  sb->rows = 40;
+  plat::Con().screen.rows = 40;
+  MakeArea(NumberedEntries(80));
+  struct Case {
+    const char* keys;
+    const char* header;
+    const char* firstRow;
+    int highlighted;
+  };
+  const Case kCases[] = {
+      {"", " Entry    1 of 80   ", "NAME0001", 3},
+      {"END", " Entry   36 of 80   ", "NAME0001", 38},
+      {"END DOWN", " Entry   37 of 80   ", "NAME0002", 38},
+      {"PGDN", " Entry   37 of 80   ", "NAME0037", 3},
+      {"PGDN PGDN PGUP", " Entry   37 of 80   ", "NAME0037", 3},
+      {"CTRL-END", " Entry   80 of 80   ", "NAME0073", 10},
+      {"CLICK:5,38", " Entry   36 of 80   ", "NAME0001", 38},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.keys);
+    sb->keys.clear();
+    ASSERT_FALSE(Run(c.keys));
+    EXPECT_EQ(Header(), c.header);
+    EXPECT_EQ(RowName(3), c.firstRow);
+    EXPECT_EQ(HighlightedRow(), c.highlighted);
+    EXPECT_EQ(ScreenText(1, 39, 3), "\xC4\xC4\xC4");          // the frame
+    EXPECT_EQ(ScreenText(35, 38, 1), "\xB3");
+    EXPECT_EQ(AttrAt(1, 40), g_settings.StatusNormalColor);  // the status bar
+  }
+  // Back to 25 rows with entry 36 current: it stays on the shorter page.
+  sb->keys.clear();
+  sb->Push("END");
+  sb->PushKey(plat::Key{0, plat::kScanResize});
+  sb->rows = 25;
+  ASSERT_FALSE(Run(""));
+  EXPECT_EQ(plat::Rows(), 25);
+  EXPECT_EQ(Header(), " Entry   36 of 80   ");
+  EXPECT_EQ(RowName(3), "NAME0016");
+  EXPECT_EQ(HighlightedRow(), 23);
+  EXPECT_EQ(ScreenText(1, 24, 3), "\xC4\xC4\xC4");
+}
+
 // A double click acts as ENTER on the entry it lands on (a text entry: the
 // description editor), a click on a hotkey of the status bar as that key.
 TEST_F(EditAreaTest, DoubleClickIsEnterAndHotkeysTakeClicks) {

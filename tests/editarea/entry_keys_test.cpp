@@ -1,7 +1,12 @@
 // The entry commands reached through their keys on the edit-area screen.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
+#include "common/settings.h"
 #include "tests/editarea/edit_area_fixture.h"
 
 namespace fs = std::filesystem;
@@ -54,6 +59,32 @@ TEST_F(EditAreaTest, CopyHurlAndHurlWizardOnAnEmptyListAskAndEndHarmlessly) {
   for (const std::string& row : sb->presentedTopRows) shown = shown || row.find(" HurlWizard...") != std::string::npos;
   EXPECT_TRUE(shown);
   EXPECT_EQ(ScreenText(1, 3, 16), " Empty FILES.BBS");
+}
+
+// Touch, and adopt with TouchAdopted, set a link's own time: the file it
+// points to, here outside the area, keeps its date.
+TEST_F(EditAreaTest, TouchAndAdoptNeverFollowALinkOutOfTheArea) {
+  const fs::path outside = dir / "OUTSIDE";
+  fs::create_directories(outside);
+  for (const char* f : {"SECRET.ZIP", "OTHER.ZIP"}) std::ofstream(outside / f) << "private";
+  struct timespec old[2] = {{0, UTIME_OMIT}, {946684800, 0}};  // 1 January 2000
+  for (const char* f : {"SECRET.ZIP", "OTHER.ZIP"}) ASSERT_EQ(utimensat(AT_FDCWD, (outside / f).c_str(), old, 0), 0);
+  const auto mtime = [](const fs::path& p, bool follow) {
+    struct stat st {};
+    EXPECT_EQ(follow ? stat(p.c_str(), &st) : lstat(p.c_str(), &st), 0) << p;
+    return st.st_mtime;
+  };
+  const auto year = [](std::time_t t) { return localtime(&t)->tm_year + 1900; };
+
+  MakeArea({"LINK.ZIP     a link"});
+  fs::create_symlink(outside / "SECRET.ZIP", fs::path(FileDir()) / "LINK.ZIP");
+  fs::create_symlink(outside / "OTHER.ZIP", fs::path(FileDir()) / "NEW.ZIP");
+  g_settings.TouchAdopted = true;
+  ASSERT_FALSE(Run("T CTRL-Y '01.02.03' ENTER A"));
+  EXPECT_EQ(mtime(outside / "SECRET.ZIP", true), 946684800);
+  EXPECT_EQ(mtime(outside / "OTHER.ZIP", true), 946684800);
+  EXPECT_EQ(year(mtime(fs::path(FileDir()) / "LINK.ZIP", false)), 2003);
+  EXPECT_NE(year(mtime(fs::path(FileDir()) / "NEW.ZIP", false)), 2000);  // today's date, its own
 }
 
 }  // namespace

@@ -31,6 +31,9 @@ grep -v '^d' "$work/listing" | sed -E 's/^([^ ]+ +){5}//; s|^\./||' | sort >"$wo
   done
   for f in duv.crontab duv-lists.service duv-lists.timer; do echo "usr/share/doc/duv/examples/$f"; done
   (cd "$src/examples/board" && find . -type f | sed 's|^\./|usr/share/doc/duv/sample-board/|')
+  echo usr/share/doc/duv/copyright
+  echo usr/share/doc/duv/changelog.Debian.gz
+  echo usr/share/lintian/overrides/duv
   echo usr/share/doc/duv/sample-board/PB/FILECFG.PRO
   echo usr/share/doc/duv/sample-board/PB/CONFIG.PRO
 } | sort -u >"$work/want"
@@ -62,6 +65,19 @@ grep -q '^ExecStart=/usr/bin/duv M$' "$work/root/usr/share/doc/duv/examples/duv-
   fail "the unit does not start /usr/bin/duv"
 gzip -dc "$work/root/usr/share/man/man1/duv.1.gz" | grep -q '^cp \\-a /usr/share/doc/duv/sample\\-board ~/board$' ||
   fail "man duv does not copy the sample board from /usr/share/doc/duv"
+
+# copyright holds the licence of LICENSE word for word; the changelog's
+# entry is of the package's version.
+body=$(sed -n '/^Permission is hereby granted/,$p' "$src/LICENSE" | grep -v '^$')
+got=$(sed -n '/^ Permission is hereby granted/,$p' "$work/root/usr/share/doc/duv/copyright" | sed 's/^ //' |
+      grep -v '^\.$')
+[ "$body" = "$got" ] || fail "copyright does not hold the licence text of LICENSE"
+grep -qx "License: Expat" "$work/root/usr/share/doc/duv/copyright" || fail "copyright names no Expat licence"
+version=$(dpkg-deb -f "$deb" Version)
+gzip -dc "$work/root/usr/share/doc/duv/changelog.Debian.gz" | head -1 | grep -q "^duv ($version) " ||
+  fail "changelog.Debian.gz does not begin with version $version"
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+case "$maintainer" in *@localhost* | "" | *"<>"*) fail "placeholder maintainer: $maintainer" ;; esac
 
 depends=$(dpkg-deb -f "$deb" Depends)
 suggests=$(dpkg-deb -f "$deb" Suggests)

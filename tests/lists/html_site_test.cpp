@@ -4,6 +4,8 @@
 #include "duv/lists/html_site.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,6 +132,17 @@ TEST_F(SiteTest, IndexAndNewFilesList) {
   for (const char* page : {"index.html", "new.html", "AREA0001.HTM", "AREA0002.HTM"})
     EXPECT_EQ(SiteFile(page).find("<script"), std::string::npos) << page;
   EXPECT_NE(SiteFile("search.html").find("<script>"), std::string::npos);
+}
+
+TEST_F(SiteTest, CompileScreenShowsTheSiteAndItsAreas) {
+  const std::string dir = "C:\\WWW\\THE_WEB_SITE_OF_THE_BOARD_WITH_A_LONG_NAME";
+  ASSERT_EQ(Run(0, kToday, dir), kListOk);
+  EXPECT_EQ(ScreenText(30, 5, 10), "HTML site ");
+  // The label ends at column 80 with the end of the directory's name.
+  EXPECT_EQ(ScreenRow(5).size(), 80u);
+  EXPECT_EQ(ScreenRow(5).substr(69), "A_LONG_NAME");
+  EXPECT_EQ(ScreenRow(7).substr(6), "2 : Games");  // the last area built
+  EXPECT_TRUE(fs::exists(root() / "WWW/THE_WEB_SITE_OF_THE_BOARD_WITH_A_LONG_NAME/index.html"));
 }
 
 TEST_F(SiteTest, FilesJsonHoldsEveryListedFile) {
@@ -334,6 +347,28 @@ TEST_F(SiteTest, RefusedTargetsExitWithTheReason) {
   EXPECT_EQ(Names(root() / "WWW"), (std::set<std::string>{"AFILE"}));
 }
 
+TEST_F(SiteTest, SecondRunMeanwhileStopsAndLeavesBothTrees) {
+  ASSERT_EQ(Run(), kListOk);
+  const auto published = Snapshot(Site());
+  // A run that is building: its staged tree, locked.
+  File("WWW/FILES.new/index.html", "half");
+  const int held = open((root() / "WWW/FILES.new").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  plat::LeaveFullScreen(false);
+  auto pipe = std::make_unique<PipeBackend>();
+  PipeBackend* p = pipe.get();
+  plat::Con().backend = std::move(pipe);
+  EXPECT_EQ(Run(), kListFailed);
+  ASSERT_FALSE(p->lines.empty());
+  EXPECT_NE(p->lines.back().find("another run is writing this site"), std::string::npos) << p->lines.back();
+  EXPECT_EQ(ReadFileBytes(root() / "WWW/FILES.new/index.html"), "half");
+  EXPECT_EQ(Snapshot(Site()), published);
+  close(held);
+  ASSERT_EQ(Run(), kListOk);  // unlocked, it is a leftover
+  EXPECT_FALSE(fs::exists(root() / "WWW/FILES.new"));
+}
+
 TEST_F(SiteTest, LeftoverOfAKilledRunIsRemovedWithoutFollowingLinks) {
   File("OUTSIDE/KEEP.TXT", "keep");
   fs::create_directories(root() / "WWW/FILES.new/sub");
@@ -352,6 +387,8 @@ TEST(SitePageName, NamedByHtmlNaming) {
   EXPECT_EQ(SitePageName(area, 0), "AREA0007.HTM");
   EXPECT_EQ(SitePageName(area, 1), "AREA7.HTM");
   EXPECT_EQ(SitePageName(area, 2), "AREA0007.HTM");  // not FILES.HTM for every area
+  area.recordNumber = 12345;
+  EXPECT_EQ(SitePageName(area, 0), "AREA12345.HTM");  // not the page of area 1234
 }
 
 }  // namespace

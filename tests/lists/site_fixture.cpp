@@ -27,23 +27,11 @@ pbgen::AreaDesc Area(std::string name, std::string dir, uint16_t level) {
 }  // namespace
 
 void SiteTest::SetUp() {
-  ScriptedScreenTest::SetUp();
-  setenv("TZ", "UTC", 1);
-  tzset();
-  setenv("DUV_DRIVE_C", root().c_str(), 1);
+  HtmlPageTest::SetUp();
   g_state.systemDir = "C:\\PB\\";
-  g_settings = Settings{};
   Settings& s = g_settings;
-  s.DUVPath = "C:\\DUV\\";
-  s.FilterPCB = true;
-  s.CommaChar = ',';
-  s.AllFilesDateFormat = 0;
-  s.AllFilesDateSeparator = '-';
   s.AllFilesMissingString = "missing";
-  s.HTMLNaming = 0;
   s.HTMLNewDays = 3;
-  s.HTMLNewMarker = '*';
-  s.HTMLWriteDLCounters = true;
   s.HTMLHead = "HEAD.INC";
   s.HTMLFoot = "FOOT.INC";
   s.HighAsciiTable[0x82 - 127] = 'e';
@@ -85,18 +73,7 @@ void SiteTest::SetUp() {
 
 void SiteTest::TearDown() {
   plat::SetFsFaultHook(nullptr);
-  unsetenv("DUV_DRIVE_C");
-}
-
-void SiteTest::File(const std::string& rel, std::string_view bytes, int y, int m, int d) {
-  const fs::path p = root() / rel;
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-  if (y != 0) {
-    const uint32_t stamp = (static_cast<uint32_t>(y - 1980) << 25) | (static_cast<uint32_t>(m) << 21) |
-                           (static_cast<uint32_t>(d) << 16) | (12u << 11);
-    ASSERT_TRUE(plat::SetFileDosTime(p.string(), stamp)) << rel;
-  }
+  HtmlPageTest::TearDown();
 }
 
 int SiteTest::Run(int maxLevel, ListDay today, const std::string& dir) {

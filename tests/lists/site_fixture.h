@@ -1,5 +1,5 @@
-// A small board on drive C: of a temporary directory for the tests of the web
-// site: two areas for everyone (one with hostile descriptions, a missing
+// A small board on drive C: of the HTML page tests' temporary directory, for
+// the tests of the web site (the page settings as there, new for 3 days): two areas for everyone (one with hostile descriptions, a missing
 // file, a file name to percent-encode and high CP437 bytes), one for level 5
 // and one for the sysop (level 10), published into C:\WWW\FILES.
 #pragma once
@@ -13,21 +13,21 @@
 
 #include "duv/lists/html_site.h"
 #include "duv/lists/lists.h"
-#include "tests/support/screen_text.h"
-#include "tests/support/temp_dir.h"
+#include "tests/lists/html_fixture.h"
 
-class SiteTest : public ScriptedScreenTest {
+class SiteTest : public HtmlPageTest {
  protected:
-  static constexpr ListDay kToday{2024, 6, 15};
   static constexpr const char* kBaseUrl = "http://bbs/f/";
 
   void SetUp() override;
   void TearDown() override;
 
-  const std::filesystem::path& root() const { return dir_.path(); }
   std::filesystem::path Site() const { return root() / "WWW/FILES"; }
-  // A file under the board root (rel with "/"), dated y-m-d when y is not 0.
-  void File(const std::string& rel, std::string_view bytes, int y = 0, int m = 1, int d = 1);
+  using HtmlPageTest::File;
+  // A file under the board root dated y-m-d.
+  void File(const std::string& rel, std::string_view bytes, int y, int m, int d) {
+    File(rel, bytes, Stamp(y, m, d));
+  }
 
   // The site written with these options; its list status.
   int Run(int maxLevel = 0, ListDay today = kToday, const std::string& dir = "C:\\WWW\\FILES");
@@ -37,6 +37,4 @@ class SiteTest : public ScriptedScreenTest {
   // trees hold the same file, so no recycled inode number can fool a test.
   bool Kept(const std::string& name) const;
   std::string SiteFile(const std::string& name) const;
-
-  TempDir dir_{"duv-site"};
 };

@@ -54,8 +54,19 @@ TEST_F(UntrustedFileTest, RemovesEverySpellingAndOnlyTheLink) {
   EXPECT_EQ(std::distance(fs::directory_iterator(Temp("")), fs::directory_iterator()), 1);
   EXPECT_TRUE(fs::exists(secret_));
   EXPECT_TRUE(plat::RemoveNameAnyCase("X:\\TEMP", "FILE_ID.DIZ")) << "nothing to remove is fine";
-  fs::create_directory(Temp("DESC.SDI"));
+  // A directory goes with what it holds; a link in it goes, not what it names.
+  fs::create_directories(Temp("DESC.SDI/SUB"));
+  Make("TEMP/DESC.SDI/SUB/X.TXT");
+  fs::create_directory_symlink(fs::path(secret_).parent_path(), Temp("DESC.SDI/LINK"));
+  EXPECT_TRUE(plat::RemoveNameAnyCase("X:\\TEMP", "DESC.SDI"));
+  EXPECT_FALSE(fs::exists(Temp("DESC.SDI")));
+  EXPECT_TRUE(fs::exists(secret_));
+  // One nested deeper than any archive's paths is left, and said.
+  std::string deep = "DESC.SDI";
+  for (int i = 0; i < 20; ++i) deep += "/D";
+  fs::create_directories(Temp(deep));
   EXPECT_FALSE(plat::RemoveNameAnyCase("X:\\TEMP", "DESC.SDI"));
+  EXPECT_TRUE(fs::exists(Temp("DESC.SDI")));
   EXPECT_FALSE(plat::RemoveNameAnyCase("X:\\NOWHERE", "DESC.SDI"));
 }
 

@@ -55,6 +55,8 @@ struct ScriptedBackend : Backend {
   void ResumeAfterChild() override {}
   void Finish(bool) override {}
   bool IsInteractive() const override { return true; }
+  int rows = kRows;  // the terminal's height
+  int Rows() override { return rows; }
 };
 
 // Thrown by the scripted back end when a test runs out of keys.
