@@ -22,6 +22,7 @@
 #include "duvuop/cli.h"
 #include "tests/duvuop/run_program.h"
 #include "tests/duvuop/uop_files.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/kill_points.h"
 #include "tests/support/temp_dir.h"
 
@@ -80,8 +81,8 @@ class Board {
     bool operator==(const Outcome&) const = default;
   };
   Outcome Now() const {
-    return {ReadFile(user_ / "user.dat"), ReadFile(time_ / "time.txt"),
-            ParseRewardQueue(ReadFile(queue_ / "DUV.UOP")).records};
+    return {FileBytes(user_ / "user.dat"), FileBytes(time_ / "time.txt"),
+            ParseRewardQueue(FileBytes(queue_ / "DUV.UOP")).records};
   }
   // Journal and temporaries of the node, and hidden temporaries of the files.
   std::vector<std::string> LeftOver() const {
@@ -95,7 +96,7 @@ class Board {
       }
     return left;
   }
-  std::string Log() const { return ReadFile(root_ / "board.log"); }
+  std::string Log() const { return FileBytes(root_ / "board.log"); }
   // A killed run's temporaries are taken for a live writer's until they are
   // older than the next run (its start, to the second): they are, by then,
   // on a board.
@@ -119,8 +120,15 @@ Board::Outcome Undisturbed(const std::vector<RewardRecord>& queue) {
 }
 
 TEST(InterruptedRun, KilledAtEveryFileStepTheNextRunEndsAsAnUndisturbedOne) {
-  for (const auto* johns : {&kOne, &kFive}) {
-    SCOPED_TRACE(std::to_string(johns->size()) + " records");
+  struct Case {
+    const std::vector<RewardRecord>* johns;
+    std::vector<std::string> extra;  // for the run that is killed
+  };
+  // The last one hangs up after two records and hands the rest back.
+  const std::vector<Case> cases = {{&kOne, {}}, {&kFive, {}}, {&kFive, {"--carrier-lost-after", "2"}}};
+  for (const Case& c : cases) {
+    const std::vector<RewardRecord>* johns = c.johns;
+    SCOPED_TRACE(std::to_string(johns->size()) + " records" + (c.extra.empty() ? "" : ", hanging up"));
     const std::vector<RewardRecord> queue = QueueOf(*johns);
     const Board::Outcome expected = Undisturbed(queue);
     std::vector<RewardRecord> others = queue;
@@ -129,7 +137,8 @@ TEST(InterruptedRun, KilledAtEveryFileStepTheNextRunEndsAsAnUndisturbedOne) {
     TempDir dir{"duvuop-kill"};
     Board b(dir.path());
     b.Reset(queue);
-    const std::vector<std::string> args = b.Args();
+    std::vector<std::string> args = b.Args();
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
     const int points = ForEachKillPoint(
         [&] {
           std::ostringstream out, err;
