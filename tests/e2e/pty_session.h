@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 // The text a terminal shows after the bytes fed to it: cursor moves, clears,
 // UTF-8 glyphs, line feeds that scroll. Colours and modes are dropped.
 class TerminalScreen {
@@ -97,4 +99,16 @@ class PtySession {
   int fd_ = -1;
   std::string out_;
   TerminalScreen screen_;
+};
+
+// A copy of the sample board for each test.
+class SampleBoardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::filesystem::path source = std::filesystem::path(DUV_SAMPLE_BOARD);
+    ASSERT_TRUE(std::filesystem::exists(source / "PB" / "FILECFG.PRO")) << "sample board not built";
+    std::filesystem::copy(source, board, std::filesystem::copy_options::recursive);
+  }
+  const TempDir temp{"duv-pty"};
+  const std::filesystem::path& board = temp.path();
 };
