@@ -2,10 +2,12 @@
 // read areas ahead of the list compilers, and a delay before each file status
 // (a network mount or a sleepy disk).
 //
-// usage: duv_seams [--workers N] [--stat-delay-us U] <duv arguments>
+// usage: duv_seams [--workers N] [--stat-delay-us U] [--say-workers] <duv arguments>
+// --say-workers: the most workers the compile had, on standard error.
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -26,7 +28,14 @@ void SleepBeforeStatus(std::string_view) { usleep(g_delayUs.load()); }
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  while (args.size() >= 2 && (args[0] == "--workers" || args[0] == "--stat-delay-us")) {
+  bool sayWorkers = false;
+  for (;;) {
+    if (!args.empty() && args[0] == "--say-workers") {
+      sayWorkers = true;
+      args.erase(args.begin());
+      continue;
+    }
+    if (args.size() < 2 || (args[0] != "--workers" && args[0] != "--stat-delay-us")) break;
     const int value = std::atoi(args[1].c_str());
     if (args[0] == "--workers") {
       SetListReadWorkers(value);
@@ -37,5 +46,7 @@ int main(int argc, char** argv) {
     args.erase(args.begin(), args.begin() + 2);
   }
   plat::UseTerminalBackend();
-  return RunAndRestoreTerminal([&] { return RunDuv(args); });
+  const int code = RunAndRestoreTerminal([&] { return RunDuv(args); });
+  if (sayWorkers) std::fprintf(stderr, "workers: %d\n", ListReadWorkersPeak());
+  return code;
 }

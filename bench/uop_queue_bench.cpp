@@ -4,7 +4,10 @@
 // measured in the same run. The time per record must not grow with the queue.
 //
 // System calls per record: strace -c -f build/gcc/uop_queue_bench
-//   --benchmark_filter='Duvuop/1000$' (and 'Floor/1000$'), divided by 1000.
+//   --benchmark_filter='Duvuop/1000/' (and 'Floor/1000/'), divided by 1000.
+// Both do three fsyncs per record, so on a disk shared with other work the
+// times follow its load; TMPDIR on a tmpfs leaves the work that is the
+// program's own.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

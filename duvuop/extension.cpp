@@ -247,6 +247,12 @@ Step Recover(Host& host, const UopConfig& cfg, const Paths& p, const std::string
     host.Log(0, "DUVUOP : %s is damaged, left for the sysop", {BaseName(p.journal)});
     return Step::Fail;
   }
+  // A mark torn by a failed or killed write would put the next entries out of
+  // step: the journal is written again without it.
+  if (bytes->data.size() > j.validBytes &&
+      !(WriteNewFile(host, p.journalTemp, std::string_view(bytes->data).substr(0, j.validBytes)) &&
+        Replaced(host, p.journalTemp, p.journal)))
+    return Failed(host, BaseName(p.journal));
   if (Exists(host, p.handBackTemp)) {
     // A hand-back that never replaced the queue: the journal keeps the records.
     if (j.handingBack && !AppendEntry(host, p.journal, EncodeJournalEntry(JournalEntry::HandBackVoid)))
@@ -258,12 +264,6 @@ Step Recover(Host& host, const UopConfig& cfg, const Paths& p, const std::string
     host.Delete(p.journal);
     return Step::Go;
   }
-  // A mark torn by a failed or killed write would put the next ones out of
-  // step: the journal is written again without it.
-  if (bytes->data.size() > j.validBytes &&
-      !(WriteNewFile(host, p.journalTemp, std::string_view(bytes->data).substr(0, j.validBytes)) &&
-        Replaced(host, p.journalTemp, p.journal)))
-    return Failed(host, BaseName(p.journal));
   if (j.user != CutString(user, kJournalUserField - 1)) return Park(host, p, j);
   return ApplyJournal(host, cfg, p, j, stop);
 }

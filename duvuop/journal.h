@@ -19,9 +19,10 @@
 //     5 14  the user's state after the record ('A'), else zeros
 //   state (14 bytes): level 16-bit, credits 32-bit, kilobytes used 32-bit,
 //   minutes left of the call 32-bit signed.
-// A journal can move, whole, to the user's waiting name and back (see
-// WaitingJournalPath). An entry cut short at the end (a killed write) and anything after an entry
-// that does not fit are ignored.
+// An entry cut short at the end (a killed or failed write) and anything after
+// an entry that does not fit are ignored, and cut off before more entries are
+// appended. A journal can move, whole, to its user's waiting name and back
+// (see WaitingJournalPath).
 #pragma once
 
 #include <cstddef>

@@ -65,25 +65,26 @@ char AsciiGlyph(uint8_t ch) {
 
 }  // namespace
 
-Charset ChooseCharset(std::string_view override, const char* codeset, std::string_view localeName) {
+Charset ChooseCharset(std::string_view override, const char* codeset, std::string_view localeName,
+                      Charset otherCodeset) {
   const std::string o = AsciiLowerCopy(std::string(override));
   if (o == "utf8" || o == "utf-8") return Charset::Utf8;
   if (o == "cp437") return Charset::Cp437;
   if (o == "ascii") return Charset::Ascii;
-  if (codeset != nullptr) return IsUtf8Name(codeset) ? Charset::Utf8 : Charset::Cp437;
-  return EndsInUtf8(localeName) ? Charset::Utf8 : Charset::Cp437;
+  if (codeset != nullptr) return IsUtf8Name(codeset) ? Charset::Utf8 : otherCodeset;
+  return EndsInUtf8(localeName) ? Charset::Utf8 : otherCodeset;
 }
 
-Charset TerminalCharset() {
+Charset TerminalCharset(Charset otherCodeset) {
   // The locale is loaded as setlocale(LC_CTYPE, "") loads it, but into a
   // locale object of its own: the program's C locale stays, so <cctype> on
   // code page 437 bytes and the list workers' threads are untouched.
   const std::string override = GetEnv("DUV_CHARSET");
   locale_t loc = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-  if (loc == static_cast<locale_t>(nullptr)) return ChooseCharset(override, nullptr, LocaleName());
+  if (loc == static_cast<locale_t>(nullptr)) return ChooseCharset(override, nullptr, LocaleName(), otherCodeset);
   const std::string codeset = ::nl_langinfo_l(CODESET, loc);
   ::freelocale(loc);
-  return ChooseCharset(override, codeset.c_str(), LocaleName());
+  return ChooseCharset(override, codeset.c_str(), LocaleName(), otherCodeset);
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {

@@ -16,12 +16,15 @@ enum class Charset {
 
 // DUV_CHARSET (utf8, cp437 or ascii, in any case) when it names one; else the
 // locale's codeset, as setlocale(LC_CTYPE, "") and nl_langinfo(CODESET)
-// give it: UTF-8 is Utf8, any other codeset Cp437.
-Charset TerminalCharset();
+// give it: UTF-8 is Utf8, any other codeset otherCodeset (Cp437 for a
+// terminal, which may be a BBS terminal; Ascii for lines off a terminal, which
+// end in mail or the journal and must hold no raw code page 437 bytes).
+Charset TerminalCharset(Charset otherCodeset = Charset::Cp437);
 // The rule itself: override is DUV_CHARSET's value, codeset the locale's
 // (nullptr when the locale could not be loaded; then the locale's name
 // decides: localeName ending in .UTF-8 or .utf8 is Utf8).
-Charset ChooseCharset(std::string_view override, const char* codeset, std::string_view localeName);
+Charset ChooseCharset(std::string_view override, const char* codeset, std::string_view localeName,
+                      Charset otherCodeset = Charset::Cp437);
 
 void AppendUtf8(std::string& out, char32_t cp);
 // One screen character for the terminal, never a control character (the

@@ -264,6 +264,33 @@ struct DirEntry {
 // all, "*.ZIP" only .ZIP files, and "*" (no dot) only names without extension.
 std::vector<DirEntry> FindFiles(std::string_view dosDir, std::string_view pattern = "*.*");
 
+// The same search in two steps, for a directory whose file statuses several
+// threads take at once (each status may be a round trip to a file server):
+// Open reads the matching names, Stat gives the status of one of them.
+class DirSearch {
+ public:
+  DirSearch() = default;
+  ~DirSearch();
+  DirSearch(const DirSearch&) = delete;
+  DirSearch& operator=(const DirSearch&) = delete;
+
+  // Reads the names of the directory that FindFiles would consider, in
+  // directory order; false (and no names) when it cannot be read.
+  bool Open(std::string_view dosDir, std::string_view pattern = "*.*");
+  size_t Count() const { return names_.size(); }
+  // Name i as FindFiles gives it, with one status call relative to the open
+  // directory; false when it is no longer there or no regular file. Threads
+  // may take different names at once; it allocates nothing.
+  bool Stat(size_t i, DirEntry& out) const;
+  // The directory and the names let go.
+  void Close();
+
+ private:
+  int fd_ = -1;
+  std::string host_;
+  std::vector<std::string> names_;
+};
+
 // "NAME.EXT" with 1-8 name and 0-3 extension characters that DOS allows in
 // names (no blanks, separators, wildcards, drive colon; one dot at most, not
 // the last character). Case does not count.

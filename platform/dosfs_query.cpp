@@ -256,25 +256,52 @@ std::atomic<FileStatusHook> g_fileStatusHook{nullptr};
 
 void SetFileStatusHook(FileStatusHook hook) { g_fileStatusHook.store(hook); }
 
-std::vector<DirEntry> FindFiles(std::string_view dosDir, std::string_view pattern) {
-  std::vector<DirEntry> out;
-  std::string host = ResolvePath(dosDir);
-  if (host.empty()) return out;
-  DIR* d = opendir(host.c_str());
-  if (!d) return out;
-  std::string tmpl = To83Template(AsciiUpperCopy(pattern));
+DirSearch::~DirSearch() { Close(); }
+
+void DirSearch::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  std::vector<std::string>().swap(names_);
+}
+
+bool DirSearch::Open(std::string_view dosDir, std::string_view pattern) {
+  host_ = ResolvePath(dosDir);
+  if (host_.empty()) return false;
+  DIR* d = opendir(host_.c_str());
+  if (!d) return false;
+  const std::string tmpl = To83Template(AsciiUpperCopy(pattern));
   while (dirent* e = readdir(d)) {
     std::string_view n = e->d_name;
     if (!IsValidDosName(n)) continue;  // hidden names (a leading ".") are never 8.3
-    std::string upper = AsciiUpperCopy(n);
-    if (!MatchesDosPattern(tmpl, upper)) continue;
-    // Relative to the open directory: no path walk per file.
-    if (FileStatusHook hook = g_fileStatusHook.load(std::memory_order_relaxed)) hook(host);
-    struct stat st {};
-    if (fstatat(dirfd(d), e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-    out.push_back({upper, std::string(n), static_cast<int64_t>(st.st_size), PackDosDateTime(st.st_mtime)});
+    if (MatchesDosPattern(tmpl, AsciiUpperCopy(n))) names_.emplace_back(n);
   }
+  // The statuses are taken relative to the directory as it was read.
+  fd_ = ::dup(dirfd(d));
   closedir(d);
+  if (fd_ < 0) names_.clear();
+  return fd_ >= 0;
+}
+
+bool DirSearch::Stat(size_t i, DirEntry& out) const {
+  const std::string& n = names_[i];
+  if (FileStatusHook hook = g_fileStatusHook.load(std::memory_order_relaxed)) hook(host_);
+  struct stat st {};
+  if (fstatat(fd_, n.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
+  out.hostName = n;
+  out.name = n;
+  for (char& c : out.name) c = AsciiUpper(c);
+  out.size = static_cast<int64_t>(st.st_size);
+  out.dosTime = PackDosDateTime(st.st_mtime);
+  return true;
+}
+
+std::vector<DirEntry> FindFiles(std::string_view dosDir, std::string_view pattern) {
+  std::vector<DirEntry> out;
+  DirSearch search;
+  if (!search.Open(dosDir, pattern)) return out;
+  DirEntry found;
+  for (size_t i = 0; i < search.Count(); ++i)
+    if (search.Stat(i, found)) out.push_back(found);
   return out;
 }
 

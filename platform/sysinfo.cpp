@@ -94,4 +94,10 @@ int UsableCores() {
   return n > 0 ? static_cast<int>(n) : 1;
 }
 
+int64_t ThreadWaits() {
+  struct rusage u {};
+  if (getrusage(RUSAGE_THREAD, &u) != 0) return 0;
+  return u.ru_nvcsw;
+}
+
 }  // namespace plat

@@ -12,4 +12,9 @@ int64_t AvailableMemory();
 
 // Processors this process may run on (its CPU affinity); at least 1.
 int UsableCores();
+
+// Times the calling thread has gone to sleep waiting for something (a disk,
+// a file server, a lock), as opposed to being preempted: a count that only
+// grows. 0 when the system does not say.
+int64_t ThreadWaits();
 }  // namespace plat

@@ -32,7 +32,11 @@ void WriteAll(int fd, std::string_view s) { ttymode::WriteAll(fd, s); }
 
 class PlainBackend : public Backend {
  public:
-  PlainBackend(int inFd, int outFd) : in_(inFd), out_(outFd), cs_(TerminalCharset()) {}
+  // Console lines off a terminal go to files, mail and the journal: UTF-8 in
+  // a UTF-8 locale, else ASCII (raw code page 437 only when DUV_CHARSET asks
+  // for it). Typed input is read as the terminal charset says.
+  PlainBackend(int inFd, int outFd)
+      : in_(inFd), out_(outFd), cs_(TerminalCharset(Charset::Ascii)), inputUtf8_(TerminalCharset() != Charset::Cp437) {}
 
   void Present(const Screen&) override {}
   bool KeyAvailable() override {
@@ -42,7 +46,7 @@ class PlainBackend : public Backend {
   }
   Key WaitKey(const Screen&) override {
     for (;;) {
-      DecodeResult r = DecodeKey(pending_, cs_ != Charset::Cp437, eof_);
+      DecodeResult r = DecodeKey(pending_, inputUtf8_, eof_);
       if (r.status == DecodeStatus::Key) {
         pending_.erase(0, r.used);
         // Input here is lines of text (a pipe, a cooked terminal): a line
@@ -89,6 +93,7 @@ class PlainBackend : public Backend {
  private:
   int in_, out_;
   Charset cs_;
+  bool inputUtf8_;
   bool eof_ = false;
   int eofEscs_ = 0;
   std::string pending_;

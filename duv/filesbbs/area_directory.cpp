@@ -26,15 +26,22 @@ void AreaDirectory::Check(FileEntry& e, FilesBbsLayout layout) {
     ApplyFoundFile(e, layout, it->second->size, it->second->dosTime);
 }
 
+std::string AreaDirectory::ScanPath(const FileCfgRecord& area) {
+  // The path as stored ("C:\" is the root, "C:" the current directory of C:),
+  // an empty path is the current directory.
+  return area.filePath.empty() ? std::string(".") : area.filePath;
+}
+
+void AreaDirectory::UseScan(std::vector<plat::DirEntry> found) {
+  found_ = std::move(found);
+  scanGiven_ = true;
+}
+
 void AreaDirectory::Load() {
   loaded_ = true;
-  // The directory as the per-entry lookup joins it: the path as stored ("C:\"
-  // is the root, "C:" the current directory of C:), an empty path is the
-  // current directory.
-  const std::string dir = area_.filePath.empty() ? std::string(".") : area_.filePath;
+  if (!scanGiven_) found_ = plat::FindFiles(ScanPath(area_), "*.*");
   // Upper-case NAME.EXT -> the file; of several spellings the exact upper-case
   // one wins, else the first in byte order, as a single lookup would pick.
-  found_ = plat::FindFiles(dir, "*.*");
   files_.reserve(found_.size());
   for (const plat::DirEntry& f : found_) {
     const NameParts parts = SplitName(f.name, kMaxNameLength);

@@ -17,6 +17,11 @@ struct FileCfgRecord;
 class AreaDirectory {
  public:
   explicit AreaDirectory(const FileCfgRecord& area);
+  // The directory that is scanned, as the per-entry lookup joins it.
+  static std::string ScanPath(const FileCfgRecord& area);
+  // The scan taken already (FindFiles of ScanPath, in any order), for a
+  // caller that took the statuses on several threads.
+  void UseScan(std::vector<plat::DirEntry> found);
   // The result CheckFileStatus gives, for an entry not checked yet.
   void Check(FileEntry& e, FilesBbsLayout layout);
 
@@ -24,6 +29,7 @@ class AreaDirectory {
   void Load();
   const FileCfgRecord& area_;
   bool loaded_ = false;
+  bool scanGiven_ = false;
   std::vector<plat::DirEntry> found_;
   std::unordered_map<std::string, const plat::DirEntry*> files_;
 };

@@ -48,6 +48,8 @@ bool LayoutCarriesDate(FilesBbsLayout l) {
 }
 }  // namespace
 
+bool LayoutCarriesSizeAndDate(FilesBbsLayout l) { return LayoutCarriesSize(l) && LayoutCarriesDate(l); }
+
 void ApplyFoundFile(FileEntry& entry, FilesBbsLayout layout, int64_t size, uint32_t dosTime) {
   if (!LayoutCarriesDate(layout)) {
     const uint32_t date = dosTime >> 16;

@@ -92,6 +92,9 @@ void ApplyStatus(FileEntry& entry, FilesBbsLayout layout, const std::optional<pl
 // missing one sets the missing bit and clears what the layout does not carry.
 void ApplyFoundFile(FileEntry& entry, FilesBbsLayout layout, int64_t size, uint32_t dosTime);
 void ApplyMissingFile(FileEntry& entry, FilesBbsLayout layout);
+// FDSE and FSDE: the lines carry size and date, so their entries are present
+// as read and need no look at the disk.
+bool LayoutCarriesSizeAndDate(FilesBbsLayout layout);
 
 // Frees every entry; the count becomes 0, droppedEntries 0. The tagged count is
 // left as it was (the next read resets it).

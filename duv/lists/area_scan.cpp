@@ -20,7 +20,7 @@ AreaEntries::AreaEntries(const FileCfgRecord& area, const FilesBbsRules& rules) 
 }
 
 void AreaEntries::ReadAhead(bool checked) {
-  if (stream_.Size() > kHeldListingBytes) return;  // streamed by the writer
+  if (!Holdable()) return;  // streamed by the writer
   const FilesBbsLayout layout = stream_.Layout();
   stream_.ForEach([&](FileEntry& e) {
     if (checked) dir_.Check(e, layout);
@@ -28,6 +28,10 @@ void AreaEntries::ReadAhead(bool checked) {
   });
   held_ = true;
   heldChecked_ = checked;
+}
+
+bool AreaEntries::NeedsStatuses() const {
+  return stream_.Size() > 0 && !LayoutCarriesSizeAndDate(stream_.Layout());
 }
 
 void AreaEntries::ForEach(const std::function<void(FileEntry&)>& visit) {
@@ -53,16 +57,29 @@ void AreaEntries::ForEachAsListed(const std::function<void(FileEntry&)>& visit) 
   for (FileEntry& e : entries_) visit(e);
 }
 
-AreaRead::AreaRead(const FileCfgRecord& area, AreaReading reading, const FilesBbsRules& rules,
-                   bool readAhead)
-    : entries(area, rules) {
-  if (reading == AreaReading::ListedEntriesAndFiles) {
-    // By name: a Linux directory has no stable order of its own. One
-    // backslash before the search pattern, as on DOS: "C:\\" and "C:" both
-    // search the root of C:, never its current directory.
-    files = plat::FindFiles(WithoutSeparator(area.filePath) + '\\', "*.*");
-    std::sort(files.begin(), files.end(),
-              [](const plat::DirEntry& x, const plat::DirEntry& y) { return x.name < y.name; });
+AreaRead::AreaRead(const FileCfgRecord& a, AreaReading r, const FilesBbsRules& rules)
+    : area(a), reading(r), entries(a, rules) {}
+
+std::string AreaRead::ScanPath() const {
+  if (reading == AreaReading::CheckedEntries)
+    return entries.NeedsStatuses() ? AreaDirectory::ScanPath(area) : std::string();
+  // One backslash before the search pattern, as on DOS: "C:\\" and "C:" both
+  // search the root of C:, never its current directory.
+  return WithoutSeparator(area.filePath) + '\\';
+}
+
+void AreaRead::UseScan(std::vector<plat::DirEntry> found) {
+  if (reading == AreaReading::CheckedEntries) {
+    entries.UseScan(std::move(found));
+    return;
   }
-  if (readAhead) entries.ReadAhead(reading == AreaReading::CheckedEntries);
+  // By name: a Linux directory has no stable order of its own.
+  files = std::move(found);
+  std::sort(files.begin(), files.end(),
+            [](const plat::DirEntry& x, const plat::DirEntry& y) { return x.name < y.name; });
+}
+
+void AreaRead::ScanHere() {
+  // The checked entries scan when the first entry needs it.
+  if (reading == AreaReading::ListedEntriesAndFiles) UseScan(plat::FindFiles(ScanPath(), "*.*"));
 }

@@ -95,6 +95,13 @@ class AreaEntries {
   AreaEntries(const FileCfgRecord& area, const FilesBbsRules& rules);
   // Reads and (checked) scans the area now; throws plat::IoError.
   void ReadAhead(bool checked);
+  // True when ReadAhead holds the listing (it is small enough).
+  bool Holdable() const { return stream_.Size() <= kHeldListingBytes; }
+  // True when some entry may need a look at the disk: a listing that is not
+  // empty, in a layout that does not carry size and date.
+  bool NeedsStatuses() const;
+  // The directory scan, taken already by the workers.
+  void UseScan(std::vector<plat::DirEntry> found) { dir_.UseScan(std::move(found)); }
   // "Error : ..." about a FILES.BBS that is there but could not be opened.
   const std::string& Warning() const { return warning_; }
   // Throws plat::IoError on a read error.
@@ -116,8 +123,24 @@ enum class AreaReading : uint8_t {
   CheckedEntries,          // the entries checked against the directory
   ListedEntriesAndFiles,   // the entries as listed, and the orphan search
 };
+
+// One area read for a compile in steps, so that the directory's statuses can
+// be taken by many workers: the listing is opened (and its layout detected)
+// first, then the directory named by ScanPath() is scanned, then the listing
+// is read ahead. Throws plat::IoError.
 struct AreaRead {
-  AreaRead(const FileCfgRecord& area, AreaReading reading, const FilesBbsRules& rules, bool readAhead);
+  AreaRead(const FileCfgRecord& area, AreaReading reading, const FilesBbsRules& rules);
+  // The directory whose file statuses this reading needs; empty when none.
+  std::string ScanPath() const;
+  // The scan of ScanPath() (FindFiles, in any order).
+  void UseScan(std::vector<plat::DirEntry> found);
+  // The scan taken on this thread.
+  void ScanHere();
+  // The listing parsed (and checked) now, when it is small enough to hold.
+  void ReadAhead() { entries.ReadAhead(reading == AreaReading::CheckedEntries); }
+
+  const FileCfgRecord& area;
+  const AreaReading reading;
   AreaEntries entries;
   // ListedEntriesAndFiles: the files of the area's directory, by name.
   std::vector<plat::DirEntry> files;
@@ -125,15 +148,17 @@ struct AreaRead {
 
 // Calls write, in FILECFG.PRO order, for every area that `wanted` selects,
 // after its progress line (and the area's warning, shown and logged). The
-// areas are read by ListReadWorkers() workers, a few areas ahead of the
-// writer (at most kAreasInFlight read and not yet written, so memory stays
-// flat); with one worker each area is read while it is written, on this
-// thread. wanted and write run on this thread only. Throws plat::IoError.
+// areas are read by the workers (ListReadWorkers()), a few areas ahead of the
+// writer: at most kAreasInFlight read and not yet written, more only while
+// their directories are small and the workers would otherwise wait, so memory
+// stays flat. Each directory's statuses are taken in pieces by all workers,
+// so that a large area is as quick as many small ones. With one worker each
+// area is read while it is written, on this thread. wanted and write run on
+// this thread only. Throws plat::IoError (a worker's error at its area).
 constexpr int kAreasInFlight = 6;
 void ForEachAreaRead(const std::function<bool(const FileCfgRecord&)>& wanted, AreaReading reading,
                      const Settings& settings,
                      const std::function<void(const FileCfgRecord&, AreaRead&)>& write);
-
 
 // A line about one area that did not go as it should: below the progress
 // line, or one plain line.

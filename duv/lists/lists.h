@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,11 +119,20 @@ int CompileAllFiles(const AllFilesDef& def, const Settings& settings, const List
 int CompileNewFiles(const NewFilesDef& def, const Settings& settings, const ListDay& today);
 
 // How many workers read areas ahead of the AllFiles, NewFiles, missing and
-// orphan compilers: one per usable processor, at most 5; 1 reads each area
-// while it is written, as a one-processor machine does. n > 0 sets the count
-// (tests, benchmarks), 0 goes back to the automatic count.
+// orphan compilers. Automatic (0): one per usable processor, at most 5, and
+// on more than one processor more while the file statuses are slow (a
+// network mount), up to kMaxListReadWorkers; one processor reads each area
+// while it is written. n > 0 fixes the count (DUV_WORKERS, tests,
+// benchmarks; 1 reads each area while it is written). ListReadWorkers() is
+// the count a compile starts with; ListReadWorkersPeak() the most that the
+// last compile had.
+constexpr int kMaxListReadWorkers = 64;
 int ListReadWorkers();
 void SetListReadWorkers(int n);
+int ListReadWorkersPeak();
+// The count DUV_WORKERS gives: decimal digits for 1 to kMaxListReadWorkers;
+// nullopt for anything else.
+std::optional<int> ListReadWorkersFromText(std::string_view text);
 
 // The three kinds of list that DUV.CFG defines in blocks, each chosen by its
 // tag on the command line or in the menu's chooser.

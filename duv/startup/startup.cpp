@@ -212,6 +212,19 @@ int RunDuv(const std::vector<std::string>& args, const HtmlSiteOptions* site) {
   std::string second = args.size() > 1 ? args[1] : std::string();
   WriteLog(std::string("DUV ") + kDuvVersion + "  -  command line : DUV " + first + " " + second);
 
+  // The list compilers' read-ahead workers: a fixed count instead of the
+  // automatic one (a file server that takes only so many requests at once).
+  const std::string workers = plat::GetEnv("DUV_WORKERS");
+  if (!workers.empty()) {
+    const std::optional<int> n = ListReadWorkersFromText(workers);
+    if (!n)
+      return Fail({"Error : DUV_WORKERS must be a number from 1 to 64 !", ""},
+                  "DUV_WORKERS is no count of threads from 1 to 64: set one, or unset it for "
+                  "the automatic count",
+                  "Error : DUV_WORKERS must be a number from 1 to 64 !");
+    SetListReadWorkers(*n);
+  }
+
   if (!BuildAreaTable(g_state.systemDir + "FILECFG.PRO", g_settings) || AreaCount() == 0)
     return Fail({"Error : No file areas defined !", ""},
                 "no file areas in " + plat::DescribePath(FileCfgPath()), "Error : no file areas defined !");

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -15,7 +16,9 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/settings.h"
@@ -44,17 +47,31 @@ struct PipeBackend : plat::ScriptedBackend {
   bool IsInteractive() const override { return false; }
 };
 
-// Holds the scan of the directory ending in gated_ until a scan of the one
-// ending in release_ has begun, so that a later area is read before an
-// earlier one. A guard of a few seconds keeps a broken pool from hanging the
-// suite (the test then fails on the order it checks).
+// Holds the first status in the directory ending in `gated` until a status in
+// the one ending in `release` has been asked on another thread: so that a
+// later area is read before an earlier one, or (the same directory twice)
+// one area's statuses are taken by two workers at once. A guard of a few
+// seconds keeps a broken pool from hanging the suite (the test then fails on
+// what it checks).
 struct ScanGate {
   std::mutex m;
   std::condition_variable cv;
   std::string gated, release;
-  bool released = false;
-  std::atomic<bool> heldOnce{false};
-  std::atomic<bool> overtaken{false};
+  bool holding = false, heldOnce = false;
+  std::thread::id held;
+  std::set<std::thread::id> releasers;  // threads that asked in `release`
+  bool overtaken = false;
+
+  void Arm(std::string g, std::string r) {
+    std::lock_guard lock(m);
+    gated = std::move(g);
+    release = std::move(r);
+    holding = heldOnce = overtaken = false;
+    releasers.clear();
+  }
+  bool OtherReleaser(std::thread::id me) const {
+    return std::any_of(releasers.begin(), releasers.end(), [&](auto id) { return id != me; });
+  }
 };
 ScanGate g_gate;
 
@@ -63,17 +80,23 @@ bool EndsWith(std::string_view s, std::string_view end) {
 }
 
 void GateHook(std::string_view hostDir) {
-  if (EndsWith(hostDir, g_gate.release)) {
-    std::lock_guard lock(g_gate.m);
-    g_gate.released = true;
-    g_gate.cv.notify_all();
+  const std::thread::id me = std::this_thread::get_id();
+  std::unique_lock lock(g_gate.m);
+  if (EndsWith(hostDir, g_gate.gated) && !g_gate.heldOnce) {
+    g_gate.heldOnce = g_gate.holding = true;
+    g_gate.held = me;
+    g_gate.overtaken = g_gate.cv.wait_for(lock, std::chrono::seconds(5),
+                                          [&] { return g_gate.OtherReleaser(me); });
+    g_gate.holding = false;
     return;
   }
-  if (!EndsWith(hostDir, g_gate.gated) || g_gate.heldOnce.exchange(true)) return;
-  std::unique_lock lock(g_gate.m);
-  if (g_gate.cv.wait_for(lock, std::chrono::seconds(5), [] { return g_gate.released; }))
-    g_gate.overtaken = true;
+  if (!EndsWith(hostDir, g_gate.release)) return;
+  g_gate.releasers.insert(me);
+  if (g_gate.holding && g_gate.held != me) g_gate.cv.notify_all();
 }
+
+// A file server's round trip before each status.
+void SlowStatus(std::string_view) { std::this_thread::sleep_for(std::chrono::microseconds(150)); }
 
 class ReadAheadTest : public ::testing::Test {
  protected:
@@ -229,19 +252,42 @@ TEST_F(ReadAheadTest, ManyWorkersWriteWhatOneWorkerWrites) {
 
   // Area 1 is read only after area 6 has begun: the areas come back out of
   // order and must still be written in order.
-  g_gate.gated = "/A01";
-  g_gate.release = "/A06";
   plat::SetFileStatusHook(GateHook);
   for (int workers : {2, 4, 7}) {
     SCOPED_TRACE(workers);
-    g_gate.released = false;
-    g_gate.heldOnce = false;
-    g_gate.overtaken = false;
+    g_gate.Arm("/A01", "/A06");
     ExpectSame(one, RunAll(workers, root_ / "OUT"));
     if (workers >= 4) {
       EXPECT_TRUE(g_gate.overtaken) << "area 6 was read before area 1";
     }
   }
+  // The large area's directory is read in pieces by two workers at once, its
+  // listing streamed past the statuses they took.
+  g_gate.Arm("/A09", "/A09");
+  ExpectSame(one, RunAll(4, root_ / "OUT"));
+  EXPECT_TRUE(g_gate.overtaken) << "a second worker took statuses of area 9";
+}
+
+// Slow statuses add workers to the automatic count, and the lists stay those
+// of one worker; a fixed count stays as it is, and fast statuses add none.
+TEST_F(ReadAheadTest, SlowStatusesAddWorkersAndChangeNoByte) {
+  BuildBoard(14);
+  const auto one = RunAll(1, root_ / "OUT");
+  EXPECT_EQ(ListReadWorkersPeak(), 1);
+  SetListReadWorkers(0);
+  const int start = ListReadWorkers();
+  if (start < 2) GTEST_SKIP() << "one processor: areas are read while they are written";
+
+  RunAll(0, root_ / "OUT");
+  EXPECT_EQ(ListReadWorkersPeak(), start) << "statuses from the page cache are fast";
+
+  plat::SetFileStatusHook(SlowStatus);
+  ExpectSame(one, RunAll(0, root_ / "OUT"));
+  EXPECT_GT(ListReadWorkersPeak(), start);
+  EXPECT_LE(ListReadWorkersPeak(), kMaxListReadWorkers);
+
+  ExpectSame(one, RunAll(3, root_ / "OUT"));
+  EXPECT_EQ(ListReadWorkersPeak(), 3);
 }
 
 TEST_F(ReadAheadTest, SampleBoardListsAreTheSameWithManyWorkers) {

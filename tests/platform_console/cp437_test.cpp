@@ -80,6 +80,17 @@ TEST(Charset, DuvCharsetOverridesTheLocaleWhoseCodesetDecides) {
   for (const Case& c : kCases)
     EXPECT_EQ(plat::ChooseCharset(c.override, c.codeset, c.name), c.want)
         << c.override << " " << (c.codeset ? c.codeset : "(none)") << " " << c.name;
+  // Lines off a terminal: a codeset other than UTF-8 gets ASCII, never raw
+  // code page 437 bytes, unless the override asks for them.
+  const Case kOffTerminal[] = {
+      {"", "UTF-8", "C.UTF-8", Charset::Utf8},
+      {"", "ANSI_X3.4-1968", "C", Charset::Ascii},
+      {"", nullptr, "xx_YY", Charset::Ascii},
+      {"cp437", "ANSI_X3.4-1968", "C", Charset::Cp437},
+  };
+  for (const Case& c : kOffTerminal)
+    EXPECT_EQ(plat::ChooseCharset(c.override, c.codeset, c.name, Charset::Ascii), c.want)
+        << c.override << " " << (c.codeset ? c.codeset : "(none)") << " " << c.name;
 }
 
 }  // namespace

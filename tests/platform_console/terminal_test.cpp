@@ -442,12 +442,18 @@ TEST(PlainBackend, LinesWithoutEscapesAndKeysFromInput) {
     const char* lang;
     std::string expected;
   };
-  for (const Case& c : {Case{"C.UTF-8", "Compiling \xe2\x94\x80 ok\nError : "}, Case{"C", "Compiling \xC4 ok\nError : "}}) {
+  // Off a terminal: UTF-8, or ASCII in any other locale (the lines end in
+  // mail and the journal); raw code page 437 only when DUV_CHARSET asks.
+  for (const Case& c : {Case{"C.UTF-8", "Compiling \xe2\x94\x80 ok\nError : "}, Case{"C", "Compiling - ok\nError : "},
+                        Case{"cp437", "Compiling \xC4 ok\nError : "}}) {
     int out[2], in[2];
     ASSERT_EQ(pipe(out), 0);
     ASSERT_EQ(pipe(in), 0);
-    setenv("LANG", c.lang, 1);
+    const bool raw = std::string(c.lang) == "cp437";
+    setenv("LANG", raw ? "C" : c.lang, 1);
+    if (raw) setenv("DUV_CHARSET", "cp437", 1);
     Con().backend = plat::MakePlainBackend(in[0], out[1]);
+    unsetenv("DUV_CHARSET");
     Con().fullScreen = false;
     auto& s = Con().screen;
     s.attr = 0x1E;

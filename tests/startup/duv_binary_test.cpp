@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -177,6 +178,35 @@ TEST_F(DuvBinary, OptionsAnswerBeforeTheBoardIsRead) {
     EXPECT_NE(help.find(action), std::string::npos) << action;
 }
 
+// Off a terminal the console text (the logo's blocks and frames) comes in the
+// locale's character set: UTF-8, or ASCII substitutes; never raw code page 437
+// bytes unless DUV_CHARSET asks for them.
+TEST_F(DuvBinary, BatchOutputIsInTheLocalesCharset) {
+  MakeBoard(BasicCfg());
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> env;
+    const char* block;  // the logo's full block as written
+  };
+  const Case cases[] = {
+      {{{"LANG", "C.UTF-8"}}, "\xE2\x96\x88"},
+      {{{"LC_ALL", "C.UTF-8"}, {"LANG", "C"}}, "\xE2\x96\x88"},
+      {{{"LANG", "C"}}, "#"},
+      {{}, "#"},  // no locale at all, as over ssh or from cron
+      {{{"LANG", "C"}, {"DUV_CHARSET", "cp437"}}, "\xDB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env.empty() ? "no locale" : c.env[0].second);
+    const RunResult r = Run({"M"}, true, {}, c.env);
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    const std::string logo = r.out.substr(0, r.out.find("Loading"));
+    EXPECT_NE(logo.find(c.block), std::string::npos) << logo;
+    if (std::string(c.block) == "#") {
+      EXPECT_TRUE(std::all_of(r.out.begin(), r.out.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+          << r.out;
+    }
+  }
+}
+
 // Each start-up error keeps its console text and says on standard error what
 // the DOS path became on this machine and which variable maps it.
 TEST_F(DuvBinary, StartupErrorsNameHostPathAndVariableOnStandardError) {
@@ -330,6 +360,47 @@ TEST_F(DuvBinary, BatchActionsRunAndLogTheirStep) {
               std::string::npos)
         << log;
     EXPECT_NE(log.find(std::string("DUV  ") + c.logLine + "\r\n"), std::string::npos) << log;
+  }
+}
+
+// DUV_WORKERS fixes the read-ahead count; the list is the same at any count,
+// and a value that is no count from 1 to 64 ends the run before any list.
+TEST_F(DuvBinary, WorkerCountFromTheEnvironment) {
+  MakeBoard(BasicCfg(), 3);
+  std::string listing;
+  for (int f = 0; f < 40; ++f) {
+    const std::string name = "FILE" + std::to_string(f) + ".ZIP";
+    listing += name + std::string(13 - name.size(), ' ') + "Description " + std::to_string(f) + "\r\n";
+    if (f % 3) WriteFile(root / "FILES" / name, std::string(static_cast<size_t>(f), 'x'));
+  }
+  for (int a = 1; a <= 3; ++a) WriteFile(root / "FILES" / ("FILES" + std::to_string(a) + ".BBS"), listing);
+  Run({"A", "X"});  // compiles the configuration cache, which the console says
+  RunResult automatic = Run({"A", "X"});
+  ASSERT_EQ(automatic.code, 0) << automatic.out;
+  const std::string list = ReadFile(root / "ALL.TXT");
+  ASSERT_NE(list.find("FILE39.ZIP"), std::string::npos);
+
+  for (const char* good : {"1", "3", "64"}) {
+    SCOPED_TRACE(good);
+    fs::remove(root / "ALL.TXT");
+    RunResult r = Run({"A", "X"}, true, {}, {{"DUV_WORKERS", good}});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out, automatic.out);
+    EXPECT_EQ(r.err, automatic.err);
+    EXPECT_TRUE(ReadFile(root / "ALL.TXT") == list);
+  }
+  for (const char* bad : {"0", "65", "x", "4x", "-2", "007"}) {
+    SCOPED_TRACE(bad);
+    fs::remove(root / "ALL.TXT");
+    fs::remove(root / "DUV.LOG");
+    RunResult r = Run({"A", "X"}, true, {}, {{"DUV_WORKERS", bad}});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("Error : DUV_WORKERS must be a number from 1 to 64 !\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.err.find("DUV_WORKERS is no count of threads from 1 to 64"), std::string::npos) << r.err;
+    EXPECT_NE(ReadFile(root / "DUV.LOG").find("DUV  Error : DUV_WORKERS must be a number from 1 to 64 !"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(root / "ALL.TXT"));
   }
 }
 
