@@ -20,6 +20,7 @@
 #include "duvuop/cli.h"
 #include "duvuop/host.h"
 #include "platform/dosfs.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -64,7 +65,7 @@ void BM_Duvuop(benchmark::State& state) {
     std::ostringstream out, err;
     if (uop::RunDuvuop(args, out, err) != 0) state.SkipWithError(err.str().c_str());
   }
-  const std::string user = ReadFileBytes(dir / "user.dat");
+  const std::string user = FileBytes(dir / "user.dat");
   if (GetU32(user, uop::kUserRecord.creditsOffset) != static_cast<uint32_t>(state.range(0)))
     state.SkipWithError("not every record was applied");
   SetCounters(state);

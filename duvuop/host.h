@@ -12,24 +12,18 @@
 #include <variant>
 #include <vector>
 
+#include "common/proboard_user.h"
+
 namespace uop {
 
-// The host's user record, as far as the extension reads and changes it.
-struct UserRecordLayout {
-  size_t nameOffset = 4;       // zero-terminated
-  size_t nameField = 36;
-  size_t levelOffset = 96;     // 16-bit
-  size_t creditsOffset = 584;  // 32-bit, unsigned: kilobytes uploaded
-  size_t kbytesOffset = 884;   // 32-bit, signed: kilobytes used
-  size_t minSize = 888;        // a record shorter than this is not one
-};
-inline constexpr UserRecordLayout kUserRecord{};
-
-// One entry of the host's table of security levels.
-inline constexpr size_t kLevelEntrySize = 28;
-inline constexpr size_t kLevelValueOffset = 0;  // 16-bit
-inline constexpr size_t kLevelIdOffset = 8;     // zero-terminated
-inline constexpr size_t kLevelIdField = kLevelEntrySize - kLevelIdOffset;
+// The host's user record and level table, as far as the extension reads
+// and changes them.
+using pbuser::kLevelEntrySize;
+using pbuser::kLevelIdField;
+using pbuser::kLevelIdOffset;
+using pbuser::kLevelValueOffset;
+using pbuser::kUserRecord;
+using pbuser::UserRecordLayout;
 
 inline constexpr int kEventCarrierLost = 7;
 // Not a board event: the host is told to stop (the file host's SIGTERM and

@@ -17,9 +17,10 @@ build_pkgs=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev lib
 # clang is its own package. The archivers DUV runs for descriptions (Info-ZIP,
 # arj, 7-Zip, lhasa for LZH) and the headless browser that opens the HTML
 # page; mandoc lints the manual pages, dpkg-dev lets cpack work out the
-# package's dependencies and lintian checks the package.
+# package's dependencies and lintian checks the package; clang-format checks
+# the style (scripts/check_format.sh).
 test_pkgs=(clang libclang-rt-14-dev python3 zip unzip arj p7zip-full lhasa chromium-headless-shell
-           mandoc dpkg-dev lintian)
+           mandoc dpkg-dev lintian clang-format)
 # Beyond the tests: the benchmark scripts of bench/.
 all_pkgs=(hyperfine strace)
 case "$job" in

@@ -43,7 +43,6 @@ class AreaSelectTest : public ScriptedScreenTest {
  protected:
   void SetUp() override {
     ScriptedScreenTest::SetUp();
-    g_settings = Settings{};
     g_settings.SALine1Color = 0x1F;
     g_settings.SAFrameColor = 0x08;
     g_settings.SANumColor = 0x03;

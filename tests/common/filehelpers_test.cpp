@@ -8,6 +8,7 @@
 
 #include "common/textutil.h"
 #include "platform/dosfs.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -36,10 +37,6 @@ class FileHelpers : public ::testing::Test {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << content;
     return p;
-  }
-  static std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
   }
   static std::string Pattern(size_t n) {
     std::string s(n, '\0');
@@ -77,9 +74,9 @@ TEST_F(FileHelpers, CopyCopiesEveryBlockAndTheDate) {
     ASSERT_TRUE(plat::SetFileDosTime("C:\\SRC\\BIG.BIN", Dos(1997, 7, 29, 13, 45, 10)));
     Make("d/OLD.BIN", std::string(70000, 'z'));  // overwritten and truncated
     plat::CopyFileSafely("C:\\SRC\\BIG.BIN", "D:\\OLD.BIN", true);
-    EXPECT_EQ(Slurp(root_ / "d/OLD.BIN"), data);
+    EXPECT_EQ(FileBytes(root_ / "d/OLD.BIN"), data);
     EXPECT_EQ(plat::GetFileDosTime("D:\\OLD.BIN"), Dos(1997, 7, 29, 13, 45, 10));
-    EXPECT_EQ(Slurp(root_ / "c/SRC/big.bin"), data);
+    EXPECT_EQ(FileBytes(root_ / "c/SRC/big.bin"), data);
   }
 }
 
@@ -90,7 +87,7 @@ TEST_F(FileHelpers, CopyFailuresThrowAndKeepData) {
   EXPECT_THROW(plat::CopyFileSafely("C:\\A.TXT", "C:\\NODIR\\B.TXT", true), plat::IoError);
   // Copying a file onto itself must not truncate it.
   EXPECT_THROW(plat::CopyFileSafely("C:\\A.TXT", "c:\\a.txt", true), plat::IoError);
-  EXPECT_EQ(Slurp(root_ / "c/A.TXT"), "precious");
+  EXPECT_EQ(FileBytes(root_ / "c/A.TXT"), "precious");
 }
 
 TEST_F(FileHelpers, MoveWithinAndAcrossDrives) {
@@ -99,11 +96,11 @@ TEST_F(FileHelpers, MoveWithinAndAcrossDrives) {
   fs::create_directories(root_ / "c/AREA2");
   plat::MoveFileSafely("C:\\AREA1\\ONE.ZIP", "c:\\AREA2\\ONE.ZIP", false);
   EXPECT_FALSE(fs::exists(root_ / "c/AREA1/ONE.ZIP"));
-  EXPECT_EQ(Slurp(root_ / "c/AREA2/ONE.ZIP"), "one");
+  EXPECT_EQ(FileBytes(root_ / "c/AREA2/ONE.ZIP"), "one");
 
   plat::MoveFileSafely("C:\\AREA2\\ONE.ZIP", "D:\\ONE.ZIP", false);
   EXPECT_FALSE(fs::exists(root_ / "c/AREA2/ONE.ZIP"));
-  EXPECT_EQ(Slurp(root_ / "d/ONE.ZIP"), "one");
+  EXPECT_EQ(FileBytes(root_ / "d/ONE.ZIP"), "one");
   EXPECT_EQ(plat::GetFileDosTime("D:\\ONE.ZIP"), Dos(1995, 1, 2));
 
   EXPECT_THROW(plat::MoveFileSafely("C:\\GONE.ZIP", "D:\\GONE.ZIP", false), plat::IoError);

@@ -6,14 +6,11 @@
 
 #include "common/reward_queue.h"
 #include "platform/lockfile.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST(RewardRecordLayout, FieldsAtTheirOffsetsLittleEndian) {
   const std::string rec = EncodeRewardRecord(
@@ -69,7 +66,7 @@ TEST_F(RewardAppend, CreatesThenAppendsInOrderWithoutTruncating) {
   EXPECT_EQ(std::filesystem::file_size(dir / "DUV.UOP"), 54u);
   ASSERT_EQ(Append(b).result, AppendResult::Written);
   ASSERT_EQ(Append(c).result, AppendResult::Written);
-  const RewardQueue q = ParseRewardQueue(Slurp(dir / "DUV.UOP"));
+  const RewardQueue q = ParseRewardQueue(FileBytes(dir / "DUV.UOP"));
   EXPECT_EQ(q.records, (std::vector<RewardRecord>{a, b, c}));
   EXPECT_EQ(q.partialBytes, 0u);
   EXPECT_EQ(paused, 0);
@@ -80,7 +77,7 @@ TEST_F(RewardAppend, AnIncompleteTailIsReplacedByTheNewRecord) {
   std::ofstream(dir / "DUV.UOP", std::ios::binary) << first << "half a record";
   const RewardRecord r{"Bob", "B.ZIP", kPunishMessage, 0};
   ASSERT_EQ(Append(r).result, AppendResult::Written);
-  EXPECT_EQ(Slurp(dir / "DUV.UOP"), first + EncodeRewardRecord(r));
+  EXPECT_EQ(FileBytes(dir / "DUV.UOP"), first + EncodeRewardRecord(r));
 }
 
 TEST_F(RewardAppend, BusyLockWaitsBoundedThenLeavesTheQueueAlone) {

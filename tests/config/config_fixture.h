@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "duv/config/config.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 class ConfigDirTest : public ::testing::Test {
@@ -18,10 +19,7 @@ class ConfigDirTest : public ::testing::Test {
   void WriteFile(const std::string& name, const std::string& bytes) {
     std::ofstream(dir + name, std::ios::binary) << bytes;
   }
-  std::string ReadFile(const std::string& name) {
-    std::ifstream in(dir + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string ReadFile(const std::string& name) { return FileBytes(dir + name); }
   // The TempPath line every usable DUV.CFG needs.
   std::string TempLine() { return "TempPath=" + dir + "TMP/\r\n"; }
 

@@ -10,6 +10,7 @@
 
 #include "tests/duvuop/run_program.h"
 #include "tests/duvuop/uop_files.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -38,7 +39,7 @@ class FileHostRun : public ::testing::Test {
     args.insert(args.end(), extra.begin(), extra.end());
     return RunDuvuopProgram(args, (dir / "run").string());
   }
-  std::vector<RewardRecord> Queue() { return ParseRewardQueue(ReadFile(dir / "queue" / "DUV.UOP")).records; }
+  std::vector<RewardRecord> Queue() { return ParseRewardQueue(FileBytes(dir / "queue" / "DUV.UOP")).records; }
   TempDir dir{"duvuop-run"};
 };
 
@@ -52,11 +53,11 @@ TEST_F(FileHostRun, ALogonAppliesTheUsersRecordsToTheFiles) {
   EXPECT_NE(run.out.find("TIME SCREEN\x1b[1;1H\x1b[0;30;40mA.ZIP\x1b[5;4H\x1b[0;1;33;44m  5\t"),
             std::string::npos);
   EXPECT_NE(run.out.find("Membe"), std::string::npos);
-  const std::string user = ReadFile(dir / "user.dat");
+  const std::string user = FileBytes(dir / "user.dat");
   EXPECT_EQ(UserLevel(user), 20);
   EXPECT_EQ(UserCredits(user), 6u);
-  EXPECT_EQ(ReadFile(dir / "time.txt"), "5\n");
-  const std::string log = ReadFile(dir / "board.log");
+  EXPECT_EQ(FileBytes(dir / "time.txt"), "5\n");
+  const std::string log = FileBytes(dir / "board.log");
   EXPECT_NE(log.find("  DUVUOP : Reward time (5 minutes) for A.ZIP\r\n"), std::string::npos);
   EXPECT_NE(log.find("  DUVUOP : Punish credits (4) for C.ZIP\r\n"), std::string::npos);
   EXPECT_EQ(Queue(), std::vector<RewardRecord>{ann});
@@ -69,12 +70,12 @@ TEST_F(FileHostRun, HangingUpAfterARecordLeavesTheRestForTheNextLogon) {
                                                    {"John Doe", "B.ZIP", kRewardTime, 7}}));
   ProgramRun run = Logon({"--carrier-lost-after", "1"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(ReadFile(dir / "time.txt"), "5\n");
-  EXPECT_NE(ReadFile(dir / "board.log").find("DUVUOP : Carrier lost"), std::string::npos);
+  EXPECT_EQ(FileBytes(dir / "time.txt"), "5\n");
+  EXPECT_NE(FileBytes(dir / "board.log").find("DUVUOP : Carrier lost"), std::string::npos);
   EXPECT_EQ(Queue().size(), 1u);
   run = Logon();
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(ReadFile(dir / "time.txt"), "12\n");
+  EXPECT_EQ(FileBytes(dir / "time.txt"), "12\n");
   EXPECT_TRUE(Queue().empty());
 }
 
@@ -154,7 +155,7 @@ TEST_F(FileHostRun, BadCommandLinesAndConfigurationErrorsExitWithOne) {
   fs::remove(dir / "ext" / "DUVUOP.INI");
   const ProgramRun run = Logon();
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(ReadFile(dir / "board.log").find("DUVUOP : DUVUOP.INI missing !"), std::string::npos);
+  EXPECT_NE(FileBytes(dir / "board.log").find("DUVUOP : DUVUOP.INI missing !"), std::string::npos);
 }
 
 // --help and --version answer alone; an unknown option is a usage error (2)
@@ -178,7 +179,7 @@ TEST_F(FileHostRun, OptionsAndUnknownOptions) {
       {{"--user-record", user, "--dir", ext, "stray"}, 1, "", "duvuop: unexpected argument stray\n"},
   };
   WriteFile(dir / "queue" / "DUV.UOP", QueueBytes({{"John Doe", "A.ZIP", kRewardTime, 30}}));
-  const std::string queue = ReadFile(dir / "queue" / "DUV.UOP");
+  const std::string queue = FileBytes(dir / "queue" / "DUV.UOP");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
     const ProgramRun run = RunDuvuopProgram(c.args, (dir / "run").string());
@@ -191,7 +192,7 @@ TEST_F(FileHostRun, OptionsAndUnknownOptions) {
     if (*c.err == 0) {
       EXPECT_EQ(run.err, "");
     }
-    EXPECT_EQ(ReadFile(dir / "queue" / "DUV.UOP"), queue);  // nothing applied
+    EXPECT_EQ(FileBytes(dir / "queue" / "DUV.UOP"), queue);  // nothing applied
     for (const std::string& text : {run.out, run.err}) {
       std::istringstream lines(text);
       for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;

@@ -22,6 +22,7 @@
 #include "duvuop/cli.h"
 #include "tests/duvuop/run_program.h"
 #include "tests/duvuop/uop_files.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/kill_points.h"
 #include "tests/support/temp_dir.h"
 
@@ -80,8 +81,8 @@ class Board {
     bool operator==(const Outcome&) const = default;
   };
   Outcome Now() const {
-    return {ReadFile(user_ / "user.dat"), ReadFile(time_ / "time.txt"),
-            ParseRewardQueue(ReadFile(queue_ / "DUV.UOP")).records};
+    return {FileBytes(user_ / "user.dat"), FileBytes(time_ / "time.txt"),
+            ParseRewardQueue(FileBytes(queue_ / "DUV.UOP")).records};
   }
   // Journal and temporaries of the node, and hidden temporaries of the files.
   std::vector<std::string> LeftOver() const {
@@ -95,7 +96,7 @@ class Board {
       }
     return left;
   }
-  std::string Log() const { return ReadFile(root_ / "board.log"); }
+  std::string Log() const { return FileBytes(root_ / "board.log"); }
   // A killed run's temporaries are taken for a live writer's until they are
   // older than the next run (its start, to the second): they are, by then,
   // on a board.

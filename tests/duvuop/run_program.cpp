@@ -1,4 +1,5 @@
 #include "tests/duvuop/run_program.h"
+#include "tests/support/file_bytes.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -8,10 +9,6 @@
 #include <iterator>
 
 namespace {
-std::string Slurp(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 }  // namespace
 
 int StartDuvuopProgram(const std::vector<std::string>& args, const std::string& outBase) {
@@ -37,7 +34,7 @@ ProgramRun RunDuvuopProgram(const std::vector<std::string>& args, const std::str
   ProgramRun run;
   int status = 0;
   if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  run.out = Slurp(outBase + ".out");
-  run.err = Slurp(outBase + ".err");
+  run.out = FileBytes(outBase + ".out");
+  run.err = FileBytes(outBase + ".err");
   return run;
 }

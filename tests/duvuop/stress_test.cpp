@@ -16,6 +16,7 @@
 #include "platform/lockfile.h"
 #include "tests/duvuop/run_program.h"
 #include "tests/duvuop/uop_files.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -94,16 +95,16 @@ TEST(QueueStress, EveryRecordIsAppliedOnceOrStillQueuedInOrder) {
   WriteFile(done, "");
   for (pid_t pid : nodes) EXPECT_EQ(Wait(pid), 0);
 
-  const RewardQueue left = ParseRewardQueue(ReadFile(dir / "queue" / "DUV.UOP"));
+  const RewardQueue left = ParseRewardQueue(FileBytes(dir / "queue" / "DUV.UOP"));
   EXPECT_EQ(left.partialBytes, 0u);
   for (size_t u = 0; u < kUsers.size(); ++u) {
     SCOPED_TRACE(kUsers[u]);
     std::vector<int32_t> seen;
     if (u < 2) {
-      seen = Applied(ReadFile(dir / ("log" + std::to_string(u + 1))));
+      seen = Applied(FileBytes(dir / ("log" + std::to_string(u + 1))));
       int64_t sum = 0;
       for (int32_t id : seen) sum += id;
-      EXPECT_EQ(UserKBytes(ReadFile(dir / ("user" + std::to_string(u + 1)))), kStartKBytes - sum);
+      EXPECT_EQ(UserKBytes(FileBytes(dir / ("user" + std::to_string(u + 1)))), kStartKBytes - sum);
     }
     for (const RewardRecord& r : left.records)
       if (r.UserName == kUsers[u]) seen.push_back(r.Amount);

@@ -15,6 +15,5 @@ uint32_t UserCredits(const std::string& image);
 int32_t UserKBytes(const std::string& image);
 std::string LevelEntry(uint16_t level, const std::string& id);
 
-std::string ReadFile(const std::filesystem::path& p);
 void WriteFile(const std::filesystem::path& p, const std::string& bytes);
 std::string QueueBytes(const std::vector<RewardRecord>& records);

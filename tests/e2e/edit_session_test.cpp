@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "tests/e2e/pty_session.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -86,7 +87,7 @@ class EditSession : public SampleBoardTest {
 };
 
 TEST_F(EditSession, TagCutPasteSaveAndLeave) {
-  std::vector<std::string> before = Lines(ReadFileBytes(filesBbs));
+  std::vector<std::string> before = Lines(FileBytes(filesBbs));
   std::string cut = DescriptionWords(before, "DUVDOS10.ZIP");
   ASSERT_NE(cut.find("EditorforFILESBBS"), std::string::npos) << cut;
 
@@ -117,10 +118,10 @@ TEST_F(EditSession, TagCutPasteSaveAndLeave) {
     EXPECT_TRUE(s.TerminalRestored());
   }
 
-  std::vector<std::string> after = Lines(ReadFileBytes(filesBbs));
+  std::vector<std::string> after = Lines(FileBytes(filesBbs));
   EXPECT_EQ(DescriptionWords(after, "DUVDOS10.ZIP"), "");
   EXPECT_EQ(DescriptionWords(after, "UNIVBE51.ZIP"), cut);
-  EXPECT_EQ(ReadFileBytes(filesBbs).find("UniVBE 5.1"), std::string::npos);
+  EXPECT_EQ(FileBytes(filesBbs).find("UniVBE 5.1"), std::string::npos);
   EXPECT_TRUE(fs::exists(board / "FILES" / "UTILS" / "FILES.BAK"));
 }
 
@@ -132,7 +133,7 @@ namespace {
 // and fills the entry's description from its FILE_ID.DIZ; F2 saves it.
 TEST_F(EditSession, GetDescriptionFromATaggedZipAndSave) {
   if (access("/usr/bin/unzip", X_OK) != 0) GTEST_SKIP() << "unzip is not installed";
-  ASSERT_NE(DescriptionWords(Lines(ReadFileBytes(filesBbs)), "PB220D.ZIP").find("ProBoard220BBSsoftware"),
+  ASSERT_NE(DescriptionWords(Lines(FileBytes(filesBbs)), "PB220D.ZIP").find("ProBoard220BBSsoftware"),
             std::string::npos);
   {
     PtySession s;
@@ -149,7 +150,7 @@ TEST_F(EditSession, GetDescriptionFromATaggedZipAndSave) {
     EXPECT_EQ(rc, 0) << s.Output().substr(s.Output().size() > 3000 ? s.Output().size() - 3000 : 0);
     EXPECT_TRUE(s.TerminalRestored());
   }
-  const std::string words = DescriptionWords(Lines(ReadFileBytes(filesBbs)), "PB220D.ZIP");
+  const std::string words = DescriptionWords(Lines(FileBytes(filesBbs)), "PB220D.ZIP");
   EXPECT_NE(words.find("ProBoardv22ProfessionalBBSSystemDemo2lineversion"), std::string::npos) << words;
   EXPECT_EQ(words.find("ProBoard220BBSsoftware"), std::string::npos) << words;
   EXPECT_TRUE(fs::is_empty(board / "DUV" / "TEMP")) << "FILE_ID.DIZ is removed after reading";
@@ -177,7 +178,7 @@ TEST_F(EditSession, EditorWrapsATypedDescriptionAndSaves) {
     EXPECT_EQ(s.Wait(), 0);
     EXPECT_TRUE(s.TerminalRestored());
   }
-  const std::vector<std::string> lines = Lines(ReadFileBytes(filesBbs));
+  const std::vector<std::string> lines = Lines(FileBytes(filesBbs));
   size_t at = 0;
   while (at < lines.size() && lines[at].rfind("LIST95.EXE", 0) != 0) ++at;
   ASSERT_LT(at + 1, lines.size());
@@ -200,8 +201,8 @@ namespace {
 // FILES.BBS and is gone from the Utilities one after F2.
 TEST_F(EditSession, HurlATaggedFileToAnotherArea) {
   const fs::path utils = board / "FILES" / "UTILS", pics = board / "FILES" / "PICS";
-  const std::string moved = ReadFileBytes(utils / "DUVDOS10.ZIP");
-  const std::string picsBefore = ReadFileBytes(pics / "FILES.BBS");
+  const std::string moved = FileBytes(utils / "DUVDOS10.ZIP");
+  const std::string picsBefore = FileBytes(pics / "FILES.BBS");
   {
     PtySession s;
     ASSERT_TRUE(s.Start(board));
@@ -219,8 +220,8 @@ TEST_F(EditSession, HurlATaggedFileToAnotherArea) {
     EXPECT_TRUE(s.TerminalRestored());
   }
   EXPECT_FALSE(fs::exists(utils / "DUVDOS10.ZIP"));
-  EXPECT_EQ(ReadFileBytes(pics / "DUVDOS10.ZIP"), moved);
-  const std::string picsAfter = ReadFileBytes(pics / "FILES.BBS");
+  EXPECT_EQ(FileBytes(pics / "DUVDOS10.ZIP"), moved);
+  const std::string picsAfter = FileBytes(pics / "FILES.BBS");
   ASSERT_EQ(picsAfter.substr(0, picsBefore.size()), picsBefore);
   // In the Pictures area's own layout: the size after the name.
   const std::vector<std::string> added = Lines(picsAfter.substr(picsBefore.size()));
@@ -230,7 +231,7 @@ TEST_F(EditSession, HurlATaggedFileToAnotherArea) {
   EXPECT_EQ(added[0], "DUVDOS10.ZIP " + size + " [12] Editor for FILES.BBS, the DOS version");
   // The sample's FirstSpaceChar (255) stands for the blank that began the line.
   EXPECT_EQ(added.back(), "+\xFF" "between ProBoard file areas.") << picsAfter;
-  EXPECT_EQ(ReadFileBytes(utils / "FILES.BBS").find("DUVDOS10.ZIP"), std::string::npos);
+  EXPECT_EQ(FileBytes(utils / "FILES.BBS").find("DUVDOS10.ZIP"), std::string::npos);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "duv/filesbbs/writer.h"
 #include "duv/state.h"
 #include "platform/dosfs.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_dir.h"
 #include "tools/pbgen/pbgen.h"
@@ -25,10 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 void Put(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << text;
@@ -45,7 +42,6 @@ class Transfer : public ScriptedScreenTest {
     oldCwd = fs::current_path();
     fs::create_directories(root / "START");
     fs::current_path(root / "START");
-    g_settings = Settings{};
     g_settings.CDROMDateSeparator = '-';
     g_settings.ExtendedDescChar = '+';
     g_settings.FirstSpaceChar = ' ';
@@ -134,17 +130,17 @@ TEST_F(Transfer, HurlToAnAreaInAnotherLayoutOnAnotherFileSystem) {
   EXPECT_EQ(s.list.taggedCount, 0);
   EXPECT_TRUE(s.changed);
   EXPECT_FALSE(fs::exists(src / "A.ZIP"));
-  EXPECT_EQ(Slurp(other / "A.ZIP"), std::string(5000, 'a'));
+  EXPECT_EQ(FileBytes(other / "A.ZIP"), std::string(5000, 'a'));
   EXPECT_EQ(plat::GetFileDosTime((other / "B.ZIP").string()), plat::PackDosDateTime(900000000));
   const std::string d = ListedDate();
-  EXPECT_EQ(Slurp(other / "FILES.BBS"),
+  EXPECT_EQ(FileBytes(other / "FILES.BBS"),
             "OLD.ZIP      29-07-97     1234 an old one\r\n"
             "A.ZIP        " + d + "     5000 first file\r\n+ more of it\r\n"
             "B.ZIP        " + d + "        2 second\r\n"
             " a comment\r\n"
             "GONE.ZIP     00-00-00        0 missing file\r\n");
   Save();
-  EXPECT_EQ(Slurp(src / "FILES.BBS"), "KEEP.ZIP     stays\r\n");
+  EXPECT_EQ(FileBytes(src / "FILES.BBS"), "KEEP.ZIP     stays\r\n");
 }
 
 TEST_F(Transfer, CopyToANewPathAsksToCreateIt) {
@@ -158,12 +154,12 @@ TEST_F(Transfer, CopyToANewPathAsksToCreateIt) {
 
   sb->Push("C P '" + target.string() + "\\' ENTER Y");
   CopyEntries(s);
-  EXPECT_EQ(Slurp(target / "A.ZIP"), "aaa");
-  EXPECT_EQ(Slurp(src / "A.ZIP"), "aaa");
+  EXPECT_EQ(FileBytes(target / "A.ZIP"), "aaa");
+  EXPECT_EQ(FileBytes(src / "A.ZIP"), "aaa");
   EXPECT_EQ(Names(), "A.ZIP");
   EXPECT_FALSE(s.changed);
   EXPECT_FALSE(fs::exists(target / "FILES.BBS"));
-  EXPECT_EQ(Slurp(disk / "FILES.BBS"), "OLD.ZIP      an old one\r\n");
+  EXPECT_EQ(FileBytes(disk / "FILES.BBS"), "OLD.ZIP      an old one\r\n");
 }
 
 TEST_F(Transfer, AnExistingFileIsReplacedOnlyOnYes) {
@@ -177,22 +173,22 @@ TEST_F(Transfer, AnExistingFileIsReplacedOnlyOnYes) {
   HurlEntries(s);
   EXPECT_EQ(Names(), "A.ZIP");
   EXPECT_TRUE(s.list[0].IsTagged());
-  EXPECT_EQ(Slurp(disk / "A.ZIP"), "old a");
-  EXPECT_EQ(Slurp(src / "A.ZIP"), "new a");
-  EXPECT_EQ(Slurp(disk / "B.ZIP"), "new b");
+  EXPECT_EQ(FileBytes(disk / "A.ZIP"), "old a");
+  EXPECT_EQ(FileBytes(src / "A.ZIP"), "new a");
+  EXPECT_EQ(FileBytes(disk / "B.ZIP"), "new b");
 
   sb->Push("H A DOWN ENTER Y");
   HurlEntries(s);
   EXPECT_EQ(Names(), "");
-  EXPECT_EQ(Slurp(disk / "A.ZIP"), "new a");
-  EXPECT_EQ(Slurp(disk / "FILES.BBS"),
+  EXPECT_EQ(FileBytes(disk / "A.ZIP"), "new a");
+  EXPECT_EQ(FileBytes(disk / "FILES.BBS"),
             "OLD.ZIP      an old one\r\nB.ZIP        second\r\nA.ZIP        first\r\n");
 }
 
 TEST_F(Transfer, NeverOntoItselfNorIntoTheListingBeingEdited) {
   Open({"A.ZIP        first"});
   File("A.ZIP", "aaa");
-  const std::string before = Slurp(src / "FILES.BBS");
+  const std::string before = FileBytes(src / "FILES.BBS");
   // The area picker opens on the current area: ENTER picks it.
   for (const char* keys : {"C A ENTER", "H A ENTER"}) {
     sb->Push(keys);
@@ -208,8 +204,8 @@ TEST_F(Transfer, NeverOntoItselfNorIntoTheListingBeingEdited) {
     EXPECT_NE(s.pendingError.find("is in the target directory already"), std::string::npos) << key;
     s.pendingError.clear();
   }
-  EXPECT_EQ(Slurp(src / "A.ZIP"), "aaa");
-  EXPECT_EQ(Slurp(src / "FILES.BBS"), before);
+  EXPECT_EQ(FileBytes(src / "A.ZIP"), "aaa");
+  EXPECT_EQ(FileBytes(src / "FILES.BBS"), before);
   EXPECT_EQ(Names(), "A.ZIP");
 }
 
@@ -224,10 +220,10 @@ TEST_F(Transfer, AFileThatCannotMoveKeepsItsEntryAndTheTargetListing) {
   HurlEntries(s);
   EXPECT_EQ(Names(), "RO.ZIP");
   EXPECT_TRUE(s.list[0].IsTagged());
-  EXPECT_EQ(Slurp(src / "RO.ZIP"), "ro");
+  EXPECT_EQ(FileBytes(src / "RO.ZIP"), "ro");
   EXPECT_FALSE(fs::exists(other / "RO.ZIP"));
   EXPECT_NE(s.pendingError.find("read-only"), std::string::npos);
-  EXPECT_EQ(Slurp(other / "FILES.BBS"),
+  EXPECT_EQ(FileBytes(other / "FILES.BBS"),
             "OLD.ZIP      29-07-97     1234 an old one\r\nOK.ZIP       " + ListedDate() +
                 "        2 fine\r\n");
 }
@@ -239,7 +235,7 @@ TEST_F(Transfer, ATargetListingThatCannotTakeEntriesStopsBeforeAnyFileMoves) {
   sb->Push("H A DOWN ENTER");
   HurlEntries(s);
   EXPECT_EQ(Names(), "A.ZIP");
-  EXPECT_EQ(Slurp(src / "A.ZIP"), "aaa");
+  EXPECT_EQ(FileBytes(src / "A.ZIP"), "aaa");
   EXPECT_FALSE(fs::exists(disk / "A.ZIP"));
   EXPECT_FALSE(s.pendingError.empty());
 }
@@ -264,9 +260,9 @@ TEST_F(Transfer, AFullFileSystemLeavesEveryFileAndEntry) {
   sb->Push("H P '" + full.string() + "' ENTER Y");
   HurlEntries(s);
   EXPECT_EQ(Names(), "BIG.ZIP");
-  EXPECT_EQ(Slurp(src / "BIG.ZIP"), std::string(300000, 'b'));
-  EXPECT_EQ(Slurp(full / "BIG.ZIP"), "old big");
-  EXPECT_EQ(Slurp(full / "SMALL.ZIP"), "s");
+  EXPECT_EQ(FileBytes(src / "BIG.ZIP"), std::string(300000, 'b'));
+  EXPECT_EQ(FileBytes(full / "BIG.ZIP"), "old big");
+  EXPECT_EQ(FileBytes(full / "SMALL.ZIP"), "s");
   EXPECT_FALSE(s.pendingError.empty());
   int hidden = 0;
   for (const auto& e : fs::directory_iterator(full)) hidden += e.path().filename().string()[0] == '.';
@@ -337,9 +333,9 @@ TEST_F(Wizard, OffersTheFirstFittingRuleThenTheNextSkipsAndStops) {
   EXPECT_EQ(Names(), "BETA.ZIP CHI.TXT DELTA.ZIP");
   EXPECT_EQ(s.list.taggedCount, 3);
   EXPECT_TRUE(s.changed);
-  EXPECT_EQ(Slurp(other / "ALPHA.ZIP"), "ALPHA.ZIP");
-  EXPECT_NE(Slurp(other / "FILES.BBS").find("ALPHA.ZIP"), std::string::npos);
-  EXPECT_EQ(Slurp(disk / "FILES.BBS"), "OLD.ZIP      an old one\r\n");
+  EXPECT_EQ(FileBytes(other / "ALPHA.ZIP"), "ALPHA.ZIP");
+  EXPECT_NE(FileBytes(other / "FILES.BBS").find("ALPHA.ZIP"), std::string::npos);
+  EXPECT_EQ(FileBytes(disk / "FILES.BBS"), "OLD.ZIP      an old one\r\n");
   EXPECT_EQ(ScreenText(8, 7, 12), "\xDD HurlWizard");
 }
 
@@ -355,9 +351,9 @@ TEST_F(Wizard, ARuleWithoutAnAreaAbortsAndLowerCaseWildcardsDoNotFit) {
   sb->Push("ENTER ENTER");  // ALPHA to disk; BETA: the message, then ENTER
   RunHurlWizard(s);
   EXPECT_EQ(Names(), "BETA.ZIP");
-  EXPECT_EQ(Slurp(disk / "ALPHA.ZIP"), "a");
+  EXPECT_EQ(FileBytes(disk / "ALPHA.ZIP"), "a");
   EXPECT_NE(ScreenRow(15).find("The filepath in HurlWizard 2 doesn't exist :"), std::string::npos);
-  EXPECT_EQ(Slurp(src / "BETA.ZIP"), "b");
+  EXPECT_EQ(FileBytes(src / "BETA.ZIP"), "b");
 }
 
 }  // namespace

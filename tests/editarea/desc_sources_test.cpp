@@ -7,6 +7,7 @@
 #include "common/settings.h"
 #include "duv/filesbbs/entries.h"
 #include "tests/editarea/area_ops_fixture.h"
+#include "tests/support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -54,7 +55,7 @@ TEST_P(ArchiverTest, PutWritesFileIdDizIntoTheArchive) {
                              : Ext() == "ARJ" ? "arj p -y '" + archive + "' FILE_ID.DIZ 2>/dev/null"
                                               : "7z e -so '" + archive + "' FILE_ID.DIZ 2>/dev/null";
   EXPECT_NE(Shell(reader).find("New text\r\n  second line\r\n"), std::string::npos) << Shell(reader);
-  EXPECT_EQ(ReadFile(temp / "FILE_ID.DIZ"), "New text\r\n  second line\r\n") << "the put leaves its file";
+  EXPECT_EQ(FileBytes(temp / "FILE_ID.DIZ"), "New text\r\n  second line\r\n") << "the put leaves its file";
   // And the next get reads it back.
   e.lines.clear();
   GetDescription(s, e, 0);
@@ -108,7 +109,7 @@ TEST_F(ZipTest, SymlinkMemberNeverGivesTheFileItNames) {
   FileEntry& e = Add("EVIL", "ZIP", {"as uploaded"});
   GetDescription(s, e, 0);
   EXPECT_EQ(e.lines, (Lines{"as uploaded"}));
-  EXPECT_EQ(ReadFile(root / "PRIVATE.TXT"), "password=hunter2\n");
+  EXPECT_EQ(FileBytes(root / "PRIVATE.TXT"), "password=hunter2\n");
 }
 
 TEST_F(ZipTest, OldDescriptionFilesAndLinksInTempPathAreRemovedFirst) {
@@ -121,7 +122,7 @@ TEST_F(ZipTest, OldDescriptionFilesAndLinksInTempPathAreRemovedFirst) {
   FileEntry& nodesc = Add("NODESC", "ZIP", {"mine"});
   GetDescription(s, good, 0);
   EXPECT_EQ(good.lines, (Lines{"Fresh"}));
-  EXPECT_EQ(ReadFile(root / "VICTIM.TXT"), "keep me\n");
+  EXPECT_EQ(FileBytes(root / "VICTIM.TXT"), "keep me\n");
   WriteFile(temp / "DESC.SDI", "stale SDI\r\n");
   GetDescription(s, nodesc, 0);
   EXPECT_EQ(nodesc.lines, (Lines{"mine"})) << "a stale DESC.SDI is no description of this archive";
@@ -171,7 +172,7 @@ TEST_F(ZipTest, PutNeverWritesThroughALinkAndReportsAFailingArchiver) {
   MakeArchive("ZIP", "TOOL.ZIP", {{"TOOL.EXE", "MZ"}});
   FileEntry& e = Add("TOOL", "ZIP", {"Put text"});
   PutDescription(s, e, 0);
-  EXPECT_EQ(ReadFile(root / "VICTIM.TXT"), "keep me\n");
+  EXPECT_EQ(FileBytes(root / "VICTIM.TXT"), "keep me\n");
   EXPECT_EQ(Shell("unzip -p '" + (area / "TOOL.ZIP").string() + "' FILE_ID.DIZ"), "Put text\r\n");
   EXPECT_EQ(s.pendingError, "");
 
@@ -196,7 +197,7 @@ TEST_F(ZipTest, ADirectoryLeftInTempPathGoesWithoutFollowingItsLinks) {
     EXPECT_EQ(s.pendingError, "");
     EXPECT_TRUE(fs::is_empty(temp));
   }
-  EXPECT_EQ(ReadFile(root / "PRIVATE" / "KEEP.TXT"), "keep me\n");
+  EXPECT_EQ(FileBytes(root / "PRIVATE" / "KEEP.TXT"), "keep me\n");
 }
 
 // A member that an archiver made a FIFO or a device node is never opened:

@@ -11,6 +11,7 @@
 #include "duv/filesbbs/entries.h"
 #include "duv/state.h"
 #include "platform/dosfs.h"
+#include "tests/support/file_bytes.h"
 #include "tools/pbgen/pbgen.h"
 
 namespace fs = std::filesystem;
@@ -116,12 +117,7 @@ void EditAreaTest::AreaFile(const std::string& name, uintmax_t size, int y, int 
   ASSERT_TRUE(plat::SetFileDosTime(path, stamp)) << path;
 }
 
-std::string EditAreaTest::FilesBbs() const {
-  std::ifstream in(ListPath(), std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string EditAreaTest::FilesBbs() const { return FileBytes(ListPath()); }
 
 int EditAreaTest::HighlightedRow() const {
   for (int row = 3; row <= plat::Rows() - 2; ++row)

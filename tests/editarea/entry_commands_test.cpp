@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/dosfs.h"
 #include "tests/editarea/area_ops_fixture.h"
+#include "tests/support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -200,8 +201,8 @@ TEST_P(Rename, OnlyAValidDosNameThatIsFreeIsTaken) {
   sb->Push(std::string("CTRL-Y '") + c.typed + "' ENTER");
   RenameEntry(s);
   EXPECT_EQ(s.list[0].FileName(), c.entryAfter);
-  EXPECT_EQ(ReadFile(area / c.fileAfter), "OLD");
-  EXPECT_EQ(ReadFile(area / "TAKEN.ZIP"), "other");
+  EXPECT_EQ(FileBytes(area / c.fileAfter), "OLD");
+  EXPECT_EQ(FileBytes(area / "TAKEN.ZIP"), "other");
   EXPECT_EQ(!s.pendingError.empty(), c.error) << s.pendingError;
   EXPECT_EQ(s.changed, !c.error && std::string(c.entryAfter) != "OLD.ZIP");
 }

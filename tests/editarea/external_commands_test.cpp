@@ -10,6 +10,7 @@
 #include "common/settings.h"
 #include "duv/filesbbs/entries.h"
 #include "tests/editarea/area_ops_fixture.h"
+#include "tests/support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -51,8 +52,8 @@ TEST_F(ExternalCommandTest, HostileNamesAndPathReachTheCommandAsExactValues) {
   Run("cat \"~p/~f.~e\" > out2", e);
   Run("cat '~p'/'~f'.'~e' > out3", e);
   Run("cat ~p\\~f.~e > out4", e);  // the DOS form
-  EXPECT_EQ(ReadFile(start / "out1"), values);
-  for (const char* out : {"out2", "out3", "out4"}) EXPECT_EQ(ReadFile(start / out), "file contents\n") << out;
+  EXPECT_EQ(FileBytes(start / "out1"), values);
+  for (const char* out : {"out2", "out3", "out4"}) EXPECT_EQ(FileBytes(start / out), "file contents\n") << out;
   EXPECT_FALSE(XRan()) << "a value ran as a command";
   EXPECT_EQ(s.pendingError, "");
 }
@@ -65,7 +66,7 @@ TEST_F(ExternalCommandTest, EveryKindOfNameArrivesAsItIs) {
   for (const auto& [name, ext] : names) {
     FileEntry& e = Add(name, ext);
     Run("printf '%s|' ~f ~e > out; printf '%s|' \"~f\" '~e' >> out", e);
-    EXPECT_EQ(ReadFile(start / "out"), std::string(name) + "|" + ext + "|" + name + "|" + ext + "|") << name;
+    EXPECT_EQ(FileBytes(start / "out"), std::string(name) + "|" + ext + "|" + name + "|" + ext + "|") << name;
   }
   EXPECT_FALSE(XRan());
 }
@@ -82,16 +83,16 @@ TEST_F(ExternalCommandTest, SpellingOnDiskIsUsedWhenTheCaseDiffers) {
   FileEntry& e = Add("TOOL", "ZIP");
   FileEntry& gone = Add("GONE", "ZIP");
   Run("printf '%s' ~f.~e > out", e);
-  EXPECT_EQ(ReadFile(start / "out"), "Tool.Zip");
+  EXPECT_EQ(FileBytes(start / "out"), "Tool.Zip");
   Run("printf '%s' ~f.~e > out", gone);
-  EXPECT_EQ(ReadFile(start / "out"), "GONE.ZIP");
+  EXPECT_EQ(FileBytes(start / "out"), "GONE.ZIP");
 }
 
 TEST_F(ExternalCommandTest, RunsInTheStartDirectoryOnAClearedScreenWithTheCursorShown) {
   FileEntry& e = Add("A", "TXT");
   plat::Con().screen.Write("old picture");
   Run("pwd > out", e);
-  EXPECT_EQ(ReadFile(start / "out"), start.string() + "\n");
+  EXPECT_EQ(FileBytes(start / "out"), start.string() + "\n");
   EXPECT_EQ(sb->children, 1);
   for (const plat::Cell& c : sb->screenAtChild) ASSERT_EQ(c, (plat::Cell{' ', 0x07}));
   EXPECT_EQ(plat::Con().screen.cursorShape, plat::kCursorHidden);
@@ -101,10 +102,10 @@ TEST_F(ExternalCommandTest, ParameterIsAskedOnRowTwentyFiveAndEscStillRuns) {
   FileEntry& e = Add("A", "TXT");
   sb->Push("x SPACE y ENTER");
   Run("printf '[%s]' ~i > out", e);
-  EXPECT_EQ(ReadFile(start / "out"), "[x][y]");
+  EXPECT_EQ(FileBytes(start / "out"), "[x][y]");
   sb->Push("z ESC");
   Run("printf '[%s]' ~i > out", e);
-  EXPECT_EQ(ReadFile(start / "out"), "[]");
+  EXPECT_EQ(FileBytes(start / "out"), "[]");
   // A line refused after the prompt leaves it on the screen to be seen.
   FileEntry& dash = Add("-X", "TXT");
   sb->Push("a b c ENTER");
@@ -167,7 +168,7 @@ TEST_F(ExternalCommandTest, CtrlFKeyRunsItsCommandAndAnEmptyOneNothing) {
   g_settings.CtrlFCmd[2] = "printf '%s' ~f > out";
   FileEntry& e = Add("SCANME", "ZIP");
   RunCtrlFKey(s, e, 3);
-  EXPECT_EQ(ReadFile(start / "out"), "SCANME");
+  EXPECT_EQ(FileBytes(start / "out"), "SCANME");
   RunCtrlFKey(s, e, 4);
   EXPECT_EQ(sb->children, 1);
 }

@@ -8,6 +8,7 @@
 #include "duv/state.h"
 #include "tests/editarea/area_ops_fixture.h"
 #include "tests/editarea/edit_area_fixture.h"
+#include "tests/support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -48,7 +49,7 @@ TEST_F(ExternalKeysTest, CtrlFKeyRunsOnTaggedPresentFilesOnly) {
   g_settings.CtrlFCmd[2] = "printf '%s\\n' ~f >> log";
   // Tag ALPHA, GONE, the comment and BETA; CTRL-F4 has no command.
   Run("SPACE SPACE SPACE SPACE CTRL-F3 CTRL-F4");
-  EXPECT_EQ(ReadFile(dir / "log"), "ALPHA\nBETA\n");
+  EXPECT_EQ(FileBytes(dir / "log"), "ALPHA\nBETA\n");
   EXPECT_EQ(sb->children, 2);
 }
 
@@ -57,7 +58,7 @@ TEST_F(ExternalKeysTest, CtrlFKeyOnTheCurrentEntryNeedsAFile) {
   WriteFile(fs::path(FileDir()) / "ALPHA.TXT", "x");
   g_settings.CtrlFCmd[0] = "printf '%s\\n' ~f >> log";
   Run("CTRL-F1 DOWN CTRL-F1");
-  EXPECT_EQ(ReadFile(dir / "log"), "ALPHA\n");
+  EXPECT_EQ(FileBytes(dir / "log"), "ALPHA\n");
 }
 
 TEST_F(ExternalKeysTest, ViewNeedsAFileAndUsesTheViewerOfTheExtension) {
@@ -67,7 +68,7 @@ TEST_F(ExternalKeysTest, ViewNeedsAFileAndUsesTheViewerOfTheExtension) {
   g_settings.ViewerCount = 1;
   g_settings.viewers[0] = {"TXT", "echo txt ~f >> log"};
   Run("v DOWN V DOWN v");
-  EXPECT_EQ(ReadFile(dir / "log"), "txt ALPHA\n");
+  EXPECT_EQ(FileBytes(dir / "log"), "txt ALPHA\n");
 }
 
 TEST_F(ExternalKeysTest, EnterViewsAFileThenEditsAndATextEntryIsOnlyEdited) {
@@ -75,7 +76,7 @@ TEST_F(ExternalKeysTest, EnterViewsAFileThenEditsAndATextEntryIsOnlyEdited) {
   WriteFile(fs::path(FileDir()) / "ALPHA.TXT", "x");
   g_settings.DefaultViewerCmd = "echo view ~f >> log";
   Run("ENTER 'Q7' ESC DOWN ENTER 'Z8' ESC DOWN ENTER 'W9' ESC F2");
-  EXPECT_EQ(ReadFile(dir / "log"), "view ALPHA\n");
+  EXPECT_EQ(FileBytes(dir / "log"), "view ALPHA\n");
   const std::string saved = FilesBbs();
   for (const char* typed : {"Q7", "Z8", "W9"}) EXPECT_NE(saved.find(typed), std::string::npos) << saved;
 }

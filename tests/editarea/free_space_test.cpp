@@ -128,7 +128,6 @@ TEST(FreeSpaceFigures, OneUnitThatKeepsEveryDigit) {
       {',', {INT64_MAX}, {"  8,589,934,591"}, "GB"},
   };
   for (const Case& c : cases) {
-    g_settings = Settings{};
     g_settings.CommaChar = c.comma;
     const FreeSpaceFigures f = FormatFreeSpace(c.bytes);
     EXPECT_EQ(f.unit, c.unit) << c.bytes[0];

@@ -5,6 +5,7 @@
 
 #include "common/settings.h"
 #include "tests/editarea/edit_area_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -22,7 +23,7 @@ TEST_F(EditAreaTest, HtmlPageOfTheUnsavedListWhereThePromptSaid) {
   EXPECT_EQ(ScreenText(1, 25, 12 + static_cast<int>(proposal.size())), "HTML file : " + proposal);
 
   ASSERT_FALSE(Run("CTRL-X CTRL-H ENTER 'http://bbs/' ENTER"));
-  const std::string page = ReadFileBytes(proposal);
+  const std::string page = FileBytes(proposal);
   EXPECT_EQ(page.find("Cut before"), std::string::npos);
   EXPECT_NE(page.find("<a href=\"http://bbs/B.ZIP\">B.ZIP</a>"), std::string::npos) << page;
   EXPECT_NE(page.find("Kept &lt;b&gt;"), std::string::npos) << page;

@@ -12,6 +12,7 @@
 #include "duv/filesbbs/writer.h"
 #include "platform/dosfs.h"
 #include "tests/editarea/edit_area_fixture.h"
+#include "tests/support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -108,8 +109,7 @@ TEST_F(LayoutChangeTest, SameLayoutIsWrittenAndBackedUp) {
   const std::string before = FilesBbs();
   ASSERT_FALSE(Run("ALT-T 1"));
   EXPECT_EQ(FilesBbs(), "A.ZIP        [02] spaced out\r\n");
-  std::ifstream bak(dir / listDir / "FILES.BAK", std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bak), {}), before);
+  EXPECT_EQ(FileBytes(dir / listDir / "FILES.BAK"), before);
 }
 
 TEST_F(LayoutChangeTest, EnterAndEscChangeNothing) {

@@ -32,7 +32,6 @@ void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.lines << (c.text ?
 class DescriptionPanel : public ScriptedScreenTest, public ::testing::WithParamInterface<PanelCase> {};
 
 TEST_P(DescriptionPanel, LinesAndEndMarker) {
-  g_settings = Settings{};
   g_settings.EADescColor = 0x06;
   g_settings.EAFrameColor = 0x08;
   g_settings.EADLCountColor = 0x0D;
@@ -74,7 +73,6 @@ INSTANTIATE_TEST_SUITE_P(
                       PanelCase{60, true, 24, kMore + std::string(15, kLine)}));
 
 TEST_F(ScriptedScreenTest, DownloadCounterColour) {
-  g_settings = Settings{};
   g_settings.EADLCountColor = 0x0D;
   g_settings.EAFrameColor = 0x08;
   FileEntry e;
@@ -97,7 +95,6 @@ void PrintTo(const HelpCase& c, std::ostream* os) { *os << '"' << c.keys << '"';
 class HelpScreen : public ScriptedScreenTest, public ::testing::WithParamInterface<HelpCase> {};
 
 TEST_P(HelpScreen, PagesWrapAround) {
-  g_settings = Settings{};
   g_settings.CtrlFHelp[0] = "Scan with the virus checker";
   sb->Push(std::string(GetParam().keys) + " ESC");
   ShowEditAreaHelp();
@@ -117,7 +114,6 @@ INSTANTIATE_TEST_SUITE_P(
                       HelpCase{"x DOWN", '1', "    ENTER  View file and edit description"}));
 
 TEST_F(ScriptedScreenTest, HelpPageLayout) {
-  g_settings = Settings{};
   sb->Push("ENTER");
   ShowEditAreaHelp();
   const size_t title = ScreenRow(5).find("  Edit area help");

@@ -16,6 +16,7 @@
 #include "platform/lockfile.h"
 #include "tests/editarea/area_ops_fixture.h"
 #include "tests/editarea/edit_area_fixture.h"
+#include "tests/support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -57,7 +58,7 @@ class Reward : public AreaOpsTest {
   }
   std::optional<std::string> QueueBytes() const {
     if (!fs::exists(duvDir / "DUV.UOP")) return std::nullopt;
-    return ReadFile(duvDir / "DUV.UOP");
+    return FileBytes(duvDir / "DUV.UOP");
   }
   void Run(const std::string& keys) {
     sb->Push(keys);
@@ -199,9 +200,7 @@ TEST_F(RewardKey, UInTheEditAreaQueuesForTheUploaderOfTheCurrentFile) {
   g_settings.UploadLog = (dir / "UPLOAD.LOG").string();
   g_settings.DUVPath = dir.string() + "/";
   ASSERT_FALSE(Run("DOWN U R M ENTER"));
-  std::ifstream in(dir / "DUV.UOP", std::ios::binary);
-  const std::string bytes(std::istreambuf_iterator<char>(in), {});
-  EXPECT_EQ(bytes, EncodeRewardRecord({"Sue", "SECOND.ARJ", kRewardMessage, 0}));
+  EXPECT_EQ(FileBytes(dir / "DUV.UOP"), EncodeRewardRecord({"Sue", "SECOND.ARJ", kRewardMessage, 0}));
 }
 
 }  // namespace

@@ -72,10 +72,8 @@ class SortTest : public ScriptedScreenTest {
  protected:
   void SetUp() override {
     ScriptedScreenTest::SetUp();
-    g_settings = Settings{};
     s_.layout = FilesBbsLayout::FDSE;
   }
-  void TearDown() override { g_settings = Settings{}; }
   EditAreaState s_;
   EntryList& list_ = s_.list;
   FileCfgRecord& area_ = s_.area;  // no directory: only unchecked entries would be looked up

@@ -156,7 +156,6 @@ class TaggingTest : public ScriptedScreenTest {
  protected:
   void SetUp() override {
     ScriptedScreenTest::SetUp();
-    g_settings = Settings{};
     g_settings.BeepNormal = true;
     g_settings.CommaChar = ',';
     g_state.searchText.clear();

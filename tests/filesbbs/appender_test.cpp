@@ -12,6 +12,8 @@
 #include "duv/filesbbs/writer.h"
 #include "platform/dosfs.h"
 #include "tests/filesbbs/fb_util.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scoped_settings.h"
 
 namespace fs = std::filesystem;
 
@@ -31,8 +33,8 @@ FileEntry Entry(const std::string& name, const std::string& desc) {
 
 class Appender : public ::testing::Test {
  protected:
+  ScopedSettings settings_;  // default settings for each test
   void SetUp() override {
-    g_settings = Settings{};
     g_settings.BackupFILESBBS = true;
     g_settings.CDROMDateSeparator = '-';
   }
@@ -52,13 +54,13 @@ TEST_F(Appender, BacksUpOnceAndAddsEachEntryInTheTargetsLayout) {
   appender.Append(path, 2, one);
   WriteBytes(dir / "FILES.BAK", "the backup of this command");
   appender.Append(path, 2, two);
-  EXPECT_EQ(ReadBytes(path), old + "\r\nA.ZIP        29-07-97 first\r\nB.ZIP        29-07-97 second\r\n");
-  EXPECT_EQ(ReadBytes(dir / "FILES.BAK"), "the backup of this command");  // not made again
+  EXPECT_EQ(FileBytes(path), old + "\r\nA.ZIP        29-07-97 first\r\nB.ZIP        29-07-97 second\r\n");
+  EXPECT_EQ(FileBytes(dir / "FILES.BAK"), "the backup of this command");  // not made again
 
   // Someone else appended meanwhile: their lines stay, ours follow them.
   { std::ofstream(path, std::ios::app | std::ios::binary) << "C.ZIP        29-07-97 theirs"; }
   appender.Append(path, 2, one);
-  EXPECT_EQ(ReadBytes(path).substr(old.size()),
+  EXPECT_EQ(FileBytes(path).substr(old.size()),
             "\r\nA.ZIP        29-07-97 first\r\nB.ZIP        29-07-97 second\r\n"
             "C.ZIP        29-07-97 theirs\r\nA.ZIP        29-07-97 first\r\n");
 }
@@ -68,13 +70,13 @@ TEST_F(Appender, ATargetThatCannotTakeEntriesIsRefusedBeforehand) {
   chmod(path.c_str(), 0444);
   FilesBbsAppender appender(FilesBbsRulesOf(g_settings));
   EXPECT_THROW(appender.Prepare(path), plat::IoError);
-  EXPECT_EQ(ReadBytes(path), "KEEP.ZIP     keep\r\n");
+  EXPECT_EQ(FileBytes(path), "KEEP.ZIP     keep\r\n");
   EXPECT_FALSE(fs::exists(dir / "FILES.BAK"));
 
   // A missing file is created with its directories, without a backup.
   const std::string fresh = dir / "NEW/SUB/FILES.BBS";
   appender.Prepare(fresh);
-  EXPECT_EQ(ReadBytes(fresh), "");
+  EXPECT_EQ(FileBytes(fresh), "");
   EXPECT_EQ(appender.LayoutOf(fresh), FilesBbsLayout::FE);
   EXPECT_FALSE(fs::exists(dir / "NEW/SUB/FILES.BAK"));
 }

@@ -10,6 +10,7 @@
 #include "duv/filesbbs/reader.h"
 #include "tests/filesbbs/fb_util.h"
 #include "tests/support/listing_files.h"
+#include "tests/support/scoped_settings.h"
 
 namespace {
 
@@ -143,8 +144,7 @@ std::vector<Fragment> Fragments() {
 
 class ReaderTest : public ::testing::Test {
  protected:
-  void SetUp() override { g_settings = Settings{}; }
-  void TearDown() override { g_settings = Settings{}; }
+  ScopedSettings settings_;  // default settings for each test
 };
 
 TEST_F(ReaderTest, FragmentsGiveTheirEntries) {
@@ -177,11 +177,11 @@ TEST_F(ReaderTest, EachFilterAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    g_settings = Settings{};
-    g_settings.HighAsciiTable[0xE1 - 127] = 'b';
-    g_settings.*c.filter = true;
+    Settings settings;
+    settings.HighAsciiTable[0xE1 - 127] = 'b';
+    settings.*c.filter = true;
     EntryList list;
-    ParseFilesBbs(list, "A.ZIP        " + line + "\r\n;" + line + "\r\n", 0, L::FE, FilesBbsRulesOf(g_settings));
+    ParseFilesBbs(list, "A.ZIP        " + line + "\r\n;" + line + "\r\n", 0, L::FE, FilesBbsRulesOf(settings));
     ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(list[0].lines, std::vector<std::string>{c.expected});
     EXPECT_EQ(list[1].lines, std::vector<std::string>{c.expected});

@@ -10,6 +10,7 @@
 #include "duv/filesbbs/reader.h"
 #include "duv/filesbbs/writer.h"
 #include "tests/filesbbs/fb_util.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/listing_files.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/shared_data.h"
@@ -58,38 +59,37 @@ TEST(RoundTrip, EveryRealListingReadsBackAsTheSameEntries) {
   ASSERT_GE(files.size(), 20u);
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.filename().string());
-    g_settings = Settings{};
     // Counters keep the layout recognisable; a plain blank keeps leading blanks.
-    g_settings.WriteDLCounters = true;
-    g_settings.FirstSpaceChar = ' ';
-    const std::string bytes = ReadBytes(file);
+    Settings settings;
+    settings.WriteDLCounters = true;
+    settings.FirstSpaceChar = ' ';
+    const FilesBbsRules rules = FilesBbsRulesOf(settings);
+    const std::string bytes = FileBytes(file);
     const FilesBbsLayout layout = DetectLayoutOfText(bytes);
     EntryList first;
-    ParseFilesBbs(first, bytes, 0, layout, FilesBbsRulesOf(g_settings));
+    ParseFilesBbs(first, bytes, 0, layout, rules);
     ASSERT_GT(first.Count(), 0);
     ExpectWellFormed(first);
 
-    const std::string written = FormatEntries(first, 0, first.Count() - 1, 0, layout, FilesBbsRulesOf(g_settings));
+    const std::string written = FormatEntries(first, 0, first.Count() - 1, 0, layout, rules);
     EXPECT_EQ(DetectLayoutOfText(written), layout);
     EntryList second;
-    ParseFilesBbs(second, written, 0, layout, FilesBbsRulesOf(g_settings));
+    ParseFilesBbs(second, written, 0, layout, rules);
     TrimDescriptionLines(first);
     EXPECT_EQ(Show(second), Show(first));
 
     // From then on writing and reading change nothing.
-    const std::string again = FormatEntries(second, 0, second.Count() - 1, 0, layout, FilesBbsRulesOf(g_settings));
+    const std::string again = FormatEntries(second, 0, second.Count() - 1, 0, layout, rules);
     EntryList third;
-    ParseFilesBbs(third, again, 0, layout, FilesBbsRulesOf(g_settings));
-    EXPECT_EQ(FormatEntries(third, 0, third.Count() - 1, 0, layout, FilesBbsRulesOf(g_settings)), again);
+    ParseFilesBbs(third, again, 0, layout, rules);
+    EXPECT_EQ(FormatEntries(third, 0, third.Count() - 1, 0, layout, rules), again);
   }
-  g_settings = Settings{};
 }
 
 class DiskRoundTrip : public ScriptedScreenTest {};
 
 TEST_F(DiskRoundTrip, EachLayoutAndDateFormat) {
   ScratchDir dir;
-  g_settings = Settings{};
   g_settings.WriteDLCounters = true;
   const std::string source =
       " comment\r\n;second\r\n"
@@ -119,7 +119,6 @@ TEST_F(DiskRoundTrip, EachLayoutAndDateFormat) {
       }
     }
   }
-  g_settings = Settings{};
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "duv/filesbbs/reader.h"
 #include "platform/dosfs.h"
 #include "tests/filesbbs/fb_util.h"
+#include "tests/support/scoped_settings.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ constexpr uint32_t kStamp = ((2024u - 1980u) << 25) | (3u << 21) | (5u << 16) |
 
 class StatusTest : public ::testing::Test {
  protected:
+  ScopedSettings settings_;  // default settings for each test
   void SetUp() override {
-    g_settings = Settings{};
     area_ = dir_ / "AREA";
     for (const char* name : {"PRESENT.ZIP", "NOEXT"}) {
       WriteBytes(fs::path(area_) / name, std::string(1234, 'x'));
@@ -31,7 +32,6 @@ class StatusTest : public ::testing::Test {
     WriteBytes(dir_.path() / "OUTSIDE.ZIP", "secret");
     fs::create_directories(fs::path(area_) / "SUBDIR.ZIP");
   }
-  void TearDown() override { g_settings = Settings{}; }
   ScratchDir dir_;
   std::string area_;
 };

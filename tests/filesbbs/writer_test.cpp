@@ -13,6 +13,7 @@
 #include "duv/filesbbs/writer.h"
 #include "platform/dosfs.h"
 #include "tests/filesbbs/fb_util.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/kill_points.h"
 #include "tests/support/screen_text.h"
 
@@ -62,9 +63,7 @@ class WriterTest : public ScriptedScreenTest {
  protected:
   void SetUp() override {
     ScriptedScreenTest::SetUp();
-    g_settings = Settings{};
   }
-  void TearDown() override { g_settings = Settings{}; }
 };
 
 TEST_F(WriterTest, EntryLinesByteForByte) {
@@ -145,7 +144,7 @@ TEST_F(WriterTest, SaveCreatesMissingDirectories) {
   const EntryList list = ListOf({MakeFile("A", "ZIP", 1, 2, 3, 4, 5, {"a"})});
   g_settings.BackupFILESBBS = true;
   SaveFilesBbs(list, path, 2, L::FDE, FilesBbsRulesOf(g_settings));
-  EXPECT_EQ(ReadBytes(path), "A.ZIP        02-03-04 a\r\n");
+  EXPECT_EQ(FileBytes(path), "A.ZIP        02-03-04 a\r\n");
   EXPECT_FALSE(fs::exists(dir.path() / "NEW/AREA/FILES.BAK"));
 }
 
@@ -159,13 +158,13 @@ TEST_F(WriterTest, SaveKeepsABackupAndThePermissionBits) {
 
   g_settings.BackupFILESBBS = false;
   SaveFilesBbs(list, path, 0, L::FE, FilesBbsRulesOf(g_settings));
-  EXPECT_EQ(ReadBytes(dir / "FILES.BAK"), "older backup\r\n");
+  EXPECT_EQ(FileBytes(dir / "FILES.BAK"), "older backup\r\n");
 
   WriteBytes(path, "OLD.ZIP      old\r\n");
   g_settings.BackupFILESBBS = true;
   SaveFilesBbs(list, path, 0, L::FE, FilesBbsRulesOf(g_settings));
-  EXPECT_EQ(ReadBytes(path), "NEW.ZIP      new\r\n");
-  EXPECT_EQ(ReadBytes(dir / "FILES.BAK"), "OLD.ZIP      old\r\n");
+  EXPECT_EQ(FileBytes(path), "NEW.ZIP      new\r\n");
+  EXPECT_EQ(FileBytes(dir / "FILES.BAK"), "OLD.ZIP      old\r\n");
   EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
@@ -193,7 +192,7 @@ TEST_F(WriterTest, FailedWriteLeavesTheOldFileIntact) {
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_TRUE(threw);
-  EXPECT_EQ(ReadBytes(path), old);
+  EXPECT_EQ(FileBytes(path), old);
   int files = 0;
   for (const auto& e : fs::directory_iterator(dir.path())) files += e.is_regular_file();
   EXPECT_EQ(files, 1);
@@ -206,7 +205,7 @@ TEST_F(WriterTest, TruncatedListIsNeverSaved) {
   EntryList list = ListOf({MakeFile("A", "ZIP", 1, 1, 1, 1, 0, {"a"})});
   list.droppedEntries = 1;
   EXPECT_THROW(SaveFilesBbs(list, path, 0, L::FE, FilesBbsRulesOf(g_settings)), plat::IoError);
-  EXPECT_EQ(ReadBytes(path), "KEEP.ZIP     k\r\n");
+  EXPECT_EQ(FileBytes(path), "KEEP.ZIP     k\r\n");
 }
 
 TEST_F(WriterTest, AppendUsesTheTargetsLayout) {
@@ -218,10 +217,10 @@ TEST_F(WriterTest, AppendUsesTheTargetsLayout) {
   const FileEntry* entries[] = {&add};
   g_settings.BackupFILESBBS = true;
   AppendEntries(path, 2, entries, FilesBbsRulesOf(g_settings));
-  EXPECT_EQ(ReadBytes(path),
+  EXPECT_EQ(FileBytes(path),
             " head\r\nOLD.ZIP        1234 29-07-97 old\r\n"
             "NEW.ZIP            99 01-08-97 new\r\n+more\r\n");
-  EXPECT_EQ(ReadBytes(dir / "FILES.BAK"), " head\r\nOLD.ZIP        1234 29-07-97 old\x1A");
+  EXPECT_EQ(FileBytes(dir / "FILES.BAK"), " head\r\nOLD.ZIP        1234 29-07-97 old\x1A");
 }
 
 TEST_F(WriterTest, AppendCreatesAMissingFileWithoutBackup) {
@@ -233,7 +232,7 @@ TEST_F(WriterTest, AppendCreatesAMissingFileWithoutBackup) {
   const FileEntry entry = MakeFile("NEW", "ZIP", 99, 1, 8, 97, 3, {"new"});
   const FileEntry* one[] = {&entry};
   AppendEntries(target.listPath, target.dateFormat, one, FilesBbsRulesOf(g_settings));
-  EXPECT_EQ(ReadBytes(target.listPath), "NEW.ZIP      new\r\n");
+  EXPECT_EQ(FileBytes(target.listPath), "NEW.ZIP      new\r\n");
   EXPECT_FALSE(fs::exists(dir.path() / "SUB/FILES.BAK"));
 }
 
@@ -263,9 +262,9 @@ TEST_F(WriterTest, FullDiskDuringASaveKeepsTheBackupWhole) {
       threw = true;
     }
     plat::SetFsFaultHook(nullptr);
-    const std::string backup = ReadBytes(dir / "FILES.BAK");
+    const std::string backup = FileBytes(dir / "FILES.BAK");
     EXPECT_TRUE(backup == oldBackup || backup == old) << backup.size();
-    EXPECT_EQ(ReadBytes(path), threw ? old : saved);
+    EXPECT_EQ(FileBytes(path), threw ? old : saved);
     EXPECT_EQ(HiddenFiles(dir.path()), 0);
     if (!threw) break;
   }
@@ -289,8 +288,8 @@ TEST_F(WriterTest, SaveKilledAtEveryStep) {
   reset();
   const int points = ForEachKillPoint([&] { SaveFilesBbs(list, path, 0, L::FE, FilesBbsRulesOf(g_settings)); }, [&](int n) {
     SCOPED_TRACE("killed at step " + std::to_string(n));
-    const std::string now = ReadBytes(path);
-    const std::string backup = ReadBytes(dir / "FILES.BAK");
+    const std::string now = FileBytes(path);
+    const std::string backup = FileBytes(dir / "FILES.BAK");
     EXPECT_TRUE(now == old || now == saved) << now.size();
     EXPECT_TRUE(backup == oldBackup || backup == old) << backup.size();
     // A killed run's temporaries go with the next save of the same files.

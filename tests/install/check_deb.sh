@@ -36,6 +36,7 @@ grep -v '^d' "$work/listing" | sed -E 's/^([^ ]+ +){5}//; s|^\./||' | sort >"$wo
   echo usr/share/lintian/overrides/duv
   echo usr/share/doc/duv/sample-board/PB/FILECFG.PRO
   echo usr/share/doc/duv/sample-board/PB/CONFIG.PRO
+  for f in SYSOP.DAT MARY.DAT PETER.DAT LEVELS.DAT; do echo "usr/share/doc/duv/sample-board/PB/$f"; done
 } | sort -u >"$work/want"
 if ! diff -u "$work/want" "$work/got"; then
   fail "the package's files differ from the expected list (- expected, + in the package)"

@@ -10,18 +10,13 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class BatchTest : public ::testing::Test {
  protected:
@@ -39,7 +34,7 @@ class BatchTest : public ::testing::Test {
                             "' PROBOARD='C:\\PB' DUV_HOME='C:\\DUV' TERM=dumb '" DUV_EXE "' " +
                             args + " > out.txt 2>&1 < /dev/null";
     const int status = std::system(cmd.c_str());
-    out_ = Slurp(root_ / "out.txt");
+    out_ = FileBytes(root_ / "out.txt");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
@@ -66,7 +61,7 @@ TEST_F(BatchTest, EveryActionWritesItsFileWithPlainProgressLines) {
     EXPECT_NE(out_.find(std::string("\n") + c.label + "\n"), std::string::npos) << out_;
     EXPECT_NE(out_.find("\n1 : Utilities & Tools\n"), std::string::npos) << out_;
     EXPECT_EQ(out_.find('\x1b'), std::string::npos) << "escape sequence in the output";
-    const std::string list = Slurp(root_ / "LISTS" / c.file);
+    const std::string list = FileBytes(root_ / "LISTS" / c.file);
     EXPECT_FALSE(list.empty());
     for (size_t i = list.find('\n'); i != std::string::npos; i = list.find('\n', i + 1))
       ASSERT_TRUE(i > 0 && list[i - 1] == '\r') << c.file << ": bare line feed at " << i;

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -73,7 +74,7 @@ std::optional<std::string> DumpDom(const std::string& browser, const std::string
   argv.push_back(url);
   const std::string dumpFile = profileDir + "/dom.html";
   if (RunToFile(argv, dumpFile) != 0) return std::nullopt;
-  return ReadFileBytes(dumpFile);
+  return FileBytes(dumpFile);
 }
 
 size_t Occurrences(const std::string& text, const std::string& what) {

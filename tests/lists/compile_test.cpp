@@ -23,9 +23,11 @@
 #include "duv/state.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/kill_points.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_board.h"
 #include "tools/pbgen/pbgen.h"
 
 namespace fs = std::filesystem;
@@ -34,12 +36,6 @@ namespace {
 
 const ListDay kToday{2024, 6, 15};
 
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void WriteBytes(const fs::path& p, std::string_view bytes) {
   fs::create_directories(p.parent_path());
@@ -84,10 +80,8 @@ class CompileTest : public ScriptedScreenTest {
     ScriptedScreenTest::SetUp();
     setenv("TZ", "UTC", 1);
     tzset();
-    setenv("DUV_DRIVE_C", root_.c_str(), 1);
     BuildBoard();
     g_state.systemDir = "C:\\PB\\";
-    g_settings = Settings{};
     Settings& s = g_settings;
     s.DUVPath = "C:\\DUV\\";
     s.FilterPCB = true;
@@ -134,10 +128,6 @@ class CompileTest : public ScriptedScreenTest {
     n.MinLevel = 0;
     n.MaxLevel = 32767;
     n.NewDays = 3;
-  }
-
-  void TearDown() override {
-    unsetenv("DUV_DRIVE_C");
   }
 
   void File(const std::string& rel, std::string_view bytes, uint32_t stamp = 0) {
@@ -207,8 +197,8 @@ class CompileTest : public ScriptedScreenTest {
   // The output compared with its golden file; a differing output is kept
   // next to the build for inspection.
   void ExpectGolden(const std::string& outRel, const std::string& golden) {
-    const std::string actual = ReadBytes(root_ / outRel);
-    const std::string expected = ReadBytes(fs::path(DUV_SOURCE_DIR) / "tests/lists/golden" / golden);
+    const std::string actual = FileBytes(root_ / outRel);
+    const std::string expected = FileBytes(fs::path(DUV_SOURCE_DIR) / "tests/lists/golden" / golden);
     if (actual.empty() || actual != expected) {
       const fs::path keep = fs::path(DUV_BINARY_DIR) / "lists-actual" / golden;
       WriteBytes(keep, actual);
@@ -216,8 +206,8 @@ class CompileTest : public ScriptedScreenTest {
     }
   }
 
-  TempDir temp_{"duv-lists"};
-  fs::path root_ = temp_.path();
+  TestBoard board_{"duv-lists"};  // drive C:
+  fs::path root_ = board_.root();
 };
 
 TEST_F(CompileTest, OutputsMatchTheirGoldenFiles) {
@@ -307,7 +297,7 @@ TEST_F(CompileTest, FailedRunKeepsThePreviousListAndNamesTheFile) {
   File("OUT/ALLFILES.TXT", "old list\r\n");
   g_settings.allfiles[0].Overview = "C:\\NODIR\\OVERVIEW.TXT";
   EXPECT_EQ(CompileAllFiles(g_settings.allfiles[0], g_settings, kToday), kListFailed);
-  EXPECT_EQ(ReadBytes(root_ / "OUT/ALLFILES.TXT"), "old list\r\n");
+  EXPECT_EQ(FileBytes(root_ / "OUT/ALLFILES.TXT"), "old list\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "OUT"), fs::directory_iterator{}), 1);
   EXPECT_NE(ScreenRow(10).find("OVERVIEW.TXT"), std::string::npos) << ScreenRow(10);
   EXPECT_EQ(ScreenRow(10).rfind("Error : ", 0), 0u) << ScreenRow(10);
@@ -406,7 +396,7 @@ TEST_F(CompileTest, OddBoardFilesNeverBreakACompile) {
   EXPECT_EQ(CompileOrphanList(g_settings), kListOk);
   EXPECT_EQ(CompileAllFiles(g_settings.allfiles[0], g_settings, kToday), kListOk);
   EXPECT_EQ(CompileNewFiles(g_settings.newfiles[0], g_settings, kToday), kListOk);
-  const std::string all = ReadBytes(root_ / "OUT/ALLFILES.TXT");
+  const std::string all = FileBytes(root_ / "OUT/ALLFILES.TXT");
   EXPECT_EQ(all.find("Area "), std::string::npos) << "a directory as include file";
   EXPECT_NE(all.find("SHORT.ZIP"), std::string::npos) << all.substr(0, 600);
   size_t footers = 0;
@@ -430,7 +420,7 @@ TEST_F(CompileTest, OrphanSearchOfADriveRootArea) {
     board.areas[1] = Area("Root", "C:\\NOLIST.BBS", path, 0, {});
     File("PB/FILECFG.PRO", pbgen::BuildFileCfg(board));
     EXPECT_EQ(CompileOrphanList(g_settings), kListOk);
-    const std::string report = ReadBytes(root_ / "OUT/ORPHANS.TXT");
+    const std::string report = FileBytes(root_ / "OUT/ORPHANS.TXT");
     EXPECT_NE(report.find("\r\nROOT.TXT\r\n"), std::string::npos) << report;
     EXPECT_EQ(report.find("SECRET.TXT"), std::string::npos) << report;
   }
@@ -448,7 +438,7 @@ TEST_F(CompileTest, AllFilesLinesWithoutCountersOrDate) {
   g_settings.AllFilesWriteDLCounters = false;
   g_settings.AllFilesDateFormat = 3;
   ASSERT_EQ(CompileAllFiles(g_settings.allfiles[0], g_settings, kToday), kListOk);
-  const std::string list = "\n" + ReadBytes(root_ / "OUT/ALLFILES.TXT");
+  const std::string list = "\n" + FileBytes(root_ / "OUT/ALLFILES.TXT");
   const std::string indent(28, ' ');
   const std::string lines[] = {
       "File list, compiled         ",
@@ -480,8 +470,8 @@ TEST_F(CompileTest, AllFilesReplacesListAndOverviewTogether) {
   const int status = CompileAllFiles(g_settings.allfiles[0], g_settings, kToday);
   plat::SetFsFaultHook(nullptr);
   EXPECT_EQ(status, kListFailed);
-  EXPECT_EQ(ReadBytes(root_ / "OUT/ALLFILES.TXT"), "old list\r\n");
-  EXPECT_EQ(ReadBytes(root_ / "OUT/OVERVIEW.TXT"), "old overview\r\n");
+  EXPECT_EQ(FileBytes(root_ / "OUT/ALLFILES.TXT"), "old list\r\n");
+  EXPECT_EQ(FileBytes(root_ / "OUT/OVERVIEW.TXT"), "old overview\r\n");
   EXPECT_EQ(HiddenFiles(root_ / "OUT"), 0);
 }
 
@@ -489,8 +479,8 @@ TEST_F(CompileTest, AllFilesReplacesListAndOverviewTogether) {
 // old or new, and nothing left behind once the next run is through.
 TEST_F(CompileTest, AllFilesKilledAtEveryStep) {
   ASSERT_EQ(CompileAllFiles(g_settings.allfiles[0], g_settings, kToday), kListOk);
-  const std::string newList = ReadBytes(root_ / "OUT/ALLFILES.TXT");
-  const std::string newOverview = ReadBytes(root_ / "OUT/OVERVIEW.TXT");
+  const std::string newList = FileBytes(root_ / "OUT/ALLFILES.TXT");
+  const std::string newOverview = FileBytes(root_ / "OUT/OVERVIEW.TXT");
   auto reset = [&] {
     File("OUT/ALLFILES.TXT", "old list\r\n");
     File("OUT/OVERVIEW.TXT", "old overview\r\n");
@@ -502,8 +492,8 @@ TEST_F(CompileTest, AllFilesKilledAtEveryStep) {
       },
       [&](int n) {
         SCOPED_TRACE("killed at step " + std::to_string(n));
-        const std::string list = ReadBytes(root_ / "OUT/ALLFILES.TXT");
-        const std::string over = ReadBytes(root_ / "OUT/OVERVIEW.TXT");
+        const std::string list = FileBytes(root_ / "OUT/ALLFILES.TXT");
+        const std::string over = FileBytes(root_ / "OUT/OVERVIEW.TXT");
         EXPECT_TRUE(list == "old list\r\n" || list == newList) << list.size();
         EXPECT_TRUE(over == "old overview\r\n" || over == newOverview) << over.size();
         for (const auto& e : fs::directory_iterator(root_ / "OUT"))
@@ -556,8 +546,8 @@ TEST_F(CompileTest, NonRegularFilesBbsIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(std::count_if(last + 1, p->lines.end(), [](const std::string& l) { return l.starts_with("Wrote "); }),
               p->lines.end() - last - 1);
   }
-  EXPECT_NE(ReadBytes(root_ / "OUT/ALLFILES.TXT").find("NEW.ZIP"), std::string::npos);
-  EXPECT_NE(ReadBytes(root_ / "OUT/ORPHANS.TXT").find("DUVDOS10.ZIP"), std::string::npos);
+  EXPECT_NE(FileBytes(root_ / "OUT/ALLFILES.TXT").find("NEW.ZIP"), std::string::npos);
+  EXPECT_NE(FileBytes(root_ / "OUT/ORPHANS.TXT").find("DUVDOS10.ZIP"), std::string::npos);
 }
 
 }  // namespace

@@ -14,8 +14,6 @@ void HtmlPageTest::SetUp() {
   ScriptedScreenTest::SetUp();
   setenv("TZ", "UTC", 1);
   tzset();
-  setenv("DUV_DRIVE_C", root().c_str(), 1);
-  g_settings = Settings{};
   Settings& s = g_settings;
   s.DUVPath = "C:\\DUV\\";
   s.FilterPCB = true;
@@ -41,12 +39,8 @@ void HtmlPageTest::SetUp() {
   area.dateFormat = 0;
 }
 
-void HtmlPageTest::TearDown() { unsetenv("DUV_DRIVE_C"); }
-
 void HtmlPageTest::File(const std::string& rel, std::string_view bytes, uint32_t stamp) {
-  const fs::path p = root() / rel;
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
+  board_.Write(rel, bytes);
   if (stamp != 0) {
     std::string dos = "C:\\" + rel;
     for (char& c : dos)

@@ -14,17 +14,17 @@
 #include "duv/filesbbs/entries.h"
 #include "duv/filesbbs/reader.h"
 #include "duv/lists/lists.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/screen_text.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/test_board.h"
 
 class HtmlPageTest : public ScriptedScreenTest {
  protected:
   static constexpr ListDay kToday{2024, 6, 15};
 
   void SetUp() override;
-  void TearDown() override;
 
-  const std::filesystem::path& root() const { return dir_.path(); }
+  const std::filesystem::path& root() const { return board_.root(); }
   // A file under the board root (rel with "/"), dated stamp when not 0.
   void File(const std::string& rel, std::string_view bytes, uint32_t stamp = 0);
   static uint32_t Stamp(int y, int m, int d);
@@ -34,11 +34,11 @@ class HtmlPageTest : public ScriptedScreenTest {
   void MakeSampleArea();
   // WriteHtmlListing of the list into fileName with the base URL http://bbs/f/.
   bool Write(const std::string& fileName = "C:\\OUT\\PAGE.HTM");
-  std::string Page() const { return ReadFileBytes(root() / "OUT/PAGE.HTM"); }
+  std::string Page() const { return FileBytes(root() / "OUT/PAGE.HTM"); }
   // CreateHtmlListing with the keys pushed so far; stops when they run out.
   void RunCommand();
 
-  TempDir dir_{"duv-html"};
+  TestBoard board_{"duv-html"};  // drive C:
   FileCfgRecord area;
   FilesBbsLayout layout = FilesBbsLayout::FE;
   EntryList list;

@@ -21,6 +21,7 @@
 #include "duv/state.h"
 #include "platform/dosfs.h"
 #include "tests/lists/html_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/screen_text.h"
 
 namespace fs = std::filesystem;
@@ -114,7 +115,7 @@ TEST_F(HtmlPageTest, FailedWriteLeavesNoFileAndKeepsTheOldPage) {
   File("OUT/OLD.HTM", "old page");
   ASSERT_EQ(chmod((root() / "OUT/OLD.HTM").c_str(), 0444), 0);
   EXPECT_FALSE(Write("C:\\OUT\\OLD.HTM"));
-  EXPECT_EQ(ReadFileBytes(root() / "OUT/OLD.HTM"), "old page");
+  EXPECT_EQ(FileBytes(root() / "OUT/OLD.HTM"), "old page");
   EXPECT_EQ(std::distance(fs::directory_iterator(root() / "OUT"), fs::directory_iterator()), 1);
 }
 
@@ -179,7 +180,7 @@ TEST_F(HtmlPageTest, CommandWritesTheProposedPageWithTheTypedBaseUrl) {
   sb->Push("ENTER 'http://x/' ENTER");
   RunCommand();
   EXPECT_EQ(ScreenText(1, 1, 17), "\xDD Writing HTML...");
-  const std::string page = ReadFileBytes(root() / "FILES/UTILS/FILES.HTM");
+  const std::string page = FileBytes(root() / "FILES/UTILS/FILES.HTM");
   EXPECT_NE(page.find("<a href=\"http://x/NEWFILE.ZIP\">"), std::string::npos);
 }
 

@@ -25,6 +25,7 @@
 #include "platform/dosfs.h"
 #include "tests/lists/json_value.h"
 #include "tests/lists/site_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/kill_points.h"
 #include "tests/support/scripted_backend.h"
 
@@ -95,7 +96,7 @@ TEST_F(SiteTest, AreaPageIsTheHtmlPageWithTheSiteNavigation) {
   ASSERT_TRUE(LoadFilesBbs(list, area, layout, FilesBbsRulesOf(g_settings)));
   fs::create_directories(root() / "OUT");
   ASSERT_TRUE(WriteHtmlListing("C:\\OUT\\AREA1.HTM", list, area, layout, {kBaseUrl, kToday, g_settings}));
-  std::string expected = ReadFileBytes(root() / "OUT/AREA1.HTM");
+  std::string expected = FileBytes(root() / "OUT/AREA1.HTM");
   const size_t afterHead = expected.find("<pre>");
   ASSERT_NE(afterHead, std::string::npos);
   expected.insert(afterHead,
@@ -342,7 +343,7 @@ TEST_F(SiteTest, RefusedTargetsExitWithTheReason) {
     EXPECT_EQ(p->lines.back().rfind("Error : ", 0), 0u) << p->lines.back();
     EXPECT_NE(p->lines.back().find(c.reason), std::string::npos) << p->lines.back();
   }
-  EXPECT_EQ(ReadFileBytes(root() / "WWW/AFILE"), "not a directory");
+  EXPECT_EQ(FileBytes(root() / "WWW/AFILE"), "not a directory");
   EXPECT_FALSE(fs::exists(root() / "NOWHERE"));
   EXPECT_EQ(Names(root() / "WWW"), (std::set<std::string>{"AFILE"}));
 }
@@ -362,7 +363,7 @@ TEST_F(SiteTest, SecondRunMeanwhileStopsAndLeavesBothTrees) {
   EXPECT_EQ(Run(), kListFailed);
   ASSERT_FALSE(p->lines.empty());
   EXPECT_NE(p->lines.back().find("another run is writing this site"), std::string::npos) << p->lines.back();
-  EXPECT_EQ(ReadFileBytes(root() / "WWW/FILES.new/index.html"), "half");
+  EXPECT_EQ(FileBytes(root() / "WWW/FILES.new/index.html"), "half");
   EXPECT_EQ(Snapshot(Site()), published);
   close(held);
   ASSERT_EQ(Run(), kListOk);  // unlocked, it is a leftover
@@ -375,7 +376,7 @@ TEST_F(SiteTest, LeftoverOfAKilledRunIsRemovedWithoutFollowingLinks) {
   fs::create_directory_symlink(root() / "OUTSIDE", root() / "WWW/FILES.new/link");
   fs::create_directory_symlink(root() / "OUTSIDE", root() / "WWW/FILES.new/sub/link2");
   ASSERT_EQ(Run(), kListOk);
-  EXPECT_EQ(ReadFileBytes(root() / "OUTSIDE/KEEP.TXT"), "keep");
+  EXPECT_EQ(FileBytes(root() / "OUTSIDE/KEEP.TXT"), "keep");
   EXPECT_FALSE(fs::exists(root() / "WWW/FILES.new"));
   EXPECT_TRUE(fs::exists(Site() / "index.html"));
 }

@@ -8,13 +8,14 @@
 #include "duv/areas/area_table.h"
 #include "duv/lists/list_internal.h"
 #include "duv/lists/lists.h"
+#include "tests/support/scoped_settings.h"
 
 namespace {
 
 class ListTextTest : public ::testing::Test {
  protected:
+  ScopedSettings settings_;  // default settings for each test
   void SetUp() override {
-    g_settings = Settings{};
     g_settings.CommaChar = ',';
   }
 };

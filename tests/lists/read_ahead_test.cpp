@@ -28,6 +28,7 @@
 #include "platform/console.h"
 #include "platform/dosfs.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/scoped_settings.h"
 #include "tests/support/scripted_backend.h"
 #include "tests/support/temp_dir.h"
 #include "tools/pbgen/pbgen.h"
@@ -100,6 +101,7 @@ void SlowStatus(std::string_view) { std::this_thread::sleep_for(std::chrono::mic
 
 class ReadAheadTest : public ::testing::Test {
  protected:
+  ScopedSettings settings_;  // default settings for each test
   void SetUp() override {
     setenv("TZ", "UTC", 1);
     tzset();
@@ -170,7 +172,6 @@ class ReadAheadTest : public ::testing::Test {
     WriteBytes(root_ / "DUV/AFOOT.INC", "~@@@@a files ~@@@b dl ~@@@@@@@@@@@@c bytes\r\n");
     WriteBytes(root_ / "DUV/OLINE.INC", "~@@e ~@@@@@@@@@@@@@@@@@@d ~@@@@a\r\n");
 
-    g_settings = Settings{};
     Settings& s = g_settings;
     s.DUVPath = "C:\\DUV\\";
     s.CommaChar = ',';

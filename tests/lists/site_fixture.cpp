@@ -9,6 +9,7 @@
 #include "common/settings.h"
 #include "duv/state.h"
 #include "platform/dosfs.h"
+#include "tests/support/file_bytes.h"
 #include "tools/pbgen/pbgen.h"
 
 namespace fs = std::filesystem;
@@ -88,7 +89,7 @@ std::map<std::string, std::string> SiteTest::Snapshot(const fs::path& dir) {
   std::map<std::string, std::string> files;
   if (!fs::exists(dir)) return files;
   for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (e.is_regular_file()) files[fs::relative(e.path(), dir).string()] = ReadFileBytes(e.path());
+    if (e.is_regular_file()) files[fs::relative(e.path(), dir).string()] = FileBytes(e.path());
   return files;
 }
 
@@ -98,4 +99,4 @@ bool SiteTest::Kept(const std::string& name) const {
          stat((root() / "WWW/FILES.old" / name).c_str(), &before) == 0 && now.st_ino == before.st_ino;
 }
 
-std::string SiteTest::SiteFile(const std::string& name) const { return ReadFileBytes(Site() / name); }
+std::string SiteTest::SiteFile(const std::string& name) const { return FileBytes(Site() / name); }

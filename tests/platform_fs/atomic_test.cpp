@@ -15,6 +15,7 @@
 
 #include "platform/dosfs.h"
 #include "tests/platform_fs/fs_fixture.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST_F(Atomic, KilledWriterLeavesNoTemporary) {
         c.sig);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), c.sig);
-    EXPECT_EQ(Slurp(host), "old");
+    EXPECT_EQ(FileBytes(host), "old");
     // The named temporary of a finished write is a killed run's leftover
     // only the next writer may sweep (SIGKILL cannot be caught).
     if (finish) {
@@ -145,7 +146,7 @@ TEST_F(Atomic, BeginSweepsOnlyItsOwnStaleTemporaries) {
   EXPECT_TRUE(std::filesystem::exists(other));
   EXPECT_TRUE(std::filesystem::exists(longer));
   EXPECT_TRUE(std::filesystem::exists(held));
-  EXPECT_EQ(Slurp(Host("ALL.TXT")), "new\r\n");
+  EXPECT_EQ(FileBytes(Host("ALL.TXT")), "new\r\n");
 }
 
 TEST_F(Atomic, EveryFailingStepKeepsTheOldFileAndLeavesNothing) {
@@ -183,7 +184,7 @@ TEST_F(Atomic, EveryFailingStepKeepsTheOldFileAndLeavesNothing) {
       EXPECT_NE(std::string(e.what()).find("X:\\FILES.BBS"), std::string::npos) << e.what();
     }
     EXPECT_FALSE(af.Active());
-    EXPECT_EQ(Slurp(host), "old contents");
+    EXPECT_EQ(FileBytes(host), "old contents");
     EXPECT_EQ(HiddenCount(root_), 0);
   }
 }
@@ -200,8 +201,8 @@ TEST_F(Atomic, CommitTogetherRenamesNothingUnlessAllAreComplete) {
     b.Begin("X:\\OVERVIEW.TXT");
     b.Write("new overview");
     EXPECT_THROW(plat::CommitTogether({&a, &b}), plat::IoError);
-    EXPECT_EQ(Slurp(list), "old list");
-    EXPECT_EQ(Slurp(over), "old overview");
+    EXPECT_EQ(FileBytes(list), "old list");
+    EXPECT_EQ(FileBytes(over), "old overview");
     EXPECT_EQ(HiddenCount(root_), 0);
   }
   plat::AtomicFile a, b;
@@ -211,8 +212,8 @@ TEST_F(Atomic, CommitTogetherRenamesNothingUnlessAllAreComplete) {
   b.Write("new overview");
   a.SetDosTime(plat::PackDosDateTime(946684800));  // 2000-01-01
   plat::CommitTogether({&a, &b});
-  EXPECT_EQ(Slurp(list), "new list");
-  EXPECT_EQ(Slurp(over), "new overview");
+  EXPECT_EQ(FileBytes(list), "new list");
+  EXPECT_EQ(FileBytes(over), "new overview");
   EXPECT_EQ(plat::GetFileDosTime("X:\\ALL.TXT"), plat::PackDosDateTime(946684800));
 }
 
@@ -239,7 +240,7 @@ TEST_F(Atomic, SmallTmpfsFullAtManyFillLevels) {
     } catch (const plat::IoError&) {
       ok = false;
     }
-    const std::string now = Slurp(host);
+    const std::string now = FileBytes(host);
     EXPECT_TRUE(now == old || (ok && now == std::string(120000, 'n'))) << now.size();
     EXPECT_EQ(HiddenCount(mnt), 0);
     if (ok) Make("SMALL/FILES.BBS", old);

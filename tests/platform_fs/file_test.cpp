@@ -8,6 +8,7 @@
 
 #include "platform/dosfs.h"
 #include "tests/platform_fs/fs_fixture.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ TEST_F(Files, OpenModes) {
   f.Seek(0);  // appends still go to the end
   f.Write("world");
   f.Close();
-  EXPECT_EQ(Slurp(Host("log.txt")), "hello world");
+  EXPECT_EQ(FileBytes(Host("log.txt")), "hello world");
 
   ASSERT_TRUE(f.Open("X:\\LOG.TXT", File::Mode::ReadWrite));
   EXPECT_EQ(f.Size(), 11);
@@ -196,10 +197,10 @@ TEST_F(Files, AtomicCommitReplacesAndKeepsPermissions) {
   af.WriteLine("FOO.ZIP  New file");
   std::string big(100000, 'b');  // more than one buffer's worth
   af.Write(big);
-  EXPECT_EQ(Slurp(host), "old\r\n");  // nothing visible before Commit
+  EXPECT_EQ(FileBytes(host), "old\r\n");  // nothing visible before Commit
   af.Commit();
   EXPECT_FALSE(af.Active());
-  EXPECT_EQ(Slurp(host), "FOO.ZIP  New file\r\n" + big);
+  EXPECT_EQ(FileBytes(host), "FOO.ZIP  New file\r\n" + big);
   struct stat st {};
   ASSERT_EQ(stat(host.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -219,14 +220,14 @@ TEST_F(Files, AtomicAbortKeepsTheOldFile) {
     af.Begin("X:\\FILES.BBS");
     af.Write(std::string(100000, 'n'));
   }  // destroyed without Commit
-  EXPECT_EQ(Slurp(host), "old");
+  EXPECT_EQ(FileBytes(host), "old");
   plat::AtomicFile af;
   af.Begin("X:\\FILES.BBS");
   af.Write("new");
   af.Abort();
   EXPECT_FALSE(af.Active());
   EXPECT_THROW(af.Commit(), plat::IoError);
-  EXPECT_EQ(Slurp(host), "old");
+  EXPECT_EQ(FileBytes(host), "old");
   EXPECT_EQ(HiddenCount(root_), 0);
 }
 
@@ -241,7 +242,7 @@ TEST_F(Files, AtomicRefusesAReadOnlyFile) {
     EXPECT_EQ(std::string(e.what()), "Create X:\\FILES.BBS: file is read-only");
   }
   EXPECT_FALSE(af.Active());
-  EXPECT_EQ(Slurp(host), "old");
+  EXPECT_EQ(FileBytes(host), "old");
   EXPECT_EQ(HiddenCount(root_), 0);
 }
 
@@ -287,7 +288,7 @@ TEST_F(Files, AtomicFailuresThrowAndLeaveTheOldFile) {
   signal(SIGXFSZ, oldHandler);
   EXPECT_TRUE(threw);
   af.Abort();
-  EXPECT_EQ(Slurp(host), "old");
+  EXPECT_EQ(FileBytes(host), "old");
   EXPECT_EQ(HiddenCount(root_), 0);
 }
 

@@ -42,10 +42,6 @@ class TempDrive : public ::testing::Test {
     return p.string();
   }
   std::string Host(const std::string& rel) const { return root_ + "/" + rel; }
-  static std::string Slurp(const std::string& host) {
-    std::ifstream in(host, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   // Names in the directory that start with "." (temporaries left behind).
   int HiddenCount(const std::string& host) const {
     int n = 0;

@@ -16,6 +16,7 @@
 #include "platform/dosfs.h"
 #include "platform/dosfs_internal.h"
 #include "tests/platform_fs/fs_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/kill_points.h"
 
 namespace fs = std::filesystem;
@@ -92,7 +93,7 @@ TEST_F(Move, AcrossFileSystemsKeepsContentAndDate) {
   ASSERT_TRUE(plat::SetFileDosTime("X:\\AREA\\ONE.ZIP", plat::PackDosDateTime(900000000)));
   plat::MoveFileSafely("X:\\AREA\\ONE.ZIP", "Y:\\ONE.ZIP", false);
   EXPECT_FALSE(fs::exists(Host("AREA/ONE.ZIP")));
-  EXPECT_EQ(Slurp(other_ + "/ONE.ZIP"), std::string(300000, 'a'));
+  EXPECT_EQ(FileBytes(other_ + "/ONE.ZIP"), std::string(300000, 'a'));
   EXPECT_EQ(plat::GetFileDosTime("Y:\\ONE.ZIP"), plat::PackDosDateTime(900000000));
   EXPECT_EQ(HiddenCount(other_), 0);
 }
@@ -104,16 +105,16 @@ TEST_F(Move, AnExistingTargetIsReplacedOnlyWhenAsked) {
     Make("B/ONE.ZIP", "old");
     MakeOther("ONE.ZIP", "old");
     EXPECT_THROW(plat::MoveFileSafely("X:\\A\\ONE.ZIP", target, false), plat::IoError);
-    EXPECT_EQ(Slurp(Host("A/ONE.ZIP")), "new");
-    EXPECT_EQ(Slurp(plat::ResolvePath(target)), "old");
+    EXPECT_EQ(FileBytes(Host("A/ONE.ZIP")), "new");
+    EXPECT_EQ(FileBytes(plat::ResolvePath(target)), "old");
     plat::MoveFileSafely("X:\\A\\ONE.ZIP", target, true);
     EXPECT_FALSE(fs::exists(Host("A/ONE.ZIP")));
-    EXPECT_EQ(Slurp(plat::ResolvePath(target)), "new");
+    EXPECT_EQ(FileBytes(plat::ResolvePath(target)), "new");
   }
   // A file is never moved onto itself, under any spelling.
   Make("A/ONE.ZIP", "keep");
   EXPECT_THROW(plat::MoveFileSafely("X:\\A\\ONE.ZIP", "x:\\a\\one.zip", true), plat::IoError);
-  EXPECT_EQ(Slurp(Host("A/ONE.ZIP")), "keep");
+  EXPECT_EQ(FileBytes(Host("A/ONE.ZIP")), "keep");
 }
 
 TEST_F(Move, AReadOnlySourceIsNeitherMovedNorCopied) {
@@ -124,8 +125,8 @@ TEST_F(Move, AReadOnlySourceIsNeitherMovedNorCopied) {
     MakeOther("ONE.ZIP", "old");
     chmod(Host("A/ONE.ZIP").c_str(), 0444);
     EXPECT_THROW(plat::MoveFileSafely("X:\\A\\ONE.ZIP", target, true), plat::IoError);
-    EXPECT_EQ(Slurp(Host("A/ONE.ZIP")), "new");
-    EXPECT_EQ(Slurp(plat::ResolvePath(target)), "old");
+    EXPECT_EQ(FileBytes(Host("A/ONE.ZIP")), "new");
+    EXPECT_EQ(FileBytes(plat::ResolvePath(target)), "old");
     chmod(Host("A/ONE.ZIP").c_str(), 0644);
   }
   EXPECT_EQ(HiddenCount(other_), 0);
@@ -147,8 +148,8 @@ TEST_F(Move, ASourceThatCannotBeErasedAfterTheCopyTakesTheCopyBack) {
     }
   }
   SetInodeFlag(Host("A"), FS_APPEND_FL, false);
-  EXPECT_EQ(Slurp(Host("A/ONE.ZIP")), "new");
-  EXPECT_EQ(Slurp(other_ + "/ONE.ZIP"), "old");  // the old target is back
+  EXPECT_EQ(FileBytes(Host("A/ONE.ZIP")), "new");
+  EXPECT_EQ(FileBytes(other_ + "/ONE.ZIP"), "old");  // the old target is back
   EXPECT_FALSE(fs::exists(other_ + "/TWO.ZIP"));  // the new copy is gone
   EXPECT_EQ(HiddenCount(other_), 0);
 }
@@ -159,8 +160,8 @@ TEST_F(Move, AFullTargetLeavesSourceAndOldTarget) {
   std::ofstream(full.path + "/BIG.ZIP", std::ios::binary) << "old";
   Make("A/BIG.ZIP", std::string(200000, 'b'));
   EXPECT_THROW(plat::MoveFileSafely("X:\\A\\BIG.ZIP", "X:\\FULL\\BIG.ZIP", true), plat::IoError);
-  EXPECT_EQ(Slurp(Host("A/BIG.ZIP")), std::string(200000, 'b'));
-  EXPECT_EQ(Slurp(full.path + "/BIG.ZIP"), "old");
+  EXPECT_EQ(FileBytes(Host("A/BIG.ZIP")), std::string(200000, 'b'));
+  EXPECT_EQ(FileBytes(full.path + "/BIG.ZIP"), "old");
   EXPECT_EQ(HiddenCount(full.path), 0);
 }
 
@@ -168,9 +169,9 @@ TEST_F(Move, RenameAndEraseFollowDos) {
   Make("A/ONE.ZIP", "1");
   Make("A/TWO.ZIP", "2");
   EXPECT_FALSE(plat::RenamePath("X:\\A\\ONE.ZIP", "X:\\A\\TWO.ZIP"));
-  EXPECT_EQ(Slurp(Host("A/TWO.ZIP")), "2");
+  EXPECT_EQ(FileBytes(Host("A/TWO.ZIP")), "2");
   EXPECT_TRUE(plat::RenamePath("X:\\A\\ONE.ZIP", "X:\\A\\NEW.ZIP"));
-  EXPECT_EQ(Slurp(Host("A/NEW.ZIP")), "1");
+  EXPECT_EQ(FileBytes(Host("A/NEW.ZIP")), "1");
 
   chmod(Host("A/TWO.ZIP").c_str(), 0444);
   EXPECT_FALSE(plat::EraseFile("X:\\A\\TWO.ZIP"));  // read-only
@@ -183,9 +184,9 @@ TEST_F(Move, RenameAndEraseFollowDos) {
 TEST_F(Move, AppendBytesAddsAtTheEndOrOverAnEndMark) {
   Make("FILES.BBS", "ONE\r\n\x1A");
   plat::AppendBytes("X:\\FILES.BBS", 5, "TWO\r\n");
-  EXPECT_EQ(Slurp(Host("FILES.BBS")), "ONE\r\nTWO\r\n");
+  EXPECT_EQ(FileBytes(Host("FILES.BBS")), "ONE\r\nTWO\r\n");
   plat::AppendBytes("X:\\FILES.BBS", -1, "3\r\n");
-  EXPECT_EQ(Slurp(Host("FILES.BBS")), "ONE\r\nTWO\r\n3\r\n");
+  EXPECT_EQ(FileBytes(Host("FILES.BBS")), "ONE\r\nTWO\r\n3\r\n");
   EXPECT_THROW(plat::AppendBytes("X:\\GONE.BBS", -1, "x"), plat::IoError);
   EXPECT_FALSE(fs::exists(Host("GONE.BBS")));
 }
@@ -197,7 +198,7 @@ TEST_F(Move, AppendBytesOnAFullDiskPutsTheOldFileBack) {
   std::ofstream(full.path + "/FILES.BBS", std::ios::binary) << old;
   EXPECT_THROW(plat::AppendBytes("X:\\FULL\\FILES.BBS", 5, std::string(200000, 'x')),
                plat::IoError);
-  EXPECT_EQ(Slurp(full.path + "/FILES.BBS"), old);
+  EXPECT_EQ(FileBytes(full.path + "/FILES.BBS"), old);
 }
 
 TEST_F(Move, AnAbortedBatchPutsEveryFileBack) {
@@ -212,17 +213,17 @@ TEST_F(Move, AnAbortedBatchPutsEveryFileBack) {
     EXPECT_TRUE(fs::exists(Host("A/TWO.ZIP")));             // its source waits for Finish
     mover.Abort();
   }
-  EXPECT_EQ(Slurp(Host("A/ONE.ZIP")), "one");
-  EXPECT_EQ(Slurp(Host("A/TWO.ZIP")), "two");
-  EXPECT_EQ(Slurp(Host("B/ONE.ZIP")), "old one");
-  EXPECT_EQ(Slurp(other_ + "/TWO.ZIP"), "old two");
+  EXPECT_EQ(FileBytes(Host("A/ONE.ZIP")), "one");
+  EXPECT_EQ(FileBytes(Host("A/TWO.ZIP")), "two");
+  EXPECT_EQ(FileBytes(Host("B/ONE.ZIP")), "old one");
+  EXPECT_EQ(FileBytes(other_ + "/TWO.ZIP"), "old two");
   EXPECT_EQ(HiddenCount(Host("B")) + HiddenCount(other_), 0);
 
   plat::FileMover mover;
   mover.Move("X:\\A\\TWO.ZIP", "Y:\\NEW.ZIP", false);
   EXPECT_TRUE(mover.Finish().empty());
   EXPECT_FALSE(fs::exists(Host("A/TWO.ZIP")));
-  EXPECT_EQ(Slurp(other_ + "/NEW.ZIP"), "two");
+  EXPECT_EQ(FileBytes(other_ + "/NEW.ZIP"), "two");
 }
 
 // Moves and copies between directories held open: the checks of the path
@@ -272,8 +273,8 @@ TEST_F(Move, OpenDirectoriesMoveAndCopyWithTheSameChecks) {
       };
       if (c.throws) EXPECT_THROW(run(), plat::IoError);
       else EXPECT_NO_THROW(run());
-      EXPECT_EQ(fs::exists(Host("A/ONE.ZIP")) ? Slurp(Host("A/ONE.ZIP")) : "", c.source);
-      EXPECT_EQ(fs::exists(targetDir + "/" + toName) ? Slurp(targetDir + "/" + toName) : "", c.target);
+      EXPECT_EQ(fs::exists(Host("A/ONE.ZIP")) ? FileBytes(Host("A/ONE.ZIP")) : "", c.source);
+      EXPECT_EQ(fs::exists(targetDir + "/" + toName) ? FileBytes(targetDir + "/" + toName) : "", c.target);
       EXPECT_EQ(HiddenCount(targetDir) + HiddenCount(Host("A")), 0);
       // What the cache lists follows the change.
       EXPECT_EQ(plat::PathExists("X:\\A\\ONE.ZIP"), *c.source != 0);
@@ -292,7 +293,7 @@ TEST_F(Move, OpenDirectoriesMoveAndCopyWithTheSameChecks) {
                plat::IoError);
   EXPECT_THROW(plat::CopyFileIn(from, "ONE.ZIP", *st, again, "ONE.ZIP", again.Stat("ONE.ZIP"), true),
                plat::IoError);
-  EXPECT_EQ(Slurp(Host("A/ONE.ZIP")), "keep");
+  EXPECT_EQ(FileBytes(Host("A/ONE.ZIP")), "keep");
   // Names that would leave the directory are never found.
   Make("OUT.ZIP", "outside");
   for (const char* bad : {"../OUT.ZIP", "..", ".", ""}) EXPECT_FALSE(from.Stat(bad)) << bad;
@@ -333,8 +334,8 @@ TEST_F(Move, KilledMovesAcrossFileSystemsLeaveNoTemporaryAndLoseNoFile) {
             [&](int n) {
               SCOPED_TRACE("killed at step " + std::to_string(n));
               const bool atSource = fs::exists(Host("A/ONE.ZIP"));
-              const std::string there = Slurp(other_ + "/T/ONE.ZIP");
-              EXPECT_TRUE((atSource && Slurp(Host("A/ONE.ZIP")) == data) || there == data);
+              const std::string there = FileBytes(other_ + "/T/ONE.ZIP");
+              EXPECT_TRUE((atSource && FileBytes(Host("A/ONE.ZIP")) == data) || there == data);
               // The next run moves another file in: what the killed one left goes.
               plat::detail::SetRunStartForTest(std::time(nullptr) + 2);
               Make("A/TWO.ZIP", "two");
@@ -384,6 +385,6 @@ TEST_F(Move, EraseAndDateInAnOpenDirectory) {
     EXPECT_EQ(dir.Erase(c.name), c.err);
     EXPECT_EQ(fs::exists(fs::symlink_status(Host("A/") + c.name)), c.stays);
   }
-  EXPECT_EQ(Slurp(Host("KEEP.ZIP")), "kept");
+  EXPECT_EQ(FileBytes(Host("KEEP.ZIP")), "kept");
   chmod(Host("A/RO.ZIP").c_str(), 0644);
 }

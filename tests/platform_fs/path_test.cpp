@@ -10,6 +10,7 @@
 #include "platform/dosfs.h"
 #include "platform/dosfs_internal.h"
 #include "tests/platform_fs/fs_fixture.h"
+#include "tests/support/file_bytes.h"
 
 using plat::DosPath;
 using plat::ParseDosPath;
@@ -303,12 +304,12 @@ TEST_F(Resolver, RenameNeverReplacesAnotherFile) {
   Make("a.txt", "A");
   Make("b.txt", "B");
   EXPECT_FALSE(plat::RenamePath("X:\\A.TXT", "X:\\B.TXT"));
-  EXPECT_EQ(Slurp(Host("b.txt")), "B");
+  EXPECT_EQ(FileBytes(Host("b.txt")), "B");
   EXPECT_FALSE(plat::RenamePath("X:\\MISSING", "X:\\C.TXT"));
   // The same file in another spelling takes the new spelling.
   ASSERT_TRUE(plat::RenamePath("X:\\a.txt", "X:\\A.TXT"));
   EXPECT_EQ(ResolvePath("X:\\a.txt"), Host("A.TXT"));
-  EXPECT_EQ(Slurp(Host("A.TXT")), "A");
+  EXPECT_EQ(FileBytes(Host("A.TXT")), "A");
 }
 
 TEST_F(Resolver, MakeDirAndDeleteWorkOneLevel) {

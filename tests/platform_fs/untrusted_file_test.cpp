@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "tests/platform_fs/fs_fixture.h"
+#include "tests/support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -107,7 +108,7 @@ TEST_F(UntrustedFileTest, TakesAMemberInAnyCaseAndLeavesNothing) {
     EXPECT_EQ(plat::TakeRegularFileNoFollow("X:\\TEMP", "FILE_ID.DIZ", 100), c.read);
     EXPECT_TRUE(fs::is_empty(fs::path(root_) / "TEMP"));
   }
-  EXPECT_EQ(Slurp(secret_), "the sysop's secret");
+  EXPECT_EQ(FileBytes(secret_), "the sysop's secret");
 
   Make("TEMP/FILE_ID.DIZ", "1");
   Make("TEMP/file_id.diz", "2");
@@ -117,7 +118,7 @@ TEST_F(UntrustedFileTest, TakesAMemberInAnyCaseAndLeavesNothing) {
   EXPECT_TRUE(plat::RemoveNamesAnyCase("X:\\TEMP", {"FILE_ID.DIZ", "DESC.SDI"}));
   EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(root_) / "TEMP"), fs::directory_iterator()), 1);
   EXPECT_TRUE(fs::exists(Temp("KEEP.TXT")));
-  EXPECT_EQ(Slurp(secret_), "the sysop's secret");
+  EXPECT_EQ(FileBytes(secret_), "the sysop's secret");
   EXPECT_FALSE(plat::RemoveNamesAnyCase("X:\\NOWHERE", {"FILE_ID.DIZ"}));
 }
 

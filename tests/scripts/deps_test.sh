@@ -37,7 +37,7 @@ run() {
 has() { case " $1 " in *" $2 "*) return 0 ;; esac; return 1; }
 
 build_set="g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev"
-test_only="clang libclang-rt-14-dev python3 zip unzip arj p7zip-full lhasa chromium-headless-shell mandoc dpkg-dev lintian"
+test_only="clang libclang-rt-14-dev python3 zip unzip arj p7zip-full lhasa chromium-headless-shell mandoc dpkg-dev lintian clang-format"
 
 # A user without root: the one line to run, exit 1, nothing installed.
 for job in build test all; do

@@ -13,18 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class BoardCheck : public ::testing::Test {
  protected:
@@ -41,8 +36,8 @@ class BoardCheck : public ::testing::Test {
                             c.string() + "' PROBOARD='C:\\PB' DUV_HOME='" + (c / "DUV").string() + "' '" DUV_EXE
                             "' --check > out.txt 2> err.txt < /dev/null";
     const int status = std::system(cmd.c_str());
-    out_ = Slurp(root_ / "out.txt");
-    err_ = Slurp(root_ / "err.txt");
+    out_ = FileBytes(root_ / "out.txt");
+    err_ = FileBytes(root_ / "err.txt");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
@@ -102,7 +97,7 @@ TEST_F(BoardCheck, ACachedCompileShowsAsCurrentThenStaleAfterAnEdit) {
 TEST_F(BoardCheck, ABrokenBoardFailsWithEveryProblemNamed) {
   const fs::path c = root_ / "c";
   fs::remove(c / "PB" / "CONFIG.PRO");
-  const std::string cfg = Slurp(c / "DUV" / "DUV.CFG");
+  const std::string cfg = FileBytes(c / "DUV" / "DUV.CFG");
   const std::string bogusLine = std::to_string(std::count(cfg.begin(), cfg.end(), '\n') + 1);
   std::ofstream(c / "DUV" / "DUV.CFG", std::ios::app) << "Bogus=1\r\n";
   fs::remove_all(c / "FILES" / "DOCS");                 // area 5: no directory
@@ -128,7 +123,7 @@ TEST_F(BoardCheck, WithoutTheVariablesItSaysWhichAreMissing) {
   const std::string cmd = "cd '" + root_.string() + "' && env -u PROBOARD -u DUV_HOME -u DUV_DRIVE_C '" DUV_EXE
                           "' --check > out.txt 2>&1 < /dev/null";
   const int status = std::system(cmd.c_str());
-  out_ = Slurp(root_ / "out.txt");
+  out_ = FileBytes(root_ / "out.txt");
   EXPECT_EQ(WEXITSTATUS(status), 1);
   const std::string exeDir = fs::path(DUV_EXE).parent_path().string();
   const std::string problems = out_.substr(out_.rfind("\n2 problems:\n") + 1);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "tools/pbgen/pbgen.h"
 #include "tests/support/temp_dir.h"
 
@@ -26,12 +27,6 @@ struct RunResult {
   std::string out, err;
 };
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 void WriteFile(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());
@@ -105,8 +100,8 @@ class DuvBinary : public ::testing::Test {
     waitpid(pid, &status, 0);
     RunResult r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = ReadFile(outFile);
-    r.err = ReadFile(errFile);
+    r.out = FileBytes(outFile);
+    r.err = FileBytes(errFile);
     return r;
   }
 };
@@ -289,7 +284,7 @@ TEST_F(DuvBinary, EmptyAreaTableIsErrorThreeAndLogged) {
   RunResult r = Run({"M"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.out.find("Error : No file areas defined !\n\n"), std::string::npos) << r.out;
-  std::string log = ReadFile(root / "DUV.LOG");
+  std::string log = FileBytes(root / "DUV.LOG");
   EXPECT_NE(log.find("DUV  DUV 1.2  -  command line : DUV M \r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("DUV  Error : no file areas defined !\r\n"), std::string::npos) << log;
 }
@@ -309,7 +304,7 @@ TEST_F(DuvBinary, ListTagErrorsAndUsage) {
   EXPECT_NE(unknown.out.find("Error : Unknown NewFiles tag \"Q\" !\n\n"), std::string::npos)
       << unknown.out;
 
-  std::string log = ReadFile(root / "DUV.LOG");
+  std::string log = FileBytes(root / "DUV.LOG");
   EXPECT_NE(log.find("DUV  Error : list tag missing on command line !\r\n"), std::string::npos);
   EXPECT_NE(log.find("DUV  Error : Unknown NewFiles tag \"Q\" !\r\n"), std::string::npos);
   // DateFormat 1: month.day.year, then the time.
@@ -355,7 +350,7 @@ TEST_F(DuvBinary, BatchActionsRunAndLogTheirStep) {
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_TRUE(fs::exists(root / c.output));
     EXPECT_FALSE(fs::exists(root / "ALL2.TXT"));
-    const std::string log = ReadFile(root / "DUV.LOG");
+    const std::string log = FileBytes(root / "DUV.LOG");
     EXPECT_NE(log.find("DUV  DUV 1.2  -  command line : DUV " + first + " " + second + "\r\n"),
               std::string::npos)
         << log;
@@ -377,7 +372,7 @@ TEST_F(DuvBinary, WorkerCountFromTheEnvironment) {
   Run({"A", "X"});  // compiles the configuration cache, which the console says
   RunResult automatic = Run({"A", "X"});
   ASSERT_EQ(automatic.code, 0) << automatic.out;
-  const std::string list = ReadFile(root / "ALL.TXT");
+  const std::string list = FileBytes(root / "ALL.TXT");
   ASSERT_NE(list.find("FILE39.ZIP"), std::string::npos);
 
   for (const char* good : {"1", "3", "64"}) {
@@ -387,7 +382,7 @@ TEST_F(DuvBinary, WorkerCountFromTheEnvironment) {
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(r.out, automatic.out);
     EXPECT_EQ(r.err, automatic.err);
-    EXPECT_TRUE(ReadFile(root / "ALL.TXT") == list);
+    EXPECT_TRUE(FileBytes(root / "ALL.TXT") == list);
   }
   for (const char* bad : {"0", "65", "x", "4x", "-2", "007"}) {
     SCOPED_TRACE(bad);
@@ -398,7 +393,7 @@ TEST_F(DuvBinary, WorkerCountFromTheEnvironment) {
     EXPECT_NE(r.out.find("Error : DUV_WORKERS must be a number from 1 to 64 !\n"), std::string::npos)
         << r.out;
     EXPECT_NE(r.err.find("DUV_WORKERS is no count of threads from 1 to 64"), std::string::npos) << r.err;
-    EXPECT_NE(ReadFile(root / "DUV.LOG").find("DUV  Error : DUV_WORKERS must be a number from 1 to 64 !"),
+    EXPECT_NE(FileBytes(root / "DUV.LOG").find("DUV  Error : DUV_WORKERS must be a number from 1 to 64 !"),
               std::string::npos);
     EXPECT_FALSE(fs::exists(root / "ALL.TXT"));
   }
@@ -436,7 +431,7 @@ TEST_F(DuvBinary, FaultyConfigReportsEveryLineAndLeavesTheCacheAlone) {
   MakeBoard(BasicCfg());
   ASSERT_EQ(Run({"Z"}).code, 0);
   fs::path bcf = root / "HOME" / "DUV.BCF";
-  std::string before = ReadFile(bcf);
+  std::string before = FileBytes(bcf);
 
   WriteFile(root / "HOME" / "DUV.CFG", BasicCfg() + "Bogus=1\r\nViewer\r\nWrong=2\r\nEnd\r\n");
   fs::last_write_time(root / "HOME" / "DUV.CFG",
@@ -447,7 +442,7 @@ TEST_F(DuvBinary, FaultyConfigReportsEveryLineAndLeavesTheCacheAlone) {
   EXPECT_NE(r.out.find("Error : unknown keyword WRONG found in a Viewer block (line 10)."),
             std::string::npos)
       << r.out;
-  EXPECT_EQ(ReadFile(bcf), before);
+  EXPECT_EQ(FileBytes(bcf), before);
 }
 
 TEST_F(DuvBinary, UnwritableLogEndsTheRunWithAClearMessage) {
@@ -468,7 +463,7 @@ TEST_F(DuvBinary, MenuWithoutATerminalFailsInsteadOfEndingSilently) {
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.out.find("Error : The main menu needs a terminal !\n\n"), std::string::npos) << r.out;
   }
-  EXPECT_NE(ReadFile(root / "DUV.LOG").find("DUV  Error : the main menu needs a terminal !\r\n"),
+  EXPECT_NE(FileBytes(root / "DUV.LOG").find("DUV  Error : the main menu needs a terminal !\r\n"),
             std::string::npos);
 }
 
@@ -507,9 +502,9 @@ TEST_F(DuvBinary, HtmlSiteFromTheCommandLine) {
   const RunResult ok = Run({"--html-site", site, "--base-url", "http://bbs/f/", "--max-level", "0"});
   EXPECT_EQ(ok.code, 0) << ok.out;
   EXPECT_NE(AfterLogo(ok.out).find("HTML site " + site + "\n1 : Area 1\n"), std::string::npos) << ok.out;
-  EXPECT_NE(ReadFile(root / "WWW" / "FILES" / "AREA0001.HTM").find("<a href=\"http://bbs/f/ONE.ZIP\">"),
+  EXPECT_NE(FileBytes(root / "WWW" / "FILES" / "AREA0001.HTM").find("<a href=\"http://bbs/f/ONE.ZIP\">"),
             std::string::npos);
-  EXPECT_NE(ReadFile(root / "DUV.LOG").find("DUV  Writing HTML site " + site + "\r\n"), std::string::npos);
+  EXPECT_NE(FileBytes(root / "DUV.LOG").find("DUV  Writing HTML site " + site + "\r\n"), std::string::npos);
 
   const RunResult failed = Run({"--html-site", (root / "NOWHERE" / "FILES").string()});
   EXPECT_EQ(failed.code, 1);

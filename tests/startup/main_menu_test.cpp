@@ -22,10 +22,8 @@ class MainMenuTest : public ScriptedScreenTest {
  protected:
   void SetUp() override {
     ScriptedScreenTest::SetUp();
-    g_settings = Settings{};
     g_settings.BeepNormal = true;
   }
-  void TearDown() override { g_settings = Settings{}; }
 
   void AddAllFiles(char tag, const std::string& fn) {
     g_settings.allfiles[g_settings.AllFilesCount].Tag = tag;

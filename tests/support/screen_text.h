@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "tests/support/scoped_settings.h"
 #include "tests/support/scripted_backend.h"
 
 // Row text without trailing spaces.
@@ -20,4 +21,5 @@ class ScriptedScreenTest : public ::testing::Test {
  protected:
   void SetUp() override;
   plat::ScriptedBackend* sb = nullptr;
+  ScopedSettings settings_;  // every screen test starts from the default settings
 };

@@ -1,6 +1,6 @@
 // A fresh directory for one test, removed with everything in it when the
-// object goes (also when an assertion ends the test early), and reading back
-// the files a test made there.
+// object goes (also when an assertion ends the test early). The files a test
+// made there read back with FileBytes (tests/support/file_bytes.h).
 #pragma once
 
 #include <filesystem>
@@ -20,6 +20,3 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
-
-// The bytes of a file; empty when it cannot be read.
-std::string ReadFileBytes(const std::filesystem::path& path);

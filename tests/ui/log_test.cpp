@@ -9,6 +9,8 @@
 #include "common/settings.h"
 #include "duv/ui/log.h"
 #include "platform/dosfs.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scoped_settings.h"
 
 namespace fs = std::filesystem;
 
@@ -16,8 +18,8 @@ namespace {
 
 class LogTest : public ::testing::Test {
  protected:
+  ScopedSettings settings_;  // default settings for each test
   void SetUp() override {
-    g_settings = Settings{};
     dir = fs::temp_directory_path() / ("duv_log_" + std::to_string(::getpid()) +
                                        "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
@@ -25,12 +27,6 @@ class LogTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  static std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
 
   fs::path dir;
 };
@@ -71,7 +67,7 @@ TEST_F(LogTest, FirstLineCreatesTheFileLaterLinesAppend) {
   g_settings.DateFormat = 1;
   WriteLog("first");
   WriteLog("second");
-  const std::string text = Slurp(log);
+  const std::string text = FileBytes(log);
   // "MM.DD.YY HH:MM:SS DUV  first" CR LF, then the second line.
   ASSERT_EQ(text.size(), 2 * 18 + std::string("DUV  first\r\nDUV  second\r\n").size());
   const size_t second = text.find("\r\n") + 2;
@@ -92,7 +88,7 @@ TEST_F(LogTest, ExistingLogKeepsItsLines) {
   g_settings.LogFile = log.string();
   g_settings.DateFormat = 9;  // no date or time
   WriteLog("new");
-  EXPECT_EQ(Slurp(log), "old line\r\nDUV  new\r\n");
+  EXPECT_EQ(FileBytes(log), "old line\r\nDUV  new\r\n");
 }
 
 TEST_F(LogTest, EmptyLogFileWritesNothing) {

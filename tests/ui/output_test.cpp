@@ -14,7 +14,6 @@ class OutputTest : public ScriptedScreenTest {
  protected:
   void SetUp() override {
     ScriptedScreenTest::SetUp();
-    g_settings = Settings{};
     plat::Screen& s = plat::Con().screen;
     s.attr = 0x07;
     s.ClearScreen();

@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_dir.h"
 
@@ -22,10 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const fs::path& p) {
-  std::ifstream in(p);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void WriteScript(const fs::path& p, const std::string& body, bool executable) {
   std::ofstream(p) << body;
@@ -43,7 +40,6 @@ class SpawnTest : public ScriptedScreenTest {
     fs::current_path(root_ / "start");
     g_state.startDir = plat::GetCurrentDir();
     g_state.comspec = "C:\\COMMAND.COM";
-    g_settings = Settings{};
   }
   void TearDown() override {
     fs::current_path(oldCwd_);
@@ -88,7 +84,7 @@ TEST_F(SpawnTest, RunCommandRunsTheLineAndStaysInTheStartDirectory) {
   // The line reaches the shell as it stands: quoting and a cd of its own.
   int rc = RunCommand(g_state.comspec, "printf '%s' \"a  b\" > out.txt; cd /; exit 3");
   EXPECT_EQ(rc, 3);
-  EXPECT_EQ(ReadText(start() / "out.txt"), "a  b");
+  EXPECT_EQ(FileBytes(start() / "out.txt"), "a  b");
   EXPECT_EQ(plat::GetCurrentDir(), g_state.startDir);
   EXPECT_EQ(sb->children, 1);
 }
@@ -114,7 +110,7 @@ TEST_F(SpawnTest, OneProgramAndCompoundLinesRunAlike) {
     SCOPED_TRACE(c.line);
     fs::remove(start() / "out.txt");
     EXPECT_EQ(RunCommand(g_state.comspec, c.line), c.rc);
-    EXPECT_EQ(ReadText(start() / "out.txt"), c.out);
+    EXPECT_EQ(FileBytes(start() / "out.txt"), c.out);
     EXPECT_EQ(plat::GetCurrentDir(), g_state.startDir);
   }
   unsetenv("DUV_TEST_WORD");
@@ -136,7 +132,7 @@ TEST_F(SpawnTest, DosShellStartsInTheAreaPathAndRestoresEverything) {
     g_settings.ShellToFilePath = toArea;
     DosShell(g_state.comspec, g_state.startDir, (root_ / "area").string() + "/");
     fs::path expected = toArea ? root_ / "area" : start();
-    EXPECT_EQ(ReadText(root_ / "pwd.txt"), expected.string() + "\n") << toArea;
+    EXPECT_EQ(FileBytes(root_ / "pwd.txt"), expected.string() + "\n") << toArea;
     EXPECT_EQ(plat::GetCurrentDir(), g_state.startDir);
     EXPECT_TRUE(plat::Con().screen.cells == before);
     EXPECT_EQ(plat::GetCursor(), plat::kCursorHidden);
@@ -170,7 +166,7 @@ TEST_F(SpawnTest, UpdateFilebaseRunsTheBatchFileFromDUVPath) {
     s.Write("menu");
     plat::SetCursor(plat::kCursorHidden);
     UpdateFilebase();
-    EXPECT_EQ(ReadText(start() / "ran.txt"), "updated\n") << executable;
+    EXPECT_EQ(FileBytes(start() / "ran.txt"), "updated\n") << executable;
     EXPECT_EQ(plat::GetCurrentDir(), g_state.startDir);
     EXPECT_EQ(ScreenRow(1), "");
     EXPECT_EQ(AttrAt(1, 1), 0x07);

@@ -1,4 +1,5 @@
-// pbgen DESCRIPTION OUTDIR: writes OUTDIR/FILECFG.PRO and OUTDIR/CONFIG.PRO.
+// pbgen DESCRIPTION OUTDIR: writes OUTDIR/FILECFG.PRO and OUTDIR/CONFIG.PRO,
+// and the user records and LEVELS.DAT the description has.
 #include <cstdio>
 #include <string>
 
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
     if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
     WriteFile(dir + "FILECFG.PRO", pbgen::BuildFileCfg(*board));
     WriteFile(dir + "CONFIG.PRO", pbgen::BuildConfigPro(*board));
+    for (const auto& [n, user] : board->users) WriteFile(dir + user.file, pbgen::BuildUserRecord(user));
+    if (!board->levels.empty()) WriteFile(dir + "LEVELS.DAT", pbgen::BuildLevels(*board));
   } catch (const plat::IoError& e) {
     std::fprintf(stderr, "pbgen: %s\n", e.what());
     return 1;

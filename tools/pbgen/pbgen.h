@@ -17,6 +17,16 @@
 //   allgroups  = no
 //   dateformat = 2                        ; 0 MM-DD-YY, 1 YY-MM-DD, 2 DD-MM-YY
 //
+//   [user 1]                             ; one user record image per section
+//   file       = SYSOP.DAT                ; written beside FILECFG.PRO
+//   name       = John Sysop               ; 35 characters at most
+//   level      = 100
+//   credits    = 2000                     ; kilobytes uploaded
+//   kbytes     = 150                      ; kilobytes used
+//
+//   [levels]                              ; the level table, LEVELS.DAT
+//   10         = Guest                    ; level = its ID (19 characters at most)
+//
 // Area numbers are record numbers; a number that is skipped leaves an empty
 // record. Keys and section names ignore case; values keep theirs. A ";"
 // after a blank starts a comment, so values cannot hold " ;".
@@ -31,7 +41,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/binfield.h"
 #include "common/filecfg_format.h"
+#include "common/proboard_user.h"
 #include "platform/ascii.h"
 
 namespace pbgen {
@@ -49,8 +61,16 @@ struct AreaDesc {
   uint8_t dateFormat = 0;
 };
 
+struct UserDesc {
+  std::string file, name;
+  uint16_t level = 0;
+  uint32_t credits = 0, kbytes = 0;
+};
+
 struct BoardDesc {
   std::map<int, AreaDesc> areas;  // by record number, 1-based
+  std::map<int, UserDesc> users;  // by section number
+  std::vector<std::pair<uint16_t, std::string>> levels;  // in file order
   int records = 0;                // minimum record count
   std::array<uint8_t, 9> listColors{};
   size_t configSize = kDefaultConfigSize;
@@ -139,12 +159,36 @@ inline std::string BuildConfigPro(const BoardDesc& b) {
   return out;
 }
 
+// The image of one user record: the fields the suite knows, zeros elsewhere.
+inline std::string BuildUserRecord(const UserDesc& u) {
+  std::string rec(pbuser::kUserRecordSize, '\0');
+  PutZString(rec, pbuser::kUserRecord.nameOffset, pbuser::kUserRecord.nameField, u.name);
+  PutU16(rec, pbuser::kUserRecord.levelOffset, u.level);
+  PutU32(rec, pbuser::kUserRecord.creditsOffset, u.credits);
+  PutU32(rec, pbuser::kUserRecord.kbytesOffset, u.kbytes);
+  return rec;
+}
+
+// The level table: one 28-byte entry per level, in the description's order.
+inline std::string BuildLevels(const BoardDesc& b) {
+  std::string table;
+  for (const auto& [level, id] : b.levels) {
+    std::string e(pbuser::kLevelEntrySize, '\0');
+    PutU16(e, pbuser::kLevelValueOffset, level);
+    PutZString(e, pbuser::kLevelIdOffset, pbuser::kLevelIdField, id);
+    table += e;
+  }
+  return table;
+}
+
 // Parses a description; on failure returns nullopt and sets error to
 // "line N: what".
 inline std::optional<BoardDesc> ParseBoard(std::string_view text, std::string& error) {
   using namespace detail;
   BoardDesc board;
   AreaDesc* area = nullptr;
+  UserDesc* user = nullptr;
+  bool inLevels = false;
   int lineNo = 0;
   auto fail = [&](const std::string& what) {
     error = "line " + std::to_string(lineNo) + ": " + what;
@@ -167,17 +211,52 @@ inline std::optional<BoardDesc> ParseBoard(std::string_view text, std::string& e
     if (line[0] == '[') {
       if (line.back() != ']') return fail("unclosed section");
       auto words = Words(line.substr(1, line.size() - 2));
-      if (words.size() != 2 || plat::AsciiLowerCopy(words[0]) != "area") return fail("expected [area N]");
+      const std::string kind = words.empty() ? "" : plat::AsciiLowerCopy(words[0]);
+      area = nullptr;
+      user = nullptr;
+      inLevels = words.size() == 1 && kind == "levels";
+      if (inLevels) continue;
+      if (words.size() != 2 || (kind != "area" && kind != "user"))
+        return fail("expected [area N], [user N] or [levels]");
       auto n = Number(words[1], 32767);
-      if (!n || *n < 1) return fail("bad area number");
-      if (board.areas.count(static_cast<int>(*n))) return fail("area defined twice");
-      area = &board.areas[static_cast<int>(*n)];
+      if (!n || *n < 1) return fail("bad " + kind + " number");
+      const int number = static_cast<int>(*n);
+      if (kind == "user") {
+        if (board.users.count(number)) return fail("user defined twice");
+        user = &board.users[number];
+        continue;
+      }
+      if (board.areas.count(number)) return fail("area defined twice");
+      area = &board.areas[number];
       continue;
     }
     size_t eq = line.find('=');
     if (eq == std::string_view::npos) return fail("expected key = value");
     std::string key = plat::AsciiLowerCopy(Trim(line.substr(0, eq)));
     std::string_view value = Trim(line.substr(eq + 1));
+    if (inLevels) {
+      auto n = Number(key, 65535);
+      if (!n) return fail("bad level " + key);
+      if (value.size() >= pbuser::kLevelIdField) return fail("level ID too long");
+      board.levels.emplace_back(static_cast<uint16_t>(*n), std::string(value));
+      continue;
+    }
+    if (user) {
+      if (key == "file" || key == "name") {
+        if (key == "name" && value.size() >= pbuser::kUserRecord.nameField) return fail("name too long");
+        if (key == "file" && (value.empty() || value.find_first_of("/\\") != std::string_view::npos))
+          return fail("file is a plain file name");
+        (key == "file" ? user->file : user->name) = value;
+      } else if (key == "level" || key == "credits" || key == "kbytes") {
+        auto n = Number(value, key == "level" ? 65535 : 999999999);
+        if (!n) return fail("bad " + key);
+        if (key == "level") user->level = static_cast<uint16_t>(*n);
+        else (key == "credits" ? user->credits : user->kbytes) = static_cast<uint32_t>(*n);
+      } else {
+        return fail("unknown key " + key);
+      }
+      continue;
+    }
     if (!area) {
       if (key == "records") {
         auto n = Number(value, 32767);
@@ -228,6 +307,8 @@ inline std::optional<BoardDesc> ParseBoard(std::string_view text, std::string& e
       return fail("unknown key " + key);
     }
   }
+  for (const auto& [n, u] : board.users)
+    if (u.file.empty()) return fail("[user " + std::to_string(n) + "] has no file");
   return board;
 }
 
