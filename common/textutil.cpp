@@ -277,6 +277,31 @@ void SetFileDate(plat::DirHandle& dir, std::string_view name, std::string_view f
     throw plat::IoError("set date", std::string(fileName), "cannot set the file date");
 }
 
+std::string DosNameFor(std::string_view longName, int serial) {
+  const auto dosChars = [](std::string_view part) {
+    std::string out;
+    for (char c : part) {
+      const auto u = static_cast<unsigned char>(plat::AsciiUpper(c));
+      if (u < 128 && u != '.' && plat::IsDosNameChar(u)) out += static_cast<char>(u);
+    }
+    return out;
+  };
+  const size_t dot = longName.rfind('.');
+  const bool hasExt = dot != std::string_view::npos && dot > 0;
+  std::string base = dosChars(hasExt ? longName.substr(0, dot) : longName);
+  const std::string ext = hasExt ? dosChars(longName.substr(dot + 1)).substr(0, 3) : std::string();
+  if (base.empty()) base = "FILE";
+  if (serial > 0) {
+    std::string tail(1, '~');
+    tail += std::to_string(serial);
+    base.resize(std::min(base.size(), 8 - std::min<size_t>(tail.size(), 8)));
+    base.append(tail);
+  } else if (base.size() > 8) {
+    base.resize(8);
+  }
+  return ext.empty() ? base : base + "." + ext;
+}
+
 void AppendToLog(std::string_view fileName, std::string_view line) {
   plat::File f;
   // Create only a missing file: a log that exists but refuses the append is

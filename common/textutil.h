@@ -94,6 +94,12 @@ bool MakeDirPath(std::string_view dir);
 bool CreateFileWithPath(std::string_view fileName);
 // New date for the file; its time of day stays. Throws plat::IoError.
 void SetFileDate(std::string_view fileName, int day, int month, int year);
+// A DOS 8.3 name made from a name DOS cannot hold: upper case, DOS
+// characters only (others, and every dot but the last, dropped), the first 8
+// before the dot and 3 after it; serial n > 0 ends the name in "~n" instead.
+// "a long name.txt" gives ALONGNAM.TXT, serial 1 ALONGN~1.TXT.
+std::string DosNameFor(std::string_view longName, int serial);
+
 // Appends one line (its bytes as given) to a log file: opened for appending
 // and created only when missing, never truncated; a FIFO with a reader or a
 // character device (/dev/null, a console) is written as it is, and an open

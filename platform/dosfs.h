@@ -263,6 +263,10 @@ struct DirEntry {
 // its field with "?", "?" also matches the blank padding; so "*.*" matches
 // all, "*.ZIP" only .ZIP files, and "*" (no dot) only names without extension.
 std::vector<DirEntry> FindFiles(std::string_view dosDir, std::string_view pattern = "*.*");
+// The names on the disk of the regular files of the directory that DOS
+// cannot hold ("a long name.txt", "x.tar.gz"): FindFiles never shows them.
+// No hidden ("." first) names; in directory order.
+std::vector<std::string> FindNonDosFiles(std::string_view dosDir);
 
 // The same search in two steps, for a directory whose file statuses several
 // threads take at once (each status may be a round trip to a file server):

@@ -305,4 +305,21 @@ std::vector<DirEntry> FindFiles(std::string_view dosDir, std::string_view patter
   return out;
 }
 
+std::vector<std::string> FindNonDosFiles(std::string_view dosDir) {
+  std::vector<std::string> out;
+  const std::string host = ResolvePath(dosDir);
+  if (host.empty()) return out;
+  DIR* d = opendir(host.c_str());
+  if (!d) return out;
+  while (dirent* e = readdir(d)) {
+    std::string_view n = e->d_name;
+    if (n.empty() || n[0] == '.' || IsValidDosName(n)) continue;  // hidden, or a DOS name
+    struct stat st {};
+    if (fstatat(dirfd(d), e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+    out.emplace_back(n);
+  }
+  closedir(d);
+  return out;
+}
+
 }  // namespace plat

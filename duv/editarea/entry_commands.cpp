@@ -200,6 +200,36 @@ std::optional<std::string> CutToDosName(std::string_view typed) {
 
 // ---- Adopt --------------------------------------------------------------------------------
 
+// A name from the disk as a line of text: control characters shown as "?".
+std::string ShownName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  return out;
+}
+
+// Renames the file of a name DOS cannot hold to a free 8.3 name made from it
+// (~1, ~2 ... when taken), never over another file; the new name, or nullopt.
+std::optional<std::string> GiveDosName(const EditAreaState& s, const std::string& old,
+                                       std::unordered_set<std::string>& listed) {
+  const std::optional<std::string> from = plat::JoinEntryPath(s.areaPath, old, "");
+  if (!from) return std::nullopt;
+  for (int serial = 0; serial < 1000; ++serial) {
+    const std::string name = DosNameFor(old, serial);
+    const NameParts parts = SplitName(name, kMaxNameLength);
+    const std::string key = parts.base + "." + parts.ext;
+    const std::optional<std::string> to = plat::JoinEntryPath(s.areaPath, name, "");
+    if (listed.count(key) || !to || plat::PathExists(*to)) continue;
+    if (!plat::RenamePath(*from, *to)) {
+      if (plat::PathExists(*to)) continue;  // taken meanwhile
+      return std::nullopt;
+    }
+    listed.insert(key);
+    return name;
+  }
+  return std::nullopt;
+}
+
 void AddAdopted(EditAreaState& s, const plat::DirEntry& file, const std::tm& today,
                 plat::DirHandle& dir) {
   const NameParts parts = SplitName(file.name, kMaxNameLength);
@@ -254,6 +284,17 @@ void AdoptFilesBody(EditAreaState& s) {
   const FilesBbsRules rules = FilesBbsRulesOf(g_settings);
   plat::DirHandle dir;  // for TouchAdopted: the directory resolved once
   if (g_settings.TouchAdopted) OpenAreaDirectory(dir, s.areaPath);
+  // Uploads with names DOS cannot hold: counted, and given DOS names on Y.
+  std::vector<std::string> longNames;
+  for (std::string& n : plat::FindNonDosFiles(s.areaPath))
+    if (!IsIgnoredFile(rules, UpperCase(n))) longNames.push_back(std::move(n));
+  std::sort(longNames.begin(), longNames.end());
+  const bool giveDosNames =
+      !longNames.empty() &&
+      AskYesNo(longNames.size() == 1 ? std::string("@X0E1@X07 file has a name DOS cannot hold: give it a DOS name ")
+                                     : "@X0E" + std::to_string(longNames.size()) +
+                                           "@X07 files have names DOS cannot hold: give them DOS names ",
+               false);
   {
     ErrorTally errors(s);
     for (const plat::DirEntry& f : found) {
@@ -266,6 +307,27 @@ void AdoptFilesBody(EditAreaState& s) {
       }
       AddAdopted(s, f, today, dir);
       errors.Take();
+    }
+    if (giveDosNames) {
+      for (const std::string& old : longNames) {
+        if (s.Count() >= kMaxEntries) {
+          ++left;
+          continue;
+        }
+        const std::optional<std::string> name = GiveDosName(s, old, listed);
+        if (!name) {
+          s.pendingError = "@X0FC@X07annot give a DOS name to @X0B" + ShownName(old) + "@X0F!";
+          errors.Take();
+          continue;
+        }
+        dir.Refresh();
+        AddAdopted(s, plat::DirEntry{*name, *name}, today, dir);
+        errors.Take();
+        // The name it had comes first in its description.
+        std::vector<std::string>& lines = s.list[s.Count() - 1].lines;
+        lines.insert(lines.begin(), CutString(ShownName(old), kMaxLineLength));
+        if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+      }
     }
   }
   if (s.Count() > first) {

@@ -77,6 +77,12 @@ void AreaRead::UseScan(std::vector<plat::DirEntry> found) {
   files = std::move(found);
   std::sort(files.begin(), files.end(),
             [](const plat::DirEntry& x, const plat::DirEntry& y) { return x.name < y.name; });
+  // An area without a file path of its own has no uploads of its own either:
+  // its search stands for the root of the current drive.
+  if (!area.filePath.empty()) {
+    nonDosNames = plat::FindNonDosFiles(ScanPath());
+    std::sort(nonDosNames.begin(), nonDosNames.end());
+  }
 }
 
 void AreaRead::ScanHere() {

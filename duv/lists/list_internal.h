@@ -144,6 +144,9 @@ struct AreaRead {
   AreaEntries entries;
   // ListedEntriesAndFiles: the files of the area's directory, by name.
   std::vector<plat::DirEntry> files;
+  // ListedEntriesAndFiles: the names on the disk of its files whose names DOS
+  // cannot hold (no entry can list them), sorted.
+  std::vector<std::string> nonDosNames;
 };
 
 // Calls write, in FILECFG.PRO order, for every area that `wanted` selects,

@@ -46,18 +46,19 @@ class Report {
     headerWritten_ = false;
   }
 
-  void Line(const std::string& name, const std::string& ext) {
-    if (!headerWritten_) {
-      out_.WriteLine("");
-      out_.WriteLine(kRuleDash);
-      out_.WriteLine(" Area #" + PadLeft(std::to_string(area_->recordNumber), ' ', 4) + " : " +
-                     ListAreaName(*area_, settings_));
-      out_.WriteLine(" Filepath   : " + area_->filePath);
-      out_.WriteLine(kRuleDash);
-      out_.WriteLine("");
-      headerWritten_ = true;
-    }
-    out_.WriteLine(name + "." + ext);
+  void Line(const std::string& name, const std::string& ext) { Text(name + "." + ext); }
+
+  // A line of its own under the area's header, not counted.
+  void Heading(std::string_view text) {
+    Header();
+    out_.WriteLine("");
+    out_.WriteLine(text);
+  }
+
+  // One counted line as given.
+  void Text(const std::string& line) {
+    Header();
+    out_.WriteLine(line);
     ++total_;
   }
 
@@ -71,6 +72,19 @@ class Report {
   }
 
  private:
+  void Header() {
+    if (!headerWritten_) {
+      out_.WriteLine("");
+      out_.WriteLine(kRuleDash);
+      out_.WriteLine(" Area #" + PadLeft(std::to_string(area_->recordNumber), ' ', 4) + " : " +
+                     ListAreaName(*area_, settings_));
+      out_.WriteLine(" Filepath   : " + area_->filePath);
+      out_.WriteLine(kRuleDash);
+      out_.WriteLine("");
+      headerWritten_ = true;
+    }
+  }
+
   plat::AtomicFile& out_;
   const FileCfgRecord* area_ = nullptr;
   bool headerWritten_ = false;
@@ -148,6 +162,17 @@ int CompileOrphanList(const Settings& s) {
       report.StartArea(area);
       for (const auto& [base, ext] : candidates)
         if (listed.count(base + '.' + ext) == 0) report.Line(base, ext);
+      // Uploads whose names DOS cannot hold: no entry can list them.
+      bool headed = false;
+      for (const std::string& name : read.nonDosNames) {
+        if (IsIgnoredFile(rules, UpperCase(name))) continue;
+        if (!headed) report.Heading(" Files whose names DOS cannot hold");
+        headed = true;
+        std::string shown = name;
+        for (char& c : shown)
+          if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';  // never a line end or control
+        report.Text(shown);
+      }
     });
     report.Finish(" orphan files.", " End of orphan report.");
   });

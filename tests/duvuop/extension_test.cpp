@@ -356,11 +356,31 @@ TEST_F(Extension, TheJournalOfAnEndedRunIsFinishedFirstEachRecordOnce) {
     std::vector<RewardRecord> queue = k.queue;
     queue.insert(queue.begin() + static_cast<long>(queue.size() / 2), ann);
     run.files[kQueue] = QueueBytes(queue);
-    EXPECT_EQ(uop::ExtensionMain(run), uop::RunResult::Done);
-    EXPECT_EQ(run.KBytes(), 930);
-    EXPECT_EQ(KBLogs(run), k.applied);
-    EXPECT_EQ(ParseRewardQueue(run.files[kQueue]).records, std::vector<RewardRecord>{ann});
-    EXPECT_FALSE(run.files.count(kJournal) || run.files.count(kTakeTemp) || run.files.count(kHandBackTemp));
+    FakeHost clean = run;
+    EXPECT_EQ(uop::ExtensionMain(clean), uop::RunResult::Done);
+    EXPECT_EQ(clean.KBytes(), 930);
+    EXPECT_EQ(KBLogs(clean), k.applied);
+    EXPECT_EQ(ParseRewardQueue(clean.files[kQueue]).records, std::vector<RewardRecord>{ann});
+    EXPECT_FALSE(clean.files.count(kJournal) || clean.files.count(kTakeTemp) ||
+                 clean.files.count(kHandBackTemp));
+    // The run that finishes the journal may die too, at any call: the one
+    // after it still applies each record once.
+    for (int n = 0; n < clean.calls; ++n) {
+      SCOPED_TRACE("killed at call " + std::to_string(n));
+      FakeHost killed = run;
+      killed.killAtCall = n;
+      try {
+        uop::ExtensionMain(killed);
+      } catch (const FakeHost::Killed&) {
+      }
+      FakeHost next = run;
+      next.files = killed.files;
+      next.user = killed.user;
+      uop::ExtensionMain(next);
+      EXPECT_EQ(next.KBytes(), 930);
+      EXPECT_EQ(ParseRewardQueue(next.files[kQueue]).records, std::vector<RewardRecord>{ann});
+      EXPECT_FALSE(next.files.count(kJournal) || next.files.count(kTakeTemp) || next.files.count(kHandBackTemp));
+    }
   }
 }
 

@@ -21,8 +21,9 @@ void FakeHost::SetKBytes(int32_t v) { PutU32(user, uop::kUserRecord.kbytesOffset
 
 void FakeHost::AddLevel(uint16_t level, const std::string& id) { levels += LevelEntry(level, id); }
 
-bool FakeHost::Tick() {
+bool FakeHost::Tick(bool mayThrow) {
   const int n = calls++;
+  if (mayThrow && killAtCall >= 0 && n >= killAtCall) throw Killed{};
   if (n == carrierAtCall && handler_) handler_();
   if (n == stopAtCall && stopHandler_) stopHandler_();
   return n == failAtCall;
@@ -142,7 +143,7 @@ bool FakeHost::Eof(int handle) {
 }
 
 bool FakeHost::Close(int handle) {
-  const bool fail = Tick();
+  const bool fail = Tick(false);
   return open_.erase(handle) == 1 && !fail;
 }
 
@@ -181,6 +182,6 @@ bool FakeHost::Lock(std::string_view) {
 }
 
 void FakeHost::Unlock(std::string_view) {
-  Tick();
+  Tick(false);
   locked = false;
 }

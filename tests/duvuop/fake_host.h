@@ -23,6 +23,10 @@ class FakeHost : public uop::Host {
   int carrierAtCall = -1;  // the handler runs when call number N starts
   int stopAtCall = -1;     // the same for the stop handler
   int failAtCall = -1;     // call number N fails, if it is a file operation
+  // The run dies at call number N (or, when that call is Close or Unlock,
+  // which destructors make, at the next one): it throws Killed.
+  int killAtCall = -1;
+  struct Killed {};
   bool lockBusy = false;
   // The host cannot keep these changes; files here cannot be opened to write.
   bool userChangedFails = false, adjustTimeFails = false;
@@ -91,7 +95,7 @@ class FakeHost : public uop::Host {
   };
   // Counts the call; runs the carrier (or stop) handler when its turn has
   // come; true when this call is the one that fails.
-  bool Tick();
+  bool Tick(bool mayThrow = true);
 
   std::function<int()> handler_, stopHandler_;
   std::map<int, Open_> open_;

@@ -120,8 +120,15 @@ Board::Outcome Undisturbed(const std::vector<RewardRecord>& queue) {
 }
 
 TEST(InterruptedRun, KilledAtEveryFileStepTheNextRunEndsAsAnUndisturbedOne) {
-  for (const auto* johns : {&kOne, &kFive}) {
-    SCOPED_TRACE(std::to_string(johns->size()) + " records");
+  struct Case {
+    const std::vector<RewardRecord>* johns;
+    std::vector<std::string> extra;  // for the run that is killed
+  };
+  // The last one hangs up after two records and hands the rest back.
+  const std::vector<Case> cases = {{&kOne, {}}, {&kFive, {}}, {&kFive, {"--carrier-lost-after", "2"}}};
+  for (const Case& c : cases) {
+    const std::vector<RewardRecord>* johns = c.johns;
+    SCOPED_TRACE(std::to_string(johns->size()) + " records" + (c.extra.empty() ? "" : ", hanging up"));
     const std::vector<RewardRecord> queue = QueueOf(*johns);
     const Board::Outcome expected = Undisturbed(queue);
     std::vector<RewardRecord> others = queue;
@@ -130,7 +137,8 @@ TEST(InterruptedRun, KilledAtEveryFileStepTheNextRunEndsAsAnUndisturbedOne) {
     TempDir dir{"duvuop-kill"};
     Board b(dir.path());
     b.Reset(queue);
-    const std::vector<std::string> args = b.Args();
+    std::vector<std::string> args = b.Args();
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
     const int points = ForEachKillPoint(
         [&] {
           std::ostringstream out, err;

@@ -10,6 +10,7 @@
 #include "common/reward_queue.h"
 #include "tests/duvuop/run_program.h"
 #include "tests/duvuop/uop_files.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -49,23 +50,23 @@ TEST_F(SampleBoardUop, QueuedRewardsAreListedThenAppliedToTheUploader) {
       << list.out;
   EXPECT_NE(list.out.find("3 records in "), std::string::npos) << list.out;
 
-  const std::string before = ReadFile(pb / "MARY.DAT");
+  const std::string before = FileBytes(pb / "MARY.DAT");
   const ProgramRun logon = Duvuop({"--user-record", (pb / "MARY.DAT").string(), "--levels",
                                    (pb / "LEVELS.DAT").string(), "--dir", pb.string(), "--screens",
                                    (pb / "TEXT").string(), "--log", (pb / "DUVUOP.LOG").string()});
   ASSERT_EQ(logon.exitCode, 0) << logon.err;
-  const std::string after = ReadFile(pb / "MARY.DAT");
+  const std::string after = FileBytes(pb / "MARY.DAT");
   EXPECT_EQ(UserKBytes(after), UserKBytes(before) - 100);
   EXPECT_EQ(UserLevel(after), 50);
   // The board's screens, with the file name and the level's ID from its table
   // (cut to five characters, as the extension shows it).
   for (const char* text : {"Kilobytes for your upload", "A new level", "UNIVBE51.ZIP", "Trust"})
     EXPECT_NE(logon.out.find(text), std::string::npos) << text << "\n" << logon.out;
-  const std::string log = ReadFile(pb / "DUVUOP.LOG");
+  const std::string log = FileBytes(pb / "DUVUOP.LOG");
   EXPECT_NE(log.find("DUVUOP : Reward KB (100) for UNIVBE51.ZIP"), std::string::npos) << log;
   EXPECT_NE(log.find("DUVUOP : Reward level (50) for UNIVBE51.ZIP"), std::string::npos) << log;
   // John's record waits for his logon.
-  const std::vector<RewardRecord> left = ParseRewardQueue(ReadFile(board / "DUV" / "DUV.UOP")).records;
+  const std::vector<RewardRecord> left = ParseRewardQueue(FileBytes(board / "DUV" / "DUV.UOP")).records;
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].UserName, "John Sysop");
 }

@@ -8,6 +8,7 @@
 
 #include "common/settings.h"
 #include "tests/editarea/edit_area_fixture.h"
+#include "tests/support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -85,6 +86,35 @@ TEST_F(EditAreaTest, TouchAndAdoptNeverFollowALinkOutOfTheArea) {
   EXPECT_EQ(mtime(outside / "OTHER.ZIP", true), 946684800);
   EXPECT_EQ(year(mtime(fs::path(FileDir()) / "LINK.ZIP", false)), 2003);
   EXPECT_NE(year(mtime(fs::path(FileDir()) / "NEW.ZIP", false)), 2000);  // today's date, its own
+}
+
+// A (adopt) counts the uploads whose names DOS cannot hold and, on Y, gives
+// each a free DOS name, never replacing a file, with its old name as the
+// first description line; N adopts only the others.
+TEST_F(EditAreaTest, AdoptGivesDosNamesToFilesDosCannotName) {
+  const auto put = [&](const char* name, const char* text) { std::ofstream(fs::path(FileDir()) / name) << text; };
+  for (const char* answer : {"N", "Y"}) {
+    SCOPED_TRACE(answer);
+    MakeArea({});
+    for (const auto& e : fs::directory_iterator(FileDir())) fs::remove(e.path());
+    put("a long name.txt", "long");
+    put("x.tar.gz", "tar");
+    put("ALONGNAM.TXT", "taken");  // the first choice of a name is taken
+    ASSERT_FALSE(Run("A"));
+    EXPECT_NE(ScreenRow(25).find("2 files have names DOS cannot hold: give them DOS names ?"), std::string::npos)
+        << ScreenRow(25);
+    ASSERT_FALSE(Run(std::string("A ") + answer + " F2"));
+    const bool yes = std::string(answer) == "Y";
+    EXPECT_EQ(FilesBbs(), yes ? "ALONGNAM.TXT \r\nALONGN~1.TXT a long name.txt\r\nXTAR.GZ      x.tar.gz\r\n"
+                              : "ALONGNAM.TXT \r\n");
+    EXPECT_EQ(fs::exists(fs::path(FileDir()) / "a long name.txt"), !yes);
+    EXPECT_EQ(fs::exists(fs::path(FileDir()) / "x.tar.gz"), !yes);
+    if (yes) {
+      EXPECT_EQ(FileBytes(fs::path(FileDir()) / "ALONGN~1.TXT"), "long");
+      EXPECT_EQ(FileBytes(fs::path(FileDir()) / "XTAR.GZ"), "tar");
+    }
+    EXPECT_EQ(FileBytes(fs::path(FileDir()) / "ALONGNAM.TXT"), "taken");
+  }
 }
 
 }  // namespace

@@ -410,6 +410,26 @@ namespace {
 
 // "C:\" ends in a backslash like any other path: the orphan search must look
 // at the root of the drive, not at the current directory of C:.
+// Uploads whose names DOS cannot hold are listed in a section of their own,
+// their names as on the disk, control characters shown as "?".
+TEST_F(CompileTest, OrphanReportListsNamesDosCannotHold) {
+  File("LONG/FILES.BBS", "KEPT.ZIP     listed\r\n");
+  for (const char* name : {"KEPT.ZIP", "ORPHAN.ZIP", "a long name.txt", "x.tar.gz", "evil\nname", ".hidden long"})
+    File(std::string("LONG/") + name, "x");
+  pbgen::BoardDesc board;
+  board.areas[1] = Area("Long names", "C:\\LONG\\FILES.BBS", "C:\\LONG", 0, {});
+  File("PB/FILECFG.PRO", pbgen::BuildFileCfg(board));
+  ASSERT_EQ(CompileOrphanList(g_settings), kListOk);
+  const std::string report = ReadBytes(root_ / "OUT/ORPHANS.TXT");
+  EXPECT_NE(report.find("\r\n\r\nORPHAN.ZIP\r\n\r\n Files whose names DOS cannot hold\r\n"
+                        "a long name.txt\r\nevil?name\r\nx.tar.gz\r\n"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(report.find("KEPT.ZIP"), std::string::npos);
+  EXPECT_EQ(report.find("hidden"), std::string::npos);
+  EXPECT_NE(report.find(" Total : 4 orphan files."), std::string::npos) << report;
+}
+
 TEST_F(CompileTest, OrphanSearchOfADriveRootArea) {
   File("ROOT.TXT", "r");
   const fs::path cwd = fs::current_path();
