@@ -1,6 +1,7 @@
 #include "cfgmigr/cfgmigr.h"
 
 #include <array>
+#include <iostream>
 #include <optional>
 #include <string>
 
@@ -9,11 +10,18 @@
 #include "common/version.h"
 #include "platform/dosfs.h"
 #include "platform/options.h"
+#include "platform/single_key.h"
 
 namespace {
 
-// Y/y is yes, N/n and the end of the input are no; nothing else counts.
+// Y/y is yes, N/n and the end of the input are no; nothing else counts. On a
+// terminal the answer is one key, without ENTER and without echo, as the
+// suite's other questions take it; from a pipe or a file it is read bytewise.
 bool AnswerIsYes(std::istream& in) {
+  if (in.rdbuf() == std::cin.rdbuf() && plat::IsTerminal(0)) {
+    const std::optional<char> key = plat::ReadOneOfKeys(0, "YyNn");
+    return key == 'Y' || key == 'y';
+  }
   for (int c; (c = in.get()) != std::istream::traits_type::eof();) {
     if (c == 'Y' || c == 'y') return true;
     if (c == 'N' || c == 'n') return false;

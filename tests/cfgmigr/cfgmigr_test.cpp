@@ -2,7 +2,11 @@
 // and the files it leaves.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -166,6 +170,54 @@ TEST_F(CfgmigrRun, OptionsAndBadCommandLinesConvertNothing) {
   std::ostringstream out, err;
   EXPECT_EQ(CfgmigrMain({}, dir.path().string() + "/", in, out, err), kCfgmigrOk);
   EXPECT_TRUE(fs::exists(dir / "DUV.CFG"));
+}
+
+// On a terminal the overwrite question takes one key, as the suite's other
+// Y/N questions do: no ENTER, no echo; other keys are passed over.
+TEST(CfgmigrOnATerminal, TheOverwriteQuestionTakesOneKeyWithoutEcho) {
+  for (const char answer : {'y', 'N'}) {
+    SCOPED_TRACE(answer);
+    TempDir dir{"cfgmigr-pty"};
+    std::ofstream(dir / "DUV.INI", std::ios::binary) << kIni;
+    std::ofstream(dir / "DUV.CFG", std::ios::binary) << "old";
+    int fd = -1;
+    const pid_t pid = forkpty(&fd, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (chdir(dir.path().c_str()) == 0) execl(DUV_BINARY_DIR "/cfgmigr", "cfgmigr", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::string out;
+    // Reads what the program writes until text shows (or it ends); false after 20 s.
+    const auto readUntil = [&](const std::string& text) {
+      for (int waited = 0; out.find(text) == std::string::npos && waited < 200; ++waited) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char buf[4096];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, static_cast<size_t>(n));
+      }
+      return out.find(text) != std::string::npos;
+    };
+    ASSERT_TRUE(readUntil("Overwrite existing file (Y/N) ? ")) << out;
+    const size_t asked = out.size();
+    const std::string keys = std::string("x") + answer;  // no ENTER
+    ASSERT_EQ(write(fd, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    const bool yes = answer == 'y';
+    EXPECT_TRUE(readUntil(yes ? "Writing DUV.CFG..." : "Conversion aborted.")) << out;
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+      readUntil("\x01");  // the rest, until it ends
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    close(fd);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kCfgmigrOk) << out;
+    const std::string after = out.substr(asked);
+    EXPECT_TRUE(after.starts_with("\r\n")) << after;  // the line end, no echo of a key before it
+    EXPECT_EQ(FileBytes(dir / "DUV.CFG") == "old", !yes);
+  }
 }
 
 }  // namespace

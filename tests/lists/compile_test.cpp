@@ -420,7 +420,7 @@ TEST_F(CompileTest, OrphanReportListsNamesDosCannotHold) {
   board.areas[1] = Area("Long names", "C:\\LONG\\FILES.BBS", "C:\\LONG", 0, {});
   File("PB/FILECFG.PRO", pbgen::BuildFileCfg(board));
   ASSERT_EQ(CompileOrphanList(g_settings), kListOk);
-  const std::string report = ReadBytes(root_ / "OUT/ORPHANS.TXT");
+  const std::string report = FileBytes(root_ / "OUT/ORPHANS.TXT");
   EXPECT_NE(report.find("\r\n\r\nORPHAN.ZIP\r\n\r\n Files whose names DOS cannot hold\r\n"
                         "a long name.txt\r\nevil?name\r\nx.tar.gz\r\n"),
             std::string::npos)
