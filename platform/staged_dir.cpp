@@ -218,7 +218,8 @@ void StagedDirectory::Commit() {
   staged_.clear();
   const std::string parent = detail::HostParent(target_);
   SyncDirectory(parent);
-  detail::InvalidateDirectory(parent);
+  // The names now stand for other directories.
+  for (const std::string& dir : {parent, target_, old_}) detail::InvalidateDirectory(dir);
 }
 
 void StagedDirectory::Abort() {
