@@ -105,7 +105,7 @@ void HurlAcross(benchmark::State& state, const fs::path& fromRoot, const fs::pat
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     auto t0 = std::chrono::steady_clock::now();
     run("cd '" + src + "' && mv *.ZIP '" + to.string() + "'/" + (syncAfterMv ? " && sync" : ""));
-    mv = Seconds(t0);
+    mv += Seconds(t0);
     run("cd '" + to.string() + "' && mv *.ZIP '" + src + "'/");
     EditAreaState s = Open(from / "SRC");
     TagAll(s);
@@ -115,11 +115,13 @@ void HurlAcross(benchmark::State& state, const fs::path& fromRoot, const fs::pat
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     t0 = std::chrono::steady_clock::now();
     HurlEntries(s);
-    hurl = Seconds(t0);
+    hurl += Seconds(t0);
     if (s.Count() != 0) state.SkipWithError("not every file was hurled");
   }
-  state.counters["hurl_s"] = hurl;
-  state.counters["mv_s"] = mv;
+  // Sums over the rounds: one slow moment of a busy machine weighs less.
+  const double rounds = static_cast<double>(state.iterations());
+  state.counters["hurl_ms_per_file"] = hurl / rounds;  // 1,000 files: seconds / 1,000 = ms
+  state.counters["mv_ms_per_file"] = mv / rounds;
   state.counters["ratio"] = mv > 0 ? hurl / mv : 0;
   ReleaseAreaTable();
   fs::remove_all(from);
@@ -131,14 +133,16 @@ void BM_HurlWithinOneFileSystem(benchmark::State& state) {
   HurlAcross(state, fs::temp_directory_path(), fs::temp_directory_path(), 100);
 }
 
+// Across file systems the peer is mv followed by sync: the hurl has its
+// copies on the disk before a source goes.
 void BM_HurlDiskToTmpfs(benchmark::State& state) {
   if (!fs::is_directory("/dev/shm")) return state.SkipWithError("no tmpfs at /dev/shm");
-  HurlAcross(state, fs::temp_directory_path(), "/dev/shm");
+  HurlAcross(state, fs::temp_directory_path(), "/dev/shm", 1 << 20, true);
 }
 
 void BM_HurlTmpfsToDisk(benchmark::State& state) {
   if (!fs::is_directory("/dev/shm")) return state.SkipWithError("no tmpfs at /dev/shm");
-  HurlAcross(state, "/dev/shm", fs::temp_directory_path());
+  HurlAcross(state, "/dev/shm", fs::temp_directory_path(), 1 << 20, true);
 }
 
 // The HurlWizard, one rule, n tagged files into an area listing 5,000 entries.

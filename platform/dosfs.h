@@ -96,6 +96,8 @@ class DirHandle {
 
   // False when the directory is not there (or the drive not mapped).
   bool Open(std::string_view dosDir);
+  // The same for a host path that ResolvePath gave already (not resolved again).
+  bool OpenResolved(const std::string& hostDir);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   int Fd() const { return fd_; }

@@ -59,9 +59,11 @@ DirHandle& DirHandle::operator=(DirHandle&& o) noexcept {
   return *this;
 }
 
-bool DirHandle::Open(std::string_view dosDir) {
+bool DirHandle::Open(std::string_view dosDir) { return OpenResolved(ResolvePath(dosDir)); }
+
+bool DirHandle::OpenResolved(const std::string& hostDir) {
   Close();
-  std::string host = ResolvePath(dosDir);
+  std::string host = hostDir;
   if (host.empty()) return false;
   fd_ = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) return false;

@@ -43,12 +43,15 @@ void WaitForEnterToReturn() {
 
 CommandMacroValues EntryMacroValues(const EditAreaState& s, const FileEntry& e) {
   CommandMacroValues v{HostDir(s.areaPath), e.name, e.extension};
-  // The spelling on the disk, when the file is there in another case.
-  if (std::optional<std::string> dos = plat::JoinEntryPath(s.areaPath, e.name, e.extension)) {
-    const std::string host = plat::ResolvePath(*dos);
-    const std::string disk = host.substr(host.rfind('/') + 1);
+  // The spelling on the disk, when the file is there in another case: one
+  // status call in the directory (resolved once above).
+  const std::optional<std::string> file = plat::EntryFileName(e.name, e.extension);
+  plat::DirHandle dir;
+  std::string disk;
+  if (file && dir.OpenResolved(v.path)) {
+    const std::optional<plat::FileStatus> st = dir.Stat(*file, disk);
     const size_t expected = e.name.size() + (e.extension.empty() ? 0 : 1 + e.extension.size());
-    if (disk.size() == expected && plat::IsRegularFile(*dos)) {
+    if (st && st->regular && disk.size() == expected) {
       v.name = disk.substr(0, e.name.size());
       if (!e.extension.empty()) v.ext = disk.substr(e.name.size() + 1);
     }
