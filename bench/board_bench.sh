@@ -20,6 +20,8 @@
 #        BOARD=/tmp/duv-board-XXXXXX bench/board_bench.sh   (reuse a kept board)
 #        DELAY_US=200 (0 skips the delayed runs)  BIG_AREAS=4 BIG_FILES=10000
 #        BOARD_ONLY=1 bench/board_bench.sh   (builds the board, keeps it, times nothing)
+#        PEER=/path/to/other/duv bench/board_bench.sh   (the no-delay runs timed
+#        against another build too, e.g. the one before a change)
 set -eu
 
 BUILD=${1:-build/gcc}
@@ -160,11 +162,11 @@ floor() {
   echo "$best"
 }
 
-run() {  # best of three, in ms
+run() {  # best of three, in ms, of ${BIN:-$DUV}
   best=
   for _ in 1 2 3; do
     t0=$(now)
-    "$DUV" "$@" >/dev/null 2>&1 || { echo "duv $* failed" >&2; exit 1; }
+    "${BIN:-$DUV}" "$@" >/dev/null 2>&1 || { echo "duv $* failed" >&2; exit 1; }
     t1=$(now)
     t=$(ms "$t0" "$t1")
     if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
@@ -187,7 +189,13 @@ for action in "A X" "N X" "M" "O"; do
   T=$(run $action)
   F=$(floor "$(outbytes "${action%% *}")")
   ratio=$(awk -v t="$T" -v f="$F" 'BEGIN { printf "%.2f", (f > 0 ? t / f : 0) }')
-  echo "duv $action: ${T} ms, floor ${F} ms  (${ratio} x floor)"
+  line="duv $action: ${T} ms, floor ${F} ms  (${ratio} x floor)"
+  if [ -n "${PEER:-}" ]; then
+    # shellcheck disable=SC2086
+    P=$(BIN=$PEER run $action)
+    line="$line; peer ${P} ms ($(awk -v t="$T" -v p="$P" 'BEGIN { printf "%.2f", (p > 0 ? t / p : 0) }') x peer)"
+  fi
+  echo "$line"
 done
 for f in ALLFILES.TXT OVERVIEW.TXT NEWFILES.TXT MISSING.TXT ORPHANS.TXT; do
   printf '  %-13s %9d bytes\n' "$f" "$(wc -c < "LISTS/$f")"

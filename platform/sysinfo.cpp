@@ -1,5 +1,6 @@
 #include "platform/sysinfo.h"
 
+#include <malloc.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -92,6 +93,14 @@ int UsableCores() {
   if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
   const long n = sysconf(_SC_NPROCESSORS_ONLN);
   return n > 0 ? static_cast<int>(n) : 1;
+}
+
+void ShareAllocatorArenas(int n) {
+#ifdef M_ARENA_MAX
+  mallopt(M_ARENA_MAX, n);
+#else
+  (void)n;
+#endif
 }
 
 int64_t ThreadWaits() {

@@ -178,13 +178,12 @@ uint8_t DateGroup(std::string_view w, size_t at) {
 }
 
 void SetDateFromWord(FileEntry& e, std::string_view w, uint8_t dateFormat) {
-  const uint8_t g1 = DateGroup(w, 0), g2 = DateGroup(w, 3), g3 = DateGroup(w, 6);
-  switch (dateFormat) {
-    case 0: e.month = g1; e.day = g2; e.year = g3; break;
-    case 1: e.year = g1; e.month = g2; e.day = g3; break;
-    case 2: e.day = g1; e.month = g2; e.year = g3; break;
-    default: break;  // unknown order: no date
-  }
+  const std::optional<DateOrder> order = DateOrderOfArea(dateFormat);
+  if (!order) return;  // unknown order: no date
+  const ListDay d = DateInOrder(DateGroup(w, 0), DateGroup(w, 3), DateGroup(w, 6), *order);
+  e.day = static_cast<uint8_t>(d.day);
+  e.month = static_cast<uint8_t>(d.month);
+  e.year = static_cast<uint8_t>(d.year);
 }
 
 // Cut position of a line longer than max: just after the last blank at

@@ -44,6 +44,7 @@ constexpr size_t kPieceNames = 32;
 // and the names of the areas in flight stay below this.
 constexpr size_t kHeldNames = 16384;
 constexpr int kMaxAreasAhead = kMaxListReadWorkers + 1;
+constexpr int kSharedArenas = 2;
 
 std::atomic<int> g_workersSet{0};
 std::atomic<int> g_workersPeak{0};
@@ -86,6 +87,10 @@ class ReadAheadPool {
   // home workers start; with adaptive set, more may be added up to max.
   ReadAheadPool(int home, int total, bool adaptive, AreaReading reading, const Settings& settings)
       : reading_(reading), adaptive_(adaptive), settings_(settings), rules_(FilesBbsRulesOf(settings)) {
+    // The home workers parse areas that the writer frees: with an allocator
+    // arena each, every arena would keep the most it ever held, and memory
+    // would creep up with the board's size.
+    plat::ShareAllocatorArenas(kSharedArenas);
     std::lock_guard lock(m_);
     for (int i = 0; i < total; ++i) Spawn(i < home);
   }

@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -201,6 +202,13 @@ TEST(CfgmigrOnATerminal, TheOverwriteQuestionTakesOneKeyWithoutEcho) {
       return out.find(text) != std::string::npos;
     };
     ASSERT_TRUE(readUntil("Overwrite existing file (Y/N) ? ")) << out;
+    // The keys go once the program reads them as keys: echo off (the
+    // master end of a pseudo-terminal shows the mode of its other end).
+    for (int waited = 0; waited < 2000; ++waited) {
+      termios mode {};
+      if (tcgetattr(fd, &mode) == 0 && !(mode.c_lflag & ECHO)) break;
+      usleep(10000);
+    }
     const size_t asked = out.size();
     const std::string keys = std::string("x") + answer;  // no ENTER
     ASSERT_EQ(write(fd, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
