@@ -17,6 +17,7 @@
 
 #include "cfgmigr/cfgmigr.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/program_output.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -155,14 +156,7 @@ TEST_F(CfgmigrRun, OptionsAndBadCommandLinesConvertNothing) {
     std::istringstream in("Y");
     std::ostringstream out, err;
     EXPECT_EQ(CfgmigrMain(c.args, dir.path().string() + "/", in, out, err), c.code);
-    EXPECT_EQ(out.str().substr(0, std::string(c.out).size()), c.out) << out.str();
-    EXPECT_EQ(err.str().substr(0, std::string(c.err).size()), c.err) << err.str();
-    if (*c.out == 0) {
-      EXPECT_EQ(out.str(), "");
-    }
-    if (*c.err == 0) {
-      EXPECT_EQ(err.str(), "");
-    }
+    ExpectProgramOutput(out.str(), err.str(), c.out, c.err);
     EXPECT_EQ(in.tellg(), 0);  // nothing asked
     EXPECT_FALSE(fs::exists(dir / "DUV.CFG"));
   }
