@@ -82,15 +82,8 @@ void LeaveAndExit(PtySession& s) {
 }
 
 // A copy of the sample board for each test, with its Utilities & Tools area.
-class EditSession : public ::testing::Test {
+class EditSession : public SampleBoardTest {
  protected:
-  void SetUp() override {
-    const fs::path source = fs::path(DUV_SAMPLE_BOARD);
-    ASSERT_TRUE(fs::exists(source / "PB" / "FILECFG.PRO")) << "sample board not built";
-    fs::copy(source, board, fs::copy_options::recursive);
-  }
-  const TempDir temp{"duv-pty"};
-  const fs::path& board = temp.path();
   const fs::path filesBbs = board / "FILES" / "UTILS" / "FILES.BBS";
 };
 
