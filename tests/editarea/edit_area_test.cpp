@@ -138,6 +138,13 @@ TEST_F(EditAreaTest, DoubleClickIsEnterAndHotkeysTakeClicks) {
   sb->keys.clear();
   ASSERT_FALSE(Run("CLICK:3,25"));
   EXPECT_NE(ScreenText(1, 5, 80).find("Edit area help"), std::string::npos);
+  // A key name of a help page takes clicks too: Down on page 4 leaves the
+  // help and moves down; a click on its text does nothing.
+  sb->keys.clear();
+  ASSERT_FALSE(Run("F1 PGDN PGDN PGDN CLICK:20,14 CLICK:7,14"));
+  EXPECT_EQ(Header(), " Entry    2 of 3    ");
+  EXPECT_EQ(ScreenText(1, 2, 3), "\xC4\xC4\xC4");  // the area screen again
+
   // CTRL-X cuts a description; the click on CTRL-S saves, so ESC leaves
   // without the save question.
   sb->keys.clear();
