@@ -34,7 +34,6 @@ struct NavCase {
 };
 void PrintTo(const NavCase& c, std::ostream* os) { *os << '"' << c.keys << '"'; }
 
-
 class Navigation : public EditAreaTest, public ::testing::WithParamInterface<NavCase> {};
 
 TEST_P(Navigation, MovesCurrentAndPage) {
@@ -326,7 +325,6 @@ struct MarkCase {
 };
 void PrintTo(const MarkCase& c, std::ostream* os) { *os << '"' << c.keys << '"'; }
 
-
 class RangeMarking : public EditAreaTest, public ::testing::WithParamInterface<MarkCase> {};
 
 // Entries named J, I, H, ... A: sorting any range by name reverses it.
@@ -396,7 +394,6 @@ struct SortKeyCase {
 };
 void PrintTo(const SortKeyCase& c, std::ostream* os) { *os << '"' << c.keys << '"'; }
 
-
 class SortQuestion : public EditAreaTest, public ::testing::WithParamInterface<SortKeyCase> {};
 
 TEST_P(SortQuestion, WholeAreaOrRange) {
@@ -450,7 +447,6 @@ struct EscCase {
 };
 void PrintTo(const EscCase& c, std::ostream* os) { *os << '"' << c.keys << '"'; }
 
-
 class EscOnChangedArea : public EditAreaTest, public ::testing::WithParamInterface<EscCase> {};
 
 TEST_P(EscOnChangedArea, AnswersDecide) {
@@ -487,7 +483,6 @@ struct LeaveCase {
   bool written;
 };
 void PrintTo(const LeaveCase& c, std::ostream* os) { *os << '"' << c.keys << '"'; }
-
 
 class LeavingUnchanged : public EditAreaTest, public ::testing::WithParamInterface<LeaveCase> {};
 
@@ -531,7 +526,6 @@ struct AutoSortCase {
   const char* file;
 };
 void PrintTo(const AutoSortCase& c, std::ostream* os) { *os << '"' << c.keys << '"'; }
-
 
 class AutoSortOnSave : public EditAreaTest, public ::testing::WithParamInterface<AutoSortCase> {};
 
@@ -618,7 +612,6 @@ struct PathCase {
   bool opens;
 };
 void PrintTo(const PathCase& c, std::ostream* os) { *os << '"' << c.keys << '"'; }
-
 
 class MissingAreaPath : public EditAreaTest, public ::testing::WithParamInterface<PathCase> {};
 
