@@ -17,7 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 class BatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
