@@ -107,6 +107,33 @@ void AppendDate(std::string& out, int day, int month, int year, DateOrder order,
   }
 }
 
+std::optional<DateOrder> DateOrderOfSetting(int dateFormat) {
+  switch (dateFormat) {
+    case 0: return DateOrder::DayMonthYear;
+    case 1: return DateOrder::MonthDayYear;
+    case 2: return DateOrder::YearMonthDay;
+    default: return std::nullopt;
+  }
+}
+
+std::optional<DateOrder> DateOrderOfArea(int dateCode) {
+  switch (dateCode) {
+    case 0: return DateOrder::MonthDayYear;
+    case 1: return DateOrder::YearMonthDay;
+    case 2: return DateOrder::DayMonthYear;
+    default: return std::nullopt;
+  }
+}
+
+ListDay DateInOrder(int first, int second, int third, DateOrder order) {
+  switch (order) {
+    case DateOrder::DayMonthYear: return {.year = third, .month = second, .day = first};
+    case DateOrder::MonthDayYear: return {.year = third, .month = first, .day = second};
+    case DateOrder::YearMonthDay: return {.year = first, .month = second, .day = third};
+  }
+  return {};
+}
+
 std::string JoinDate(int day, int month, int year, DateOrder order, char sep) {
   std::string out;
   AppendDate(out, day, month, year, order, sep);
@@ -134,7 +161,7 @@ std::string FormatSize(int32_t n) {
   return PadLeft(s, ' ', std::max(4, static_cast<int>(s.size())));
 }
 
-TypedDate ReadTypedDate(std::string_view text, int dateFormat) {
+ListDay ReadTypedDate(std::string_view text, int dateFormat) {
   constexpr size_t kLast = 8;  // the answer field is 8 characters wide
   const size_t end = std::min(text.size(), kLast);
   int fields[3] = {0, 0, 0};
@@ -145,11 +172,8 @@ TypedDate ReadTypedDate(std::string_view text, int dateFormat) {
     field = StrToInt(text.substr(start, pos - start));
     if (pos < end) ++pos;  // the separator
   }
-  switch (dateFormat) {
-    case 1: return {fields[1], fields[0], fields[2]};
-    case 2: return {fields[2], fields[1], fields[0]};
-    default: return {fields[0], fields[1], fields[2]};
-  }
+  return DateInOrder(fields[0], fields[1], fields[2],
+                     DateOrderOfSetting(dateFormat).value_or(DateOrder::DayMonthYear));
 }
 
 std::string FormatThousands(int64_t n, char comma) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,17 +44,29 @@ std::string TwoDigits(int n);
 // TwoDigits(n) added to out.
 void AppendTwoDigits(std::string& out, int n);  // 7 -> "07", 12 -> "12"
 int FullYear(int twoDigitYear);  // below 70: 20xx, else 19xx
+// A calendar day: the lists' days have a full year (1970, 2024, ...); a date
+// read from a text has its year as written.
+struct ListDay {
+  int year = 1980;
+  int month = 1;
+  int day = 1;
+};
 // The three numbers of a typed date: each field ends at ".", "-" or "/", and
 // none reaches past the 8th character; each is read with StrToInt. They come
-// back as day, month and year in the order of dateFormat (0 day.month.year,
-// 1 month.day.year, 2 year.month.day), the year as typed.
-struct TypedDate {
-  int day = 0, month = 0, year = 0;
-};
-TypedDate ReadTypedDate(std::string_view text, int dateFormat);
+// back as day, month and year in the order of dateFormat (DateOrderOfSetting;
+// any other value: day first), the year as typed.
+ListDay ReadTypedDate(std::string_view text, int dateFormat);
 // The orders of a date's parts. Each file and setting numbers them its own
 // way, so every caller turns its own code into one of these.
 enum class DateOrder { DayMonthYear, MonthDayYear, YearMonthDay };
+// The order of a date format of DUV.CFG (DateFormat, AllFilesDateFormat):
+// 0 day.month.year, 1 month.day.year, 2 year.month.day; nullopt for any other.
+std::optional<DateOrder> DateOrderOfSetting(int dateFormat);
+// The order of an area's FILES.BBS by its date code in FILECFG.PRO: 0
+// month-day-year, 1 year-month-day, 2 day-month-year; nullopt for any other.
+std::optional<DateOrder> DateOrderOfArea(int dateCode);
+// The three parts of a date written in the order, as a day.
+ListDay DateInOrder(int first, int second, int third, DateOrder order);
 // The three parts as TwoDigits in that order, sep between them (none when sep
 // is character 0). The caller cuts the year to two digits where it wants them.
 std::string JoinDate(int day, int month, int year, DateOrder order, char sep);

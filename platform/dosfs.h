@@ -365,6 +365,17 @@ std::optional<std::string> ReadWholeFile(std::string_view dosPath);
 
 // DOS text: lines end in CR LF or LF, a Ctrl-Z (26) ends the file. Lines longer
 // than maxLine are cut (the DOS run time keeps the first 255 characters).
+// Every reader of DOS text in memory takes its lines from here.
+class DosTextLines {
+ public:
+  explicit DosTextLines(std::string_view bytes, size_t maxLine = 255);
+  // The next line (a view into the bytes); false after the last one.
+  bool Next(std::string_view& line);
+
+ private:
+  std::string_view rest_;
+  size_t maxLine_;
+};
 std::vector<std::string> SplitDosText(std::string_view bytes, size_t maxLine = 255);
 std::optional<std::vector<std::string>> ReadDosTextFile(std::string_view dosPath,
                                                         size_t maxLine = 255);

@@ -153,14 +153,7 @@ int DirHandle::Erase(std::string_view name) {
 bool DirHandle::SetDosTime(std::string_view name, uint32_t packed) {
   struct stat st {};
   const std::string onDisk = Lookup(name, AT_SYMLINK_NOFOLLOW, &st);
-  if (onDisk.empty()) return false;
-  timespec times[2];
-  times[0].tv_sec = 0;
-  times[0].tv_nsec = UTIME_OMIT;  // access time stays
-  times[1].tv_sec = UnpackDosDateTime(packed);
-  times[1].tv_nsec = 0;
-  // A link gets its own time: what it points to may lie outside the area.
-  return utimensat(fd_, onDisk.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+  return !onDisk.empty() && detail::SetDosTimeAt(fd_, onDisk, packed);
 }
 
 }  // namespace plat

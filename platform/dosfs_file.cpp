@@ -277,19 +277,24 @@ std::optional<std::string> ReadWholeFile(std::string_view dosPath) {
   return data;
 }
 
+DosTextLines::DosTextLines(std::string_view bytes, size_t maxLine)
+    : rest_(bytes.substr(0, bytes.find('\x1A'))), maxLine_(maxLine) {}
+
+bool DosTextLines::Next(std::string_view& line) {
+  if (rest_.empty()) return false;
+  const size_t lf = rest_.find('\n');
+  std::string_view l = rest_.substr(0, lf);
+  rest_ = lf == std::string_view::npos ? std::string_view{} : rest_.substr(lf + 1);
+  if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+  line = l.substr(0, maxLine_);
+  return true;
+}
+
 std::vector<std::string> SplitDosText(std::string_view bytes, size_t maxLine) {
-  size_t eof = bytes.find('\x1A');
-  if (eof != std::string_view::npos) bytes = bytes.substr(0, eof);
   std::vector<std::string> lines;
-  size_t pos = 0;
-  while (pos < bytes.size()) {
-    size_t lf = bytes.find('\n', pos);
-    size_t end = lf == std::string_view::npos ? bytes.size() : lf;
-    std::string_view line = bytes.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line.substr(0, maxLine));
-    pos = lf == std::string_view::npos ? bytes.size() : lf + 1;
-  }
+  DosTextLines reader(bytes, maxLine);
+  std::string_view line;
+  while (reader.Next(line)) lines.emplace_back(line);
   return lines;
 }
 

@@ -98,6 +98,10 @@ void UnregisterTemp(int slot);
 // Six random letters and digits for a temporary's name.
 std::string RandomSuffix();
 
+// The file name in dirFd (or a path with AT_FDCWD) gets the packed DOS time
+// as its modification time, a link its own; the access time stays.
+bool SetDosTimeAt(int dirFd, const std::string& name, uint32_t packed);
+
 // strerror text of an errno value.
 std::string ErrnoText(int err);
 

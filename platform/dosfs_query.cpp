@@ -138,16 +138,19 @@ std::optional<uint32_t> GetFileDosTime(std::string_view dosPath) {
   return PackDosDateTime(st.st_mtime);
 }
 
-bool SetFileDosTime(std::string_view dosPath, uint32_t packed) {
-  std::string host = ResolvePath(dosPath);
-  if (host.empty()) return false;
+bool detail::SetDosTimeAt(int dirFd, const std::string& name, uint32_t packed) {
   timespec times[2];
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;  // access time stays
   times[1].tv_sec = UnpackDosDateTime(packed);
   times[1].tv_nsec = 0;
   // A link gets its own time: what it points to may lie outside the area.
-  return utimensat(AT_FDCWD, host.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+  return utimensat(dirFd, name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool SetFileDosTime(std::string_view dosPath, uint32_t packed) {
+  std::string host = ResolvePath(dosPath);
+  return !host.empty() && detail::SetDosTimeAt(AT_FDCWD, host, packed);
 }
 
 int64_t FreeSpace(std::string_view dosPathOrDrive) {

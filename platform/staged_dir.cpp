@@ -180,16 +180,6 @@ bool StagedDirectory::KeepPublished(std::string_view name) {
   return true;
 }
 
-std::optional<std::string> StagedDirectory::ReadStaged(std::string_view name) const {
-  if (staged_.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
-  return ReadWholeFile(staged_ + "/" + std::string(name));
-}
-
-void StagedDirectory::Discard(std::string_view name) {
-  if (dirFd_ < 0 || name.empty() || name.find('/') != std::string_view::npos) return;
-  unlinkat(dirFd_, std::string(name).c_str(), 0);
-}
-
 void StagedDirectory::Commit() {
   if (dirFd_ < 0) throw IoError("Rename", target_, "nothing staged");
   // Every file of the tree on the disk before any name changes.

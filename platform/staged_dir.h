@@ -68,11 +68,6 @@ class StagedDirectory {
   // there; throws IoError when it cannot be taken.
   bool KeepPublished(std::string_view name);
 
-  // A file of the staged tree, read whole; nullopt when it is not there.
-  std::optional<std::string> ReadStaged(std::string_view name) const;
-  // Removes a file from the staged tree (none there is fine).
-  void Discard(std::string_view name);
-
   // Syncs the staged tree and swaps it in: TARGET.old removed, TARGET renamed
   // to TARGET.old, the staged tree to TARGET (one exchange of the two names
   // where the file system has it, so TARGET is never missing). Throws IoError;

@@ -148,12 +148,16 @@ class TerminalBackend : public Backend {
     suspended_ = true;
     foreground_ = ::tcgetpgrp(in_) == ::getpgrp();
     resumeFull_ = ttymode::FullActive();
+    // The child starts on a cleared screen, as on the PC: the normal screen
+    // shows DUV's picture (the caller's message, usually nothing) and none of
+    // what it held before (the start-up lines, an earlier child's output).
+    std::vector<std::vector<Cell>> picture;
     if (resumeFull_) {
+      picture = painter_.PictureLines();
       LeaveFull();
-      // The child writes where DUV left the screen: show the picture's text on
-      // the normal screen (usually the caller's message on a cleared screen).
-      WritePictureAsLines();
     }
+    painter_.Clear(out_buf_);
+    for (const std::vector<Cell>& line : picture) LineOutCells(line, true);
     FlushOut();
   }
 

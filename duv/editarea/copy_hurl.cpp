@@ -57,7 +57,7 @@ void Transfer(EditAreaState& s, bool hurl) {
   for (auto& e : s.list.entries) {
     if (tagged && !e->IsTagged()) continue;
     if (!tagged && e.get() != current) continue;
-    if (e->NeedsStatusCheck()) CheckFileStatus(*e, dirs.from, s.layout);
+    dirs.CheckSource(*e, s.layout);
     needed += e->size;
   }
   if (!EnoughSpaceAt(target->dir, needed)) return;

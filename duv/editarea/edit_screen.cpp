@@ -104,9 +104,8 @@ void DrawCurrentPanel(const EditAreaState& s) {
 }  // namespace
 
 std::string DateDigits(const FileEntry& e) {
-  const DateOrder order = g_settings.DateFormat == 1   ? DateOrder::MonthDayYear
-                          : g_settings.DateFormat == 2 ? DateOrder::YearMonthDay
-                                                       : DateOrder::DayMonthYear;
+  // A DateFormat above 2 shows the day first.
+  const DateOrder order = DateOrderOfSetting(g_settings.DateFormat).value_or(DateOrder::DayMonthYear);
   return JoinDate(e.day, e.month, e.year, order, 0);
 }
 

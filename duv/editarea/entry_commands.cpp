@@ -132,7 +132,7 @@ struct DosDate {
 // "1.2.3", "01-02-03", "1/2/2003": three fields in the DateFormat order. A
 // date that cannot be taken leaves its row-25 error in error.
 std::optional<DosDate> ParseTouchDate(std::string_view text, std::string& error) {
-  const TypedDate typed = ReadTypedDate(text, g_settings.DateFormat);
+  const ListDay typed = ReadTypedDate(text, g_settings.DateFormat);
   DosDate d{typed.day, typed.month, typed.year};
   // Two digits as ever; a year written in full is taken as it is.
   if (d.year >= 0 && d.year < 100) d.year = FullYear(d.year);
@@ -156,10 +156,8 @@ std::optional<DosDate> ParseTouchDate(std::string_view text, std::string& error)
 std::string TodayText() {
   const std::tm now = plat::LocalTimeNow();
   const int d = now.tm_mday, m = now.tm_mon + 1, y = (now.tm_year + 1900) % 100;
-  // DateFormat: 1 month first, 2 year first, any other day first.
-  const DateOrder order = g_settings.DateFormat == 1   ? DateOrder::MonthDayYear
-                          : g_settings.DateFormat == 2 ? DateOrder::YearMonthDay
-                                                       : DateOrder::DayMonthYear;
+  // A DateFormat above 2 puts the day first.
+  const DateOrder order = DateOrderOfSetting(g_settings.DateFormat).value_or(DateOrder::DayMonthYear);
   return JoinDate(d, m, y, order, '.');
 }
 

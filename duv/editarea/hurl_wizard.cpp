@@ -177,9 +177,14 @@ void RunHurlWizardBody(EditAreaState& s) {
     return;
   }
   for (auto& e : s.list.entries) e->flags &= ~kEntryWorkMark;
-  for (int i = 0; i < s.Count() && !stop; ++i) {
-    FileEntry& e = s.list[i];
-    if (e.IsTagged()) WizardEntry(s, e, appender, stop, dirs);
+  {
+    ErrorTally errors(s);  // several failed hurls: one line, the count and the last
+    for (int i = 0; i < s.Count() && !stop; ++i) {
+      FileEntry& e = s.list[i];
+      if (!e.IsTagged()) continue;
+      WizardEntry(s, e, appender, stop, dirs);
+      errors.Take();
+    }
   }
   for (int i = s.Count() - 1; i >= 0; --i) {
     if (!(s.list[i].flags & kEntryWorkMark)) continue;

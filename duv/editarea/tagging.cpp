@@ -145,7 +145,7 @@ bool AskOperand(int option, SelectCriterion& c) {
     case 'D': {
       WriteAt(kCol, 17, "@X0FC@X07omparison date @X0F:");
       if (!Ask(28, 17, answer, 8)) return false;
-      TypedDate d = ReadTypedDate(answer, g_settings.DateFormat);
+      ListDay d = ReadTypedDate(answer, g_settings.DateFormat);
       if (d.day < 1 || d.day > 31 || d.month < 1 || d.month > 12) return false;
       // A year typed in full stands for its two digits.
       if (d.year >= 1970 && d.year <= 2069) d.year %= 100;

@@ -27,13 +27,13 @@ bool CarryFile(EditAreaState& s, FileEntry& e, TransferDirs& dirs, plat::FileMov
   ClearMessageLine();
   WriteColor(std::string(mover ? "@X07Hurling @X0F" : "@X07Copying @X0F") + e.FileName());
   plat::Flush();
-  if (e.NeedsStatusCheck()) CheckFileStatus(e, dirs.from, s.layout);
+  dirs.CheckSource(e, s.layout);
   if (!e.IsFile()) return true;
   const std::optional<std::string> name = plat::EntryFileName(e.name, e.extension);
   if (!name) return false;
   const char* what = mover ? "Cannot hurl" : "Cannot copy";
-  std::string sourceName, targetName;
-  const std::optional<plat::FileStatus> source = dirs.from.Stat(*name, sourceName);
+  const auto& [sourceName, source] = dirs.sources.at(&e);
+  std::string targetName;
   const std::optional<plat::FileStatus> target = dirs.to.Stat(*name, targetName);
   if (!source) {
     s.pendingError = IoErrorText(what, plat::IoError(mover ? "Move" : "Copy", dirs.fromDos + "\\" + *name,
@@ -92,6 +92,18 @@ bool RefuseOwnListing(EditAreaState& s, const TransferTarget& target) {
   if (same)
     s.pendingError = "@X0FT@X07he target FILES.BBS is the one being edited@X0F!";
   return same;
+}
+
+void TransferDirs::CheckSource(FileEntry& e, FilesBbsLayout layout) {
+  if (sources.count(&e)) return;
+  std::string onDisk;
+  std::optional<plat::FileStatus> st;
+  if (!e.IsText())
+    if (const std::optional<std::string> name = plat::EntryFileName(e.name, e.extension))
+      st = from.Stat(*name, onDisk);
+  // A listed size or date the layout carries stays, as CheckFileStatus keeps it.
+  if (e.NeedsStatusCheck()) ApplyStatus(e, layout, st);
+  sources[&e] = {onDisk, st};
 }
 
 bool OpenTransferDirs(EditAreaState& s, const TransferTarget& target, TransferDirs& dirs) {

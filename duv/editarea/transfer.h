@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,11 @@ bool RefuseOwnListing(EditAreaState& s, const TransferTarget& target);
 struct TransferDirs {
   plat::DirHandle from, to;
   std::string fromDos;  // the source area's path, for messages
+  // The status of each entry's file as the command's space test took it, so
+  // that the move does not ask for it again; nullopt: no such file.
+  std::map<const FileEntry*, std::pair<std::string, std::optional<plat::FileStatus>>> sources;
+  // Checks the entry (if not checked yet) with the status it keeps for it.
+  void CheckSource(FileEntry& e, FilesBbsLayout layout);
 };
 // False (the reason kept for row 25) when the target directory cannot be opened.
 bool OpenTransferDirs(EditAreaState& s, const TransferTarget& target, TransferDirs& dirs);

@@ -1,6 +1,7 @@
 #include "duv/editarea/upload_log.h"
 
 #include "common/textutil.h"
+#include "platform/dosfs.h"
 
 namespace {
 constexpr size_t kNameColumn = 29;  // 0-based: column 30
@@ -14,18 +15,11 @@ std::string UploadLogKey(std::string_view name, std::string_view extension) {
 }
 
 std::optional<std::string> FindUploader(std::string_view logText, std::string_view key) {
-  // A Ctrl-Z ends a DOS text file.
-  logText = logText.substr(0, logText.find('\x1A'));
-  size_t pos = 0;
-  while (pos < logText.size()) {
-    size_t end = logText.find('\n', pos);
-    if (end == std::string_view::npos) end = logText.size();
-    std::string_view line = logText.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = line.substr(0, kMaxLine);
+  plat::DosTextLines lines(logText, kMaxLine);
+  std::string_view line;
+  while (lines.Next(line)) {
     if (line.size() >= kNameColumn + kNameWidth && line.substr(kNameColumn, kNameWidth) == key)
       return std::string(line.size() > kUploaderColumn ? line.substr(kUploaderColumn) : std::string_view());
-    pos = end + 1;
   }
   return std::nullopt;
 }

@@ -23,30 +23,8 @@ constexpr size_t kDescWrap = 45;
 constexpr size_t kTextWrap = 79;
 constexpr size_t kFieldColumn = 13;  // 0-based start of the fields (column 14)
 
-// DOS text lines: LF or CR LF ends a line, Ctrl-Z ends the file, a longer line
-// keeps its first 255 characters.
-class LineReader {
- public:
-  explicit LineReader(std::string_view bytes) : rest_(bytes) {
-    const size_t eof = rest_.find('\x1A');
-    if (eof != std::string_view::npos) rest_ = rest_.substr(0, eof);
-  }
-  bool Next(std::string_view& line) {
-    if (rest_.empty()) return false;
-    size_t end = rest_.find('\n');
-    std::string_view l = rest_.substr(0, end);
-    rest_ = end == std::string_view::npos ? std::string_view{} : rest_.substr(end + 1);
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    line = l.substr(0, kMaxInputLine);
-    return true;
-  }
-
- private:
-  std::string_view rest_;
-};
-
-// The same lines read from an open file a block at a time: memory stays one
-// block and one line, however long the file or its lines.
+// The lines of plat::DosTextLines read from an open file a block at a time:
+// memory stays one block and one line, however long the file or its lines.
 class FileLineReader {
  public:
   explicit FileLineReader(plat::File& f) : f_(f), buf_(kBlock, '\0') {}
@@ -178,13 +156,12 @@ uint8_t DateGroup(std::string_view w, size_t at) {
 }
 
 void SetDateFromWord(FileEntry& e, std::string_view w, uint8_t dateFormat) {
-  const uint8_t g1 = DateGroup(w, 0), g2 = DateGroup(w, 3), g3 = DateGroup(w, 6);
-  switch (dateFormat) {
-    case 0: e.month = g1; e.day = g2; e.year = g3; break;
-    case 1: e.year = g1; e.month = g2; e.day = g3; break;
-    case 2: e.day = g1; e.month = g2; e.year = g3; break;
-    default: break;  // unknown order: no date
-  }
+  const std::optional<DateOrder> order = DateOrderOfArea(dateFormat);
+  if (!order) return;  // unknown order: no date
+  const ListDay d = DateInOrder(DateGroup(w, 0), DateGroup(w, 3), DateGroup(w, 6), *order);
+  e.day = static_cast<uint8_t>(d.day);
+  e.month = static_cast<uint8_t>(d.month);
+  e.year = static_cast<uint8_t>(d.year);
 }
 
 // Cut position of a line longer than max: just after the last blank at
@@ -433,7 +410,7 @@ void ClearList(EntryList& list) {
 }  // namespace
 
 FilesBbsLayout DetectLayoutOfText(std::string_view bytes) {
-  LineReader reader(bytes);
+  plat::DosTextLines reader(bytes, kMaxInputLine);
   std::string_view line;
   while (reader.Next(line))
     if (const auto layout = LayoutOfLine(line)) return *layout;
@@ -454,7 +431,7 @@ void ParseFilesBbs(EntryList& list, std::string_view bytes, uint8_t dateFormat, 
                    const FilesBbsRules& rules, int maxEntries) {
   ClearList(list);
   Parser parser(IntoList(list), dateFormat, layout, rules.filter, maxEntries, &list.droppedEntries);
-  LineReader reader(bytes);
+  plat::DosTextLines reader(bytes, kMaxInputLine);
   std::string_view line;
   while (reader.Next(line)) parser.Line(line);
   parser.Finish();

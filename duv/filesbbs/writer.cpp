@@ -11,14 +11,9 @@ constexpr std::string_view kEol = "\r\n";
 
 // The date as the area's FILES.BBS writes it; empty for an unknown order.
 std::string DateField(const FileEntry& e, uint8_t dateFormat, char separator) {
-  DateOrder order;
-  switch (dateFormat) {
-    case 0: order = DateOrder::MonthDayYear; break;
-    case 1: order = DateOrder::YearMonthDay; break;
-    case 2: order = DateOrder::DayMonthYear; break;
-    default: return {};
-  }
-  return JoinDate(e.day, e.month, e.year % 100, order, separator);
+  const std::optional<DateOrder> order = DateOrderOfArea(dateFormat);
+  if (!order) return {};
+  return JoinDate(e.day, e.month, e.year % 100, *order, separator);
 }
 
 std::string SizeField(int32_t size) {

@@ -117,10 +117,6 @@ uint64_t AreaKey(uint64_t common, const FileCfgRecord& a) {
   return k.h;
 }
 
-std::string ListDateOf(int day, int month, int year2, const Settings& s) {
-  return ListDateParts(day, month, year2, s);
-}
-
 int32_t EntryDay(const FileEntry& e) { return DayNumber(ListDay{FullYear(e.year), e.month, e.day}); }
 
 std::string NewFragmentName(int number) { return ".area" + std::to_string(number) + ".new"; }
@@ -286,7 +282,7 @@ std::string IndexPage(const std::vector<SiteArea>& areas, const Settings& s) {
     body += "</a>" + std::string(kIndexNameWidth - name.size(), ' ');
     body += PadLeft(FormatThousands(st.files, s.CommaChar), ' ', 8) + " files " +
             PadLeft(FormatThousands(st.bytes, s.CommaChar), ' ', 15) + " bytes  ";
-    if (st.newestDay >= 0) body += "<i>" + HtmlEscape(ListDateOf(st.newestD, st.newestM, st.newestY, s)) + "</i>";
+    if (st.newestDay >= 0) body += "<i>" + HtmlEscape(ListDateParts(st.newestD, st.newestM, st.newestY, s)) + "</i>";
     body += kEol;
     total.files += st.files;
     total.downloads += st.downloads;

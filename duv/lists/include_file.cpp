@@ -32,14 +32,9 @@ bool IsNewFile(int day, int month, int year2, const ListDay& today, int newDays)
 }
 
 void AppendListDateParts(std::string& out, int day, int month, int year2, const Settings& settings) {
-  DateOrder order;
-  switch (settings.AllFilesDateFormat) {
-    case 0: order = DateOrder::DayMonthYear; break;
-    case 1: order = DateOrder::MonthDayYear; break;
-    case 2: order = DateOrder::YearMonthDay; break;
-    default: return;
-  }
-  AppendDate(out, day, month, year2 % 100, order, settings.AllFilesDateSeparator);
+  const std::optional<DateOrder> order = DateOrderOfSetting(settings.AllFilesDateFormat);
+  if (!order) return;
+  AppendDate(out, day, month, year2 % 100, *order, settings.AllFilesDateSeparator);
 }
 
 std::string ListDateParts(int day, int month, int year2, const Settings& settings) {

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/textutil.h"
+
 struct AllFilesDef;
 struct FileCfgRecord;
 struct FreqListDef;
@@ -32,12 +34,6 @@ namespace plat { class AtomicFile; }
 constexpr int kListOk = 0;
 constexpr int kListFailed = 1;
 
-// A calendar day with a full year (1970, 2024, ...).
-struct ListDay {
-  int year = 1980;
-  int month = 1;
-  int day = 1;
-};
 
 // Today's date from the system clock (local time).
 ListDay TodayFromClock();

@@ -7,12 +7,9 @@
 
 std::string FormatLogLine(std::string_view message, const std::tm& when) {
   std::string line;
-  // DateFormat: 0 day first, 1 month first, 2 year first; no date above 2.
-  constexpr DateOrder kOrders[] = {DateOrder::DayMonthYear, DateOrder::MonthDayYear,
-                                   DateOrder::YearMonthDay};
-  if (g_settings.DateFormat <= 2) {
-    line = JoinDate(when.tm_mday, when.tm_mon + 1, (when.tm_year + 1900) % 100,
-                    kOrders[g_settings.DateFormat], '.');
+  // No date nor time for a DateFormat above 2.
+  if (const std::optional<DateOrder> order = DateOrderOfSetting(g_settings.DateFormat)) {
+    line = JoinDate(when.tm_mday, when.tm_mon + 1, (when.tm_year + 1900) % 100, *order, '.');
     line += ' ';
     line += TwoDigits(when.tm_hour) + ":" + TwoDigits(when.tm_min) + ":" + TwoDigits(when.tm_sec);
     line += ' ';

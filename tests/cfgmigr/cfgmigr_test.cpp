@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,6 +17,7 @@
 
 #include "cfgmigr/cfgmigr.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/program_output.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -154,14 +156,7 @@ TEST_F(CfgmigrRun, OptionsAndBadCommandLinesConvertNothing) {
     std::istringstream in("Y");
     std::ostringstream out, err;
     EXPECT_EQ(CfgmigrMain(c.args, dir.path().string() + "/", in, out, err), c.code);
-    EXPECT_EQ(out.str().substr(0, std::string(c.out).size()), c.out) << out.str();
-    EXPECT_EQ(err.str().substr(0, std::string(c.err).size()), c.err) << err.str();
-    if (*c.out == 0) {
-      EXPECT_EQ(out.str(), "");
-    }
-    if (*c.err == 0) {
-      EXPECT_EQ(err.str(), "");
-    }
+    ExpectProgramOutput(out.str(), err.str(), c.out, c.err);
     EXPECT_EQ(in.tellg(), 0);  // nothing asked
     EXPECT_FALSE(fs::exists(dir / "DUV.CFG"));
   }
@@ -201,6 +196,13 @@ TEST(CfgmigrOnATerminal, TheOverwriteQuestionTakesOneKeyWithoutEcho) {
       return out.find(text) != std::string::npos;
     };
     ASSERT_TRUE(readUntil("Overwrite existing file (Y/N) ? ")) << out;
+    // The keys go once the program reads them as keys: echo off (the
+    // master end of a pseudo-terminal shows the mode of its other end).
+    for (int waited = 0; waited < 2000; ++waited) {
+      termios mode {};
+      if (tcgetattr(fd, &mode) == 0 && !(mode.c_lflag & ECHO)) break;
+      usleep(10000);
+    }
     const size_t asked = out.size();
     const std::string keys = std::string("x") + answer;  // no ENTER
     ASSERT_EQ(write(fd, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));

@@ -120,7 +120,9 @@ TEST(TextUtil, ReadTypedDateFieldsAndOrder) {
   struct Case {
     const char* text;
     int format;
-    TypedDate date;
+    struct {
+      int day, month, year;
+    } date;
   } cases[] = {
       {"1.2.3", 0, {1, 2, 3}},       {"24-12/98", 0, {24, 12, 98}},
       {"12.24.98", 1, {24, 12, 98}}, {"98/12/24", 2, {24, 12, 98}},
@@ -130,10 +132,41 @@ TEST(TextUtil, ReadTypedDateFieldsAndOrder) {
       {"1.2.34567", 0, {1, 2, 3456}},  // never past the 8th character
   };
   for (const Case& c : cases) {
-    const TypedDate d = ReadTypedDate(c.text, c.format);
+    const ListDay d = ReadTypedDate(c.text, c.format);
     EXPECT_EQ(d.day, c.date.day) << c.text;
     EXPECT_EQ(d.month, c.date.month) << c.text;
     EXPECT_EQ(d.year, c.date.year) << c.text;
+  }
+}
+
+TEST(TextUtil, DateCodesOfTheSettingsAndOfTheAreas) {
+  // DUV.CFG numbers the orders one way, FILECFG.PRO another.
+  struct Case {
+    int code;
+    std::optional<DateOrder> setting, area;
+  } cases[] = {
+      {0, DateOrder::DayMonthYear, DateOrder::MonthDayYear},
+      {1, DateOrder::MonthDayYear, DateOrder::YearMonthDay},
+      {2, DateOrder::YearMonthDay, DateOrder::DayMonthYear},
+      {3, std::nullopt, std::nullopt},
+      {-1, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DateOrderOfSetting(c.code), c.setting) << c.code;
+    EXPECT_EQ(DateOrderOfArea(c.code), c.area) << c.code;
+  }
+  // 24 December 1998 as each order writes it.
+  const struct {
+    int a, b, c;
+    DateOrder order;
+  } written[] = {{24, 12, 98, DateOrder::DayMonthYear},
+                 {12, 24, 98, DateOrder::MonthDayYear},
+                 {98, 12, 24, DateOrder::YearMonthDay}};
+  for (const auto& w : written) {
+    const ListDay d = DateInOrder(w.a, w.b, w.c, w.order);
+    EXPECT_EQ(d.day, 24);
+    EXPECT_EQ(d.month, 12);
+    EXPECT_EQ(d.year, 98);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "tests/duvuop/run_program.h"
 #include "tests/duvuop/uop_files.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/program_output.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -184,19 +185,8 @@ TEST_F(FileHostRun, OptionsAndUnknownOptions) {
     SCOPED_TRACE(c.args.back());
     const ProgramRun run = RunDuvuopProgram(c.args, (dir / "run").string());
     EXPECT_EQ(run.exitCode, c.code);
-    EXPECT_EQ(run.out.substr(0, std::string(c.out).size()), c.out) << run.out;
-    EXPECT_EQ(run.err.substr(0, std::string(c.err).size()), c.err) << run.err;
-    if (*c.out == 0) {
-      EXPECT_EQ(run.out, "");
-    }
-    if (*c.err == 0) {
-      EXPECT_EQ(run.err, "");
-    }
+    ExpectProgramOutput(run.out, run.err, c.out, c.err);
     EXPECT_EQ(FileBytes(dir / "queue" / "DUV.UOP"), queue);  // nothing applied
-    for (const std::string& text : {run.out, run.err}) {
-      std::istringstream lines(text);
-      for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
-    }
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,15 +82,8 @@ void LeaveAndExit(PtySession& s) {
 }
 
 // A copy of the sample board for each test, with its Utilities & Tools area.
-class EditSession : public ::testing::Test {
+class EditSession : public SampleBoardTest {
  protected:
-  void SetUp() override {
-    const fs::path source = fs::path(DUV_SAMPLE_BOARD);
-    ASSERT_TRUE(fs::exists(source / "PB" / "FILECFG.PRO")) << "sample board not built";
-    fs::copy(source, board, fs::copy_options::recursive);
-  }
-  const TempDir temp{"duv-pty"};
-  const fs::path& board = temp.path();
   const fs::path filesBbs = board / "FILES" / "UTILS" / "FILES.BBS";
 };
 
@@ -239,6 +233,39 @@ TEST_F(EditSession, HurlATaggedFileToAnotherArea) {
   // The sample's FirstSpaceChar (255) stands for the blank that began the line.
   EXPECT_EQ(added.back(), "+\xFF" "between ProBoard file areas.") << picsAfter;
   EXPECT_EQ(FileBytes(utils / "FILES.BBS").find("DUVDOS10.ZIP"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// V runs the ZIP viewer with a pause: the child starts on a cleared screen
+// (not below the start-up lines), and the pause line follows its output.
+TEST_F(EditSession, AViewerStartsOnAClearedScreen) {
+  const fs::path cfg = board / "DUV" / "DUV.CFG";
+  std::string text = FileBytes(cfg);
+  const size_t at = text.find("Cmd  = unzip -l ~p\\~f.~e ~*");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, std::string("Cmd  = unzip -l ~p\\~f.~e ~*").size(), "Cmd  = echo CHILD-OUTPUT ~*");
+  { std::ofstream(cfg, std::ios::binary) << text; }
+  fs::remove(board / "DUV" / "DUV.BCF");  // compiled again: "Compiling DUV.CFG..." on the normal screen
+  PtySession s;
+  ASSERT_TRUE(s.Start(board));
+  ASSERT_TRUE(s.Press("e", "Select an area to edit"));
+  ASSERT_TRUE(PressOnArea(s, "\r", 1, false, false));
+  ASSERT_TRUE(PressOnArea(s, "\x1b[B", 2, false, false));  // DUVDOS10.ZIP
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_TRUE(s.Press("v", "Hit ENTER to return to DUV"));
+    const TerminalScreen& screen = s.Screen();
+    EXPECT_EQ(screen.Row(1).substr(0, 12), "CHILD-OUTPUT") << screen.Text();
+    EXPECT_NE(screen.Row(3).find("Hit ENTER to return to DUV"), std::string::npos) << screen.Text();
+    EXPECT_FALSE(screen.Shows("Compiling DUV.CFG")) << screen.Text();
+    EXPECT_FALSE(screen.Shows("Loading")) << screen.Text();
+    ASSERT_TRUE(PressOnArea(s, "\r", 2, false, false));  // the area screen again
+  }
+  LeaveAndExit(s);
+  EXPECT_EQ(s.Wait(), 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
 #include "tests/support/terminal_screen.h"
 
 // How duv is started: the terminal's size and type, the locale, more
@@ -67,4 +68,16 @@ class PtySession {
   int fd_ = -1;
   std::string out_;
   TerminalScreen screen_;
+};
+
+// A copy of the sample board for each test.
+class SampleBoardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::filesystem::path source = std::filesystem::path(DUV_SAMPLE_BOARD);
+    ASSERT_TRUE(std::filesystem::exists(source / "PB" / "FILECFG.PRO")) << "sample board not built";
+    std::filesystem::copy(source, board, std::filesystem::copy_options::recursive);
+  }
+  const TempDir temp{"duv-pty"};
+  const std::filesystem::path& board = temp.path();
 };

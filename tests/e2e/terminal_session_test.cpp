@@ -1,5 +1,6 @@
-// The real duv binary in terminals of other kinds: no cursor addressing,
-// another character set, no colour.
+// The real duv binary in terminals of other kinds: without cursor addressing,
+// in another character set, without colour, with the mouse, too small,
+// taller, resized.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -7,41 +8,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "tests/e2e/pty_session.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/sgr_colours.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class TerminalSession : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const fs::path source = fs::path(DUV_SAMPLE_BOARD);
-    ASSERT_TRUE(fs::exists(source / "PB" / "FILECFG.PRO")) << "sample board not built";
-    fs::copy(source, board, fs::copy_options::recursive);
-  }
-  const TempDir temp{"duv-term"};
-  const fs::path& board = temp.path();
-};
-
-bool SetsAColour(const std::string& out) {
-  static const std::regex sgr("\x1b\\[([0-9;]*)m");
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), sgr); it != std::sregex_iterator(); ++it) {
-    const std::string params = (*it)[1];
-    size_t at = 0;
-    while (at <= params.size()) {
-      const size_t end = std::min(params.find(';', at), params.size());
-      const int p = std::atoi(params.substr(at, end - at).c_str());
-      if ((p >= 30 && p <= 49) || (p >= 90 && p <= 107)) return true;
-      at = end + 1;
-    }
-  }
-  return false;
-}
+using TerminalSession = SampleBoardTest;
 
 // TERM=dumb (and an unset TERM) refuse the menu with the message and exit 1,
 // without a single cursor move; a batch action still runs.

@@ -98,4 +98,16 @@ TEST_F(ErrorLine, ABulkCommandShowsOneLineWithTheCount) {
   ExpectWaitingError("CTRL-A H P '" + full.string() + "' ENTER", "No space left on device!", " not hurled: ");
 }
 
+// CTRL-G on three tagged archives with a TempPath that is gone: one line, the
+// count and the last reason, one wait.
+TEST_F(ErrorLine, TaggedEntriesThatAllFailMakeOneLine) {
+  g_settings.BeepError = true;
+  MakeArea({"A.ZIP        a", "B.ZIP        b", "C.ZIP        c"});
+  for (const char* f : {"A.ZIP", "B.ZIP", "C.ZIP"}) std::ofstream(fs::path(FileDir()) / f) << "PK";
+  g_settings.archivers[0] = {"ZIP", "true", ""};
+  g_settings.ArchiverCount = 1;
+  g_settings.TempPath = (dir / "GONE").string() + "/";
+  ExpectWaitingError("CTRL-A CTRL-G", "3 failed, the last: Cannot use TempPath");
+}
+
 }  // namespace

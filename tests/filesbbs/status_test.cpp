@@ -97,16 +97,18 @@ TEST_F(StatusTest, OpenDirectoryFindsCaseAndLaterChanges) {
   WriteBytes(fs::path(area_) / "lower.zip", "12345");
   plat::DirHandle dir;
   ASSERT_TRUE(OpenAreaDirectory(dir, area_ + "/"));
-  FileEntry e;
-  e.name = "LOWER";
-  e.extension = "ZIP";
+  auto entry = [](const char* name) {
+    FileEntry e;
+    e.name = name;
+    e.extension = "ZIP";
+    return e;
+  };
+  FileEntry e = entry("LOWER");
   CheckFileStatus(e, dir, L::FE);
   EXPECT_EQ(e.size, 5);
   EXPECT_EQ(dir.Find("LOWER.ZIP"), "lower.zip");
 
-  FileEntry later;
-  later.name = "LATER";
-  later.extension = "ZIP";
+  FileEntry later = entry("LATER");
   WriteBytes(fs::path(area_) / "LATER.ZIP", "123");
   dir.Refresh();
   CheckFileStatus(later, dir, L::FE);
@@ -115,9 +117,7 @@ TEST_F(StatusTest, OpenDirectoryFindsCaseAndLaterChanges) {
 
   plat::DirHandle none;
   EXPECT_FALSE(OpenAreaDirectory(none, area_ + "/NOTHERE"));
-  FileEntry lost;
-  lost.name = "PRESENT";
-  lost.extension = "ZIP";
+  FileEntry lost = entry("PRESENT");
   CheckFileStatus(lost, none, L::FE);
   EXPECT_TRUE(lost.IsMissing());
 }

@@ -2,10 +2,10 @@
 // the screen's colours come out with 16, 8 and no colours.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "platform/terminal.h"
+#include "tests/support/sgr_colours.h"
 
 namespace {
 
@@ -67,22 +67,6 @@ TEST(TerminalCaps, UserChoicesTakeColoursAndMouseAway) {
   EXPECT_EQ(caps.colours, 0);
   EXPECT_TRUE(caps.mouseOn.empty());
   EXPECT_TRUE(caps.mouseOff.empty());
-}
-
-// Every SGR sequence of the output, and whether one sets a colour.
-bool SetsAColour(const std::string& out) {
-  static const std::regex sgr("\x1b\\[([0-9;]*)m");
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), sgr); it != std::sregex_iterator(); ++it) {
-    std::string params = (*it)[1];
-    size_t at = 0;
-    while (at <= params.size()) {
-      const size_t end = std::min(params.find(';', at), params.size());
-      const int p = std::atoi(params.substr(at, end - at).c_str());
-      if ((p >= 30 && p <= 49) || (p >= 90 && p <= 107)) return true;
-      at = end + 1;
-    }
-  }
-  return false;
 }
 
 TEST(ScreenPainter, ColoursByWhatTheTerminalHas) {

@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 class BoardCheck : public ::testing::Test {
  protected:
   void SetUp() override {

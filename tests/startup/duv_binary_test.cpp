@@ -16,6 +16,7 @@
 
 #include "tests/support/file_bytes.h"
 #include "tools/pbgen/pbgen.h"
+#include "tests/support/program_output.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -152,18 +153,7 @@ TEST_F(DuvBinary, OptionsAnswerBeforeTheBoardIsRead) {
     SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
     const RunResult r = Run(c.args, false);
     EXPECT_EQ(r.code, c.code);
-    EXPECT_EQ(r.out.substr(0, std::string(c.out).size()), c.out) << r.out;
-    EXPECT_EQ(r.err.substr(0, std::string(c.err).size()), c.err) << r.err;
-    if (*c.out == 0) {
-      EXPECT_EQ(r.out, "");  // no logo, no action
-    }
-    if (*c.err == 0) {
-      EXPECT_EQ(r.err, "");
-    }
-    for (const std::string& text : {r.out, r.err}) {
-      std::istringstream lines(text);
-      for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
-    }
+    ExpectProgramOutput(r.out, r.err, c.out, c.err);  // an empty out: no logo, no action
   }
   // Every action letter is in the help.
   const std::string help = Run({"--help"}, false).out;

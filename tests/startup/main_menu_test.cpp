@@ -79,7 +79,8 @@ TEST_F(MainMenuTest, ArrowsWrapAround) {
 }
 
 TEST_F(MainMenuTest, LeavingDrawsTheExitBanner) {
-  for (const char* keys : {"'X'", "'x'", "ESC", "ALT-X", "UP ENTER"}) {
+  // CLICK:40,17 is a click on the Exit item; beside the items a click does nothing.
+  for (const char* keys : {"'X'", "'x'", "ESC", "ALT-X", "UP ENTER", "CLICK:40,17", "CLICK:60,17 CLICK:29,17"}) {
     SCOPED_TRACE(keys);
     sb = &plat::UseScriptedBackend();
     EXPECT_TRUE(RunMenu(keys));
@@ -125,6 +126,10 @@ TEST_F(MainMenuTest, ChooserPicksByTagAndBeepsOnUnknown) {
 
   sb = &plat::UseScriptedBackend();
   sb->Push("DOWN DOWN DOWN ENTER");  // wraps from the last to the first
+  EXPECT_EQ(ChooseListDefinition(ListKind::AllFiles), 1);
+
+  sb = &plat::UseScriptedBackend();
+  sb->Push("CLICK:70,9 DCLICK:40,9");  // a click on a definition picks it
   EXPECT_EQ(ChooseListDefinition(ListKind::AllFiles), 1);
 }
 

@@ -71,7 +71,20 @@ void TerminalScreen::Csi(const std::string& params, char final) {
   if (priv) {
     for (int mode : n) {
       if (mode == 7) autowrap_ = final == 'h';
-      if (mode == 1049) Clear();
+      // The alternate screen: entering keeps the normal one (and the cursor)
+      // aside and clears; leaving shows the normal one again as it was.
+      if (mode == 1049 && final == 'h' && !alternate_) {
+        normal_ = {cells_, row_, col_};
+        alternate_ = true;
+        Clear();
+      } else if (mode == 1049 && final == 'l' && alternate_) {
+        alternate_ = false;
+        cells_ = normal_.cells;
+        cells_.resize(static_cast<size_t>(rows_), std::vector<std::string>(static_cast<size_t>(cols_), " "));
+        for (auto& line : cells_) line.resize(static_cast<size_t>(cols_), " ");
+        row_ = std::min(normal_.row, rows_ - 1);
+        col_ = std::min(normal_.col, cols_ - 1);
+      }
     }
     return;
   }

@@ -6,7 +6,8 @@
 #include <vector>
 
 // The text a terminal shows after the bytes fed to it: cursor moves, clears,
-// UTF-8 glyphs, line feeds that scroll. Colours and modes are dropped.
+// UTF-8 glyphs, line feeds that scroll, the alternate screen. Colours and
+// other modes are dropped.
 class TerminalScreen {
  public:
   explicit TerminalScreen(int cols = 80, int rows = 25);
@@ -30,6 +31,12 @@ class TerminalScreen {
 
   int cols_, rows_;
   std::vector<std::vector<std::string>> cells_;
+  // The normal screen while the alternate one is shown.
+  struct Kept {
+    std::vector<std::vector<std::string>> cells;
+    int row = 0, col = 0;
+  } normal_;
+  bool alternate_ = false;
   int row_ = 0, col_ = 0;
   bool wrapPending_ = false, autowrap_ = true;
   enum class State { Text, Esc, EscCharset, Csi, Osc, OscEsc } state_ = State::Text;
