@@ -164,7 +164,13 @@ Key ReadKey() {
   if (k == Key{0, kScanResize}) FitRows(con);
   if (k.IsMouse() && (k.mouse == MouseAction::Click || k.mouse == MouseAction::DoubleClick)) {
     Key zone;
-    if (ZoneKey(con, k, zone)) return zone;
+    if (ZoneKey(con, k, zone)) {
+      // The key remembers the click that gave it (its action and cell).
+      zone.mouse = k.mouse;
+      zone.col = k.col;
+      zone.row = k.row;
+      return zone;
+    }
   }
   return k;
 }

@@ -159,7 +159,8 @@ void RestoreTerminal();
 // Console operations used by everything above the platform.
 void Flush();                       // present the model (or send the open console line)
 // Waits for one key (presents the model first); a click on a click zone
-// comes as the zone's key.
+// comes as the zone's key, with the click's action and cell (so a screen
+// can tell a clicked key from a typed one).
 Key ReadKey();
 // Makes the width cells from col, row (as they are now) a click zone for
 // key; zones it overlaps go.

@@ -439,7 +439,9 @@ bool KeyOfHotkeyName(std::string_view name, Key& out) {
       {"LEFT", ScanKey(kScanLeft)},     {"RIGHT", ScanKey(kScanRight)},   {"UP", ScanKey(kScanUp)},
       {"DOWN", ScanKey(kScanDown)},     {"HOME", ScanKey(kScanHome)},     {"END", ScanKey(kScanEnd)},
       {"PAGEUP", ScanKey(kScanPgUp)},   {"PGUP", ScanKey(kScanPgUp)},     {"PAGEDN", ScanKey(kScanPgDn)},
-      {"PGDN", ScanKey(kScanPgDn)},
+      {"PGDN", ScanKey(kScanPgDn)},     {"CTRL-HOME", ScanKey(kScanCtrlHome)},
+      {"CTRL-END", ScanKey(kScanCtrlEnd)}, {"CTRL-PGUP", ScanKey(kScanCtrlPgUp)},
+      {"CTRL-PGDN", ScanKey(kScanCtrlPgDn)},
   };
   const std::string upper = AsciiUpperCopy(name);
   for (const Named& n : kNames)

@@ -48,8 +48,6 @@ bool ForEachFileCfgRecord(std::string_view fileCfgPath,
   return true;
 }
 
-
-
 bool BuildAreaTable(std::string_view fileCfgPath, const Settings& settings) {
   g_areas.clear();
   // Names are shown without their colour codes whatever FilterPCB says: the
@@ -108,7 +106,6 @@ std::optional<FileCfgRecord> ReadFileCfgRecord(std::string_view fileCfgPath, int
   if (f.Read(buf.data(), buf.size()) != kFileCfgRecordSize) return std::nullopt;
   return DecodeFileCfgRecord(buf, static_cast<int16_t>(recordNumber));
 }
-
 
 std::vector<FileCfgRecord> ReadAllFileCfgRecords(std::string_view fileCfgPath) {
   std::vector<FileCfgRecord> records;

@@ -36,7 +36,6 @@ bool CheckAreaPath(const std::string& path) {
   return ok;
 }
 
-
 void LeaveAfterSave(EditAreaState& s, bool quit) {
   if (s.changed && !SaveEditedArea(s, true)) return;
   s.leave = true;

@@ -18,7 +18,6 @@ namespace {
 constexpr int kPanelColumn = 35;  // the frame column between list and panel
 constexpr int kRowWidth = 34;     // columns 1 to 34 of an entry row
 
-
 // Columns 17 to 34: the missing or text marker, or size and date.
 void DrawEntryDetails(const FileEntry& e, int row) {
   const Settings& g = g_settings;

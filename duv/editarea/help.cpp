@@ -1,8 +1,14 @@
 #include "duv/editarea/help.h"
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "common/settings.h"
 #include "common/textutil.h"
 #include "duv/editarea/commands.h"
+#include "duv/editarea/edit_screen.h"
+#include "duv/editarea/key_map.h"
 #include "duv/ui/key_table.h"
 #include "duv/ui/list_cursor.h"
 #include "duv/ui/output.h"
@@ -103,6 +109,37 @@ void DrawHelpFrame() {
       " ^PageUp^ Previous page  ^PageDn^ Next page                                ^ESC^ Exit");
 }
 
+// The key names of a help line (its white text, "/" between two names) take
+// clicks as their keys.
+void AddKeyZones(std::string_view text, int row) {
+  int col = 1;
+  uint8_t attr = 0x07;
+  std::string name;
+  int nameCol = 0;
+  auto endName = [&] {
+    plat::Key key;
+    if (!name.empty() && plat::KeyOfHotkeyName(name, key))
+      plat::AddClickZone(nameCol, row, static_cast<int>(name.size()), key);
+    name.clear();
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '@' && i + 3 < text.size() && text[i + 1] == 'X') {
+      endName();
+      attr = static_cast<uint8_t>(std::stoi(std::string(text.substr(i + 2, 2)), nullptr, 16));
+      i += 3;
+      continue;
+    }
+    if (attr == 0x0F && text[i] != ' ') {
+      if (name.empty()) nameCol = col;
+      name.push_back(text[i]);
+    } else {
+      endName();
+    }
+    ++col;
+  }
+  endName();
+}
+
 void DrawHelpPage(int page) {
   WriteAt(77, 5, "@X79" + IntToStr(page) + "@X71/@X795");
   SetTextAttr(0x07);
@@ -114,6 +151,7 @@ void DrawHelpPage(int page) {
   for (const HelpLine& line : HelpPageLines(page)) {
     if (row > kLastHelpRow) break;
     WriteAt(1, row, line.text);
+    AddKeyZones(line.text, row);
     row += line.gapAfter ? 2 : 1;
   }
 }
@@ -143,6 +181,7 @@ namespace {
 struct HelpScreen {
   ListCursor page{0, 0, 1};
   bool done = false;
+  std::optional<plat::Key> clicked;  // a key of a page that was clicked
 };
 
 void PreviousPage(HelpScreen& h) { h.page.UpWrapping(kHelpPages); }
@@ -160,13 +199,25 @@ const KeyBinding<HelpScreen> kHelpKeys[] = {
 
 }  // namespace
 
-void ShowEditAreaHelp() {
+std::optional<plat::Key> ShowEditAreaHelp() {
   DrawHelpFrame();
   HelpScreen h;
   while (!h.done) {
     DrawHelpPage(h.page.current + 1);
-    DispatchKey(kHelpKeys, h, plat::ReadKey());
+    const plat::Key key = plat::ReadKey();
+    if (!DispatchKey(kHelpKeys, h, key) && key.mouse != plat::MouseAction::None && !key.IsMouse()) {
+      h.clicked = key;
+      h.done = true;
+    }
   }
+  return h.clicked;
 }
 
-void ShowHelp(EditAreaState&) { ShowEditAreaHelp(); }
+void ShowHelp(EditAreaState& s) {
+  const std::optional<plat::Key> key = ShowEditAreaHelp();
+  if (!key) return;
+  // A key clicked in the help acts on the area, shown again first.
+  s.redrawAll = true;
+  RedrawEditScreen(s);
+  HandleEditKey(s, *key);
+}

@@ -165,7 +165,6 @@ const KeyRow kKeyTable[] = {
     Plain(Ch('?'), {}, ShowHelp, A::Full),
 };
 
-
 bool ConditionsHold(const EditAreaState& s, Conditions c, int argument) {
   const int count = s.Count();
   if (c.Has(NotEmpty) && count == 0) return false;

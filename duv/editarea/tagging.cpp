@@ -33,7 +33,6 @@ void Tag(EntryList& list, FileEntry& e, int& newlyTagged) {
 // Two-digit years below 70 are 20xx.
 int DateKey(int day, int month, int year) { return FullYear(year) * 10000 + month * 100 + day; }
 
-
 bool Matches(const FileEntry& e, const SelectCriterion& c) {
   const int date = DateKey(c.day, c.month, c.year);
   const bool present = (e.flags & kEntryPresent) != 0;

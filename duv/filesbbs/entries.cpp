@@ -9,7 +9,6 @@
 #include "duv/filesbbs/reader.h"
 #include "platform/dosfs.h"
 
-
 void CheckFileStatus(FileEntry& entry, const FileCfgRecord& area, FilesBbsLayout layout) {
   CheckFileStatus(entry, area.filePath, layout);
 }
@@ -70,7 +69,6 @@ void ApplyMissingFile(FileEntry& entry, FilesBbsLayout layout) {
   if (!LayoutCarriesSize(layout)) entry.size = 0;
   if (!LayoutCarriesDate(layout)) entry.day = entry.month = entry.year = 0;
 }
-
 
 void ReleaseEntries(EntryList& list) {
   list.entries.clear();

@@ -72,7 +72,6 @@ struct EntryList {
   bool Truncated() const { return droppedEntries > 0; }
 };
 
-
 // Brings size, date and presence in line with the area's directory: a missing
 // file (or a name that is no plain file name of that directory) gets the
 // missing bit and size and date 0; a found file gets the values the layout does
@@ -107,7 +106,6 @@ bool FindEntry(const EntryList& list, std::string_view name, std::string_view ex
 // The text occurs in one of the entry's description lines, letter case aside
 // (a-z only). An empty text or an entry without lines gives false.
 bool DescriptionContains(std::string_view text, const FileEntry& entry);
-
 
 // ---- List primitives ----------------------------------------------------------
 // Each keeps the tagged count in step with the entries it takes or adds, so a

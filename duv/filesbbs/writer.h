@@ -12,7 +12,6 @@
 #include "duv/filesbbs/entries.h"
 #include "duv/filesbbs/reader.h"
 
-
 // The lines of one entry, each ended by CR LF, shaped by the rules'
 // continuation and first-space characters, date separator and download
 // counters.

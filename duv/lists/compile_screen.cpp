@@ -111,6 +111,11 @@ void ShowCompileProgress(int areaNumber, std::string_view areaName) {
 
 void ShowCompileWarning(std::string_view text) {
   ShowCompileLine(1, 9, PlainConsole() ? std::string(text) : CutString(text, 79), 0x0C);
+  // A nightly job's errors also reach standard error (cron mail, the journal).
+  if (PlainConsole()) {
+    constexpr std::string_view kPrefix = "Error : ";
+    plat::WriteDiagnostic("duv", text.starts_with(kPrefix) ? text.substr(kPrefix.size()) : text);
+  }
 }
 
 void EndCompile() {

@@ -34,7 +34,6 @@ namespace plat { class AtomicFile; }
 constexpr int kListOk = 0;
 constexpr int kListFailed = 1;
 
-
 // Today's date from the system clock (local time).
 ListDay TodayFromClock();
 

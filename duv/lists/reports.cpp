@@ -92,7 +92,6 @@ class Report {
   const Settings& settings_;
 };
 
-
 }  // namespace
 
 int CompileFreqList(const FreqListDef& def, const Settings& s) {

@@ -11,7 +11,6 @@
 
 namespace {
 
-
 TEST(RewardRecordLayout, FieldsAtTheirOffsetsLittleEndian) {
   const std::string rec = EncodeRewardRecord(
       {"A Very Long Uploader Name Beyond Limit", "LONGNAME.ZIPX", kPunishCredits, -2});

@@ -11,6 +11,7 @@
 #include "duv/filesbbs/entries.h"
 #include "duv/state.h"
 #include "platform/process.h"
+#include "tests/support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -112,12 +113,6 @@ FileEntry& AreaOpsTest::Add(const std::string& name, const std::string& ext, std
   return *s.list.entries.back();
 }
 
-void WriteFile(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
-
-
 std::string AreaOpsTest::Shell(const std::string& line) {
   std::string out;
   if (FILE* f = popen(line.c_str(), "r")) {
@@ -133,7 +128,7 @@ void AreaOpsTest::MakeArchive(const std::string& type, const std::string& archiv
                               const std::vector<std::pair<std::string, std::string>>& files, bool keepLinks) {
   const fs::path target = area / archive;
   if (type == "LZH") {
-    WriteFile(target, StoredLzh(files));
+    WriteFileBytes(target, StoredLzh(files));
     return;
   }
   const fs::path src = root / ("SRC" + std::to_string(++sources_));
@@ -141,7 +136,7 @@ void AreaOpsTest::MakeArchive(const std::string& type, const std::string& archiv
   std::string names;
   for (const auto& [name, data] : files) {
     if (data.rfind("->", 0) == 0) fs::create_symlink(data.substr(2), src / name);
-    else WriteFile(src / name, data);
+    else WriteFileBytes(src / name, data);
     names += " '" + name + "'";
   }
   std::string cmd = "cd '" + src.string() + "' && ";

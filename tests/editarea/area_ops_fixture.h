@@ -24,8 +24,6 @@ extern const ArchiverTool kArchivers[4];  // ZIP, ARJ, 7Z, LZH
 const ArchiverTool& ArchiverOf(const std::string& type);
 bool ToolInstalled(const char* tool);
 
-void WriteFile(const std::filesystem::path& p, const std::string& text);
-
 // A stored LZH archive as DOS archivers wrote them (lhasa only extracts).
 std::string StoredLzh(const std::vector<std::pair<std::string, std::string>>& members);
 

@@ -79,7 +79,7 @@ TEST_F(ZipTest, DizIsCutCleanedAndFilteredByBadLines) {
                                        (i == 4 ? " -----" : "") + "\r\n";
   diz = "\r\n" + diz;  // a leading empty line stays
   // Rules of 5 characters are ignored, of 6 and more they count.
-  WriteFile(duvDir / "BADLINES.DUV", "-----\r\nLine 9\r\nVisit our BBS\r\n");
+  WriteFileBytes(duvDir / "BADLINES.DUV", "-----\r\nLine 9\r\nVisit our BBS\r\n");
   MakeArchive("ZIP", "LONG.ZIP", {{"FILE_ID.DIZ", diz}});
   MakeArchive("ZIP", "TAIL.ZIP", {{"FILE_ID.DIZ", "@X0FTool\x01 1.0\r\n\r\n\r\n\x1A" "after the end\r\n"}});
   FileEntry& longDiz = Add("LONG", "ZIP");
@@ -103,7 +103,7 @@ TEST_F(ZipTest, LowerCaseMemberAndCaseOfTheArchiveOnDisk) {
 }
 
 TEST_F(ZipTest, SymlinkMemberNeverGivesTheFileItNames) {
-  WriteFile(root / "PRIVATE.TXT", "password=hunter2\n");
+  WriteFileBytes(root / "PRIVATE.TXT", "password=hunter2\n");
   MakeArchive("ZIP", "EVIL.ZIP", {{"FILE_ID.DIZ", "->" + (root / "PRIVATE.TXT").string()}}, true);
   ASSERT_NE(Shell("unzip -Z1 '" + (area / "EVIL.ZIP").string() + "'"), "");
   FileEntry& e = Add("EVIL", "ZIP", {"as uploaded"});
@@ -113,9 +113,9 @@ TEST_F(ZipTest, SymlinkMemberNeverGivesTheFileItNames) {
 }
 
 TEST_F(ZipTest, OldDescriptionFilesAndLinksInTempPathAreRemovedFirst) {
-  WriteFile(root / "VICTIM.TXT", "keep me\n");
+  WriteFileBytes(root / "VICTIM.TXT", "keep me\n");
   fs::create_symlink(root / "VICTIM.TXT", temp / "FILE_ID.DIZ");  // unzip -o would write through it
-  WriteFile(temp / "desc.sdi", "stale SDI\r\n");
+  WriteFileBytes(temp / "desc.sdi", "stale SDI\r\n");
   MakeArchive("ZIP", "GOOD.ZIP", {{"FILE_ID.DIZ", "Fresh\r\n"}});
   MakeArchive("ZIP", "NODESC.ZIP", {{"README.TXT", "x"}});
   FileEntry& good = Add("GOOD", "ZIP");
@@ -123,7 +123,7 @@ TEST_F(ZipTest, OldDescriptionFilesAndLinksInTempPathAreRemovedFirst) {
   GetDescription(s, good, 0);
   EXPECT_EQ(good.lines, (Lines{"Fresh"}));
   EXPECT_EQ(FileBytes(root / "VICTIM.TXT"), "keep me\n");
-  WriteFile(temp / "DESC.SDI", "stale SDI\r\n");
+  WriteFileBytes(temp / "DESC.SDI", "stale SDI\r\n");
   GetDescription(s, nodesc, 0);
   EXPECT_EQ(nodesc.lines, (Lines{"mine"})) << "a stale DESC.SDI is no description of this archive";
 }
@@ -167,7 +167,7 @@ TEST_F(ZipTest, TempPathThatCannotBeEnteredIsReportedAndNothingChanges) {
 }
 
 TEST_F(ZipTest, PutNeverWritesThroughALinkAndReportsAFailingArchiver) {
-  WriteFile(root / "VICTIM.TXT", "keep me\n");
+  WriteFileBytes(root / "VICTIM.TXT", "keep me\n");
   fs::create_symlink(root / "VICTIM.TXT", temp / "file_id.diz");
   MakeArchive("ZIP", "TOOL.ZIP", {{"TOOL.EXE", "MZ"}});
   FileEntry& e = Add("TOOL", "ZIP", {"Put text"});
@@ -184,9 +184,9 @@ TEST_F(ZipTest, PutNeverWritesThroughALinkAndReportsAFailingArchiver) {
 // An archiver line that keeps member paths leaves a directory FILE_ID.DIZ in
 // TempPath: it goes (its links as links) and CTRL-G keeps working.
 TEST_F(ZipTest, ADirectoryLeftInTempPathGoesWithoutFollowingItsLinks) {
-  WriteFile(root / "PRIVATE" / "KEEP.TXT", "keep me\n");
+  WriteFileBytes(root / "PRIVATE" / "KEEP.TXT", "keep me\n");
   for (const char* name : {"FILE_ID.DIZ", "desc.sdi"}) {
-    WriteFile(temp / name / "SUB" / "X.TXT", "x");
+    WriteFileBytes(temp / name / "SUB" / "X.TXT", "x");
     fs::create_directory_symlink(root / "PRIVATE", temp / name / "LINK");
   }
   MakeArchive("ZIP", "TOOL.ZIP", {{"FILE_ID.DIZ", "From the DIZ\r\n"}});
@@ -211,7 +211,7 @@ TEST_F(AreaOpsTest, AMemberThatIsNoRegularFileIsNeverOpened) {
   for (const char* extract : {"mkfifo", "sh -c 'mknod \"$0\" c 1 3 2>/dev/null || mkfifo \"$0\"'"}) {
     SCOPED_TRACE(extract);
     g_settings.archivers[0].Extract = extract;
-    WriteFile(area / "TOOL.ZIP", "PK");
+    WriteFileBytes(area / "TOOL.ZIP", "PK");
     FileEntry& e = Add("TOOL", "ZIP", {"mine"});
     GetDescription(s, e, 0);
     EXPECT_EQ(e.lines, (Lines{"mine"}));

@@ -34,7 +34,6 @@ struct NavCase {
 };
 void PrintTo(const NavCase& c, std::ostream* os) { *os << '"' << c.keys << '"'; }
 
-
 class Navigation : public EditAreaTest, public ::testing::WithParamInterface<NavCase> {};
 
 TEST_P(Navigation, MovesCurrentAndPage) {
@@ -139,6 +138,13 @@ TEST_F(EditAreaTest, DoubleClickIsEnterAndHotkeysTakeClicks) {
   sb->keys.clear();
   ASSERT_FALSE(Run("CLICK:3,25"));
   EXPECT_NE(ScreenText(1, 5, 80).find("Edit area help"), std::string::npos);
+  // A key name of a help page takes clicks too: Down on page 4 leaves the
+  // help and moves down; a click on its text does nothing.
+  sb->keys.clear();
+  ASSERT_FALSE(Run("F1 PGDN PGDN PGDN CLICK:20,14 CLICK:7,14"));
+  EXPECT_EQ(Header(), " Entry    2 of 3    ");
+  EXPECT_EQ(ScreenText(1, 2, 3), "\xC4\xC4\xC4");  // the area screen again
+
   // CTRL-X cuts a description; the click on CTRL-S saves, so ESC leaves
   // without the save question.
   sb->keys.clear();
@@ -319,7 +325,6 @@ struct MarkCase {
 };
 void PrintTo(const MarkCase& c, std::ostream* os) { *os << '"' << c.keys << '"'; }
 
-
 class RangeMarking : public EditAreaTest, public ::testing::WithParamInterface<MarkCase> {};
 
 // Entries named J, I, H, ... A: sorting any range by name reverses it.
@@ -389,7 +394,6 @@ struct SortKeyCase {
 };
 void PrintTo(const SortKeyCase& c, std::ostream* os) { *os << '"' << c.keys << '"'; }
 
-
 class SortQuestion : public EditAreaTest, public ::testing::WithParamInterface<SortKeyCase> {};
 
 TEST_P(SortQuestion, WholeAreaOrRange) {
@@ -443,7 +447,6 @@ struct EscCase {
 };
 void PrintTo(const EscCase& c, std::ostream* os) { *os << '"' << c.keys << '"'; }
 
-
 class EscOnChangedArea : public EditAreaTest, public ::testing::WithParamInterface<EscCase> {};
 
 TEST_P(EscOnChangedArea, AnswersDecide) {
@@ -480,7 +483,6 @@ struct LeaveCase {
   bool written;
 };
 void PrintTo(const LeaveCase& c, std::ostream* os) { *os << '"' << c.keys << '"'; }
-
 
 class LeavingUnchanged : public EditAreaTest, public ::testing::WithParamInterface<LeaveCase> {};
 
@@ -524,7 +526,6 @@ struct AutoSortCase {
   const char* file;
 };
 void PrintTo(const AutoSortCase& c, std::ostream* os) { *os << '"' << c.keys << '"'; }
-
 
 class AutoSortOnSave : public EditAreaTest, public ::testing::WithParamInterface<AutoSortCase> {};
 
@@ -611,7 +612,6 @@ struct PathCase {
   bool opens;
 };
 void PrintTo(const PathCase& c, std::ostream* os) { *os << '"' << c.keys << '"'; }
-
 
 class MissingAreaPath : public EditAreaTest, public ::testing::WithParamInterface<PathCase> {};
 

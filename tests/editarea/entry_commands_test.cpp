@@ -22,7 +22,7 @@ class EntryCommands : public AreaOpsTest {
  protected:
   // An entry with its file in the area (content = name).
   FileEntry& AddFile(const std::string& name, const std::string& ext, bool tagged = false) {
-    WriteFile(area / (name + "." + ext), name);
+    WriteFileBytes(area / (name + "." + ext), name);
     FileEntry& e = Add(name, ext, {"about " + name});
     if (tagged) Tag(e);
     return e;
@@ -109,7 +109,7 @@ TEST_F(EntryCommands, EntriesOfAnUnmountedAreaNeedASecondYes) {
   EXPECT_EQ(Names(), "A");
 
   // One file of the listing present: a missing one is an ordinary deletion.
-  WriteFile(area / "A.ZIP", "a");
+  WriteFileBytes(area / "A.ZIP", "a");
   Add("GONE", "ZIP");
   s.cursor.current = 1;
   sb->Push("Y");
@@ -120,7 +120,7 @@ TEST_F(EntryCommands, EntriesOfAnUnmountedAreaNeedASecondYes) {
 
 TEST_F(EntryCommands, RemovingTheLastEntryMovesCursorAndPage) {
   for (int i = 0; i < 22; ++i) Add("F" + std::to_string(i), "ZIP");
-  WriteFile(area / "F0.ZIP", "0");  // the area is mounted
+  WriteFileBytes(area / "F0.ZIP", "0");  // the area is mounted
   s.cursor.current = s.cursor.top = 21;
   sb->Push("Y");
   DeleteEntries(s);
@@ -139,8 +139,8 @@ TEST_F(EntryCommands, RemovingTheLastEntryMovesCursorAndPage) {
 
 TEST_F(EntryCommands, AdoptAddsUnlistedFilesInNameOrder) {
   for (const char* f : {"ZETA.ZIP", "ALPHA.TXT", "old.zip", "SKIP.BAK", "NOEXT"})
-    WriteFile(area / f, f);
-  WriteFile(area / ".hidden", "h");
+    WriteFileBytes(area / f, f);
+  WriteFileBytes(area / ".hidden", "h");
   fs::create_directories(area / "SUBDIR");
   g_settings.IgnoreFileCount = 1;
   g_settings.IgnoreFile[0] = "*.BAK";
@@ -178,7 +178,7 @@ TEST_F(EntryCommands, AdoptAddsUnlistedFilesInNameOrder) {
 
 TEST_F(EntryCommands, AdoptStopsAtTheListLimitWithANotice) {
   for (int i = 0; i < kMaxEntries - 1; ++i) Add("E" + std::to_string(i), "ZIP");
-  for (const char* f : {"NEW1.ZIP", "NEW2.ZIP", "NEW3.ZIP"}) WriteFile(area / f, f);
+  for (const char* f : {"NEW1.ZIP", "NEW2.ZIP", "NEW3.ZIP"}) WriteFileBytes(area / f, f);
   AdoptFiles(s);
   EXPECT_EQ(s.Count(), kMaxEntries);
   EXPECT_EQ(s.list[kMaxEntries - 1].name, "NEW1");
@@ -197,7 +197,7 @@ class Rename : public EntryCommands, public ::testing::WithParamInterface<Rename
 TEST_P(Rename, OnlyAValidDosNameThatIsFreeIsTaken) {
   const RenameCase& c = GetParam();
   AddFile("OLD", "ZIP");
-  WriteFile(area / "TAKEN.ZIP", "other");
+  WriteFileBytes(area / "TAKEN.ZIP", "other");
   sb->Push(std::string("CTRL-Y '") + c.typed + "' ENTER");
   RenameEntry(s);
   EXPECT_EQ(s.list[0].FileName(), c.entryAfter);
@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EntryCommands, RenamingAMissingEntryFindsTheFileOfTheNewName) {
   Add("GONE", "ZIP");
-  WriteFile(area / "HERE.ZIP", "12345");
+  WriteFileBytes(area / "HERE.ZIP", "12345");
   sb->Push("CTRL-Y 'here.zip' ENTER");
   RenameEntry(s);
   EXPECT_EQ(s.list[0].FileName(), "HERE.ZIP");

@@ -23,7 +23,7 @@ class ExternalCommandTest : public AreaOpsTest {
     // A program X that leaves a mark when anything runs it.
     const fs::path bin = root / "BIN";
     fs::create_directories(bin);
-    WriteFile(bin / "X", "#!/bin/sh\ntouch '" + (root / "RAN").string() + "'\n");
+    WriteFileBytes(bin / "X", "#!/bin/sh\ntouch '" + (root / "RAN").string() + "'\n");
     fs::permissions(bin / "X", fs::perms::owner_all);
     oldPath_ = std::getenv("PATH");
     setenv("PATH", (bin.string() + ":" + oldPath_).c_str(), 1);
@@ -44,7 +44,7 @@ TEST_F(ExternalCommandTest, HostileNamesAndPathReachTheCommandAsExactValues) {
   fs::create_directories(area);
   s.areaPath = area.string();
   const std::string name = "$(X)'&X", ext = "!{X";
-  WriteFile(area / (name + "." + ext), "file contents\n");
+  WriteFileBytes(area / (name + "." + ext), "file contents\n");
   FileEntry& e = Add(name, ext);
   const std::string values = area.string() + "|" + name + "|" + ext + "|";
 
@@ -79,7 +79,7 @@ TEST_F(ExternalCommandTest, ValueThatWouldBeAnOptionIsRefusedOnRowTwentyFive) {
 }
 
 TEST_F(ExternalCommandTest, SpellingOnDiskIsUsedWhenTheCaseDiffers) {
-  WriteFile(area / "Tool.Zip", "z");
+  WriteFileBytes(area / "Tool.Zip", "z");
   FileEntry& e = Add("TOOL", "ZIP");
   FileEntry& gone = Add("GONE", "ZIP");
   Run("printf '%s' ~f.~e > out", e);

@@ -45,7 +45,7 @@ class ExternalKeysTest : public EditAreaTest {
 TEST_F(ExternalKeysTest, CtrlFKeyRunsOnTaggedPresentFilesOnly) {
   MakeArea({Line("ALPHA.TXT", "First"), Line("GONE.TXT", "Missing on disk"), ";a comment",
             Line("BETA.TXT", "Second"), Line("GAMMA.TXT", "Untagged")});
-  for (const char* f : {"ALPHA.TXT", "BETA.TXT", "GAMMA.TXT"}) WriteFile(fs::path(FileDir()) / f, "x");
+  for (const char* f : {"ALPHA.TXT", "BETA.TXT", "GAMMA.TXT"}) WriteFileBytes(fs::path(FileDir()) / f, "x");
   g_settings.CtrlFCmd[2] = "printf '%s\\n' ~f >> log";
   // Tag ALPHA, GONE, the comment and BETA; CTRL-F4 has no command.
   Run("SPACE SPACE SPACE SPACE CTRL-F3 CTRL-F4");
@@ -55,7 +55,7 @@ TEST_F(ExternalKeysTest, CtrlFKeyRunsOnTaggedPresentFilesOnly) {
 
 TEST_F(ExternalKeysTest, CtrlFKeyOnTheCurrentEntryNeedsAFile) {
   MakeArea({Line("ALPHA.TXT", "First"), Line("GONE.TXT", "Missing on disk")});
-  WriteFile(fs::path(FileDir()) / "ALPHA.TXT", "x");
+  WriteFileBytes(fs::path(FileDir()) / "ALPHA.TXT", "x");
   g_settings.CtrlFCmd[0] = "printf '%s\\n' ~f >> log";
   Run("CTRL-F1 DOWN CTRL-F1");
   EXPECT_EQ(FileBytes(dir / "log"), "ALPHA\n");
@@ -63,7 +63,7 @@ TEST_F(ExternalKeysTest, CtrlFKeyOnTheCurrentEntryNeedsAFile) {
 
 TEST_F(ExternalKeysTest, ViewNeedsAFileAndUsesTheViewerOfTheExtension) {
   MakeArea({";a comment", Line("ALPHA.TXT", "First"), Line("GONE.TXT", "Missing")});
-  WriteFile(fs::path(FileDir()) / "ALPHA.TXT", "x");
+  WriteFileBytes(fs::path(FileDir()) / "ALPHA.TXT", "x");
   g_settings.DefaultViewerCmd = "echo default >> log";
   g_settings.ViewerCount = 1;
   g_settings.viewers[0] = {"TXT", "echo txt ~f >> log"};
@@ -73,7 +73,7 @@ TEST_F(ExternalKeysTest, ViewNeedsAFileAndUsesTheViewerOfTheExtension) {
 
 TEST_F(ExternalKeysTest, EnterViewsAFileThenEditsAndATextEntryIsOnlyEdited) {
   MakeArea({";comment", Line("ALPHA.TXT", "First"), Line("GONE.TXT", "Missing")});
-  WriteFile(fs::path(FileDir()) / "ALPHA.TXT", "x");
+  WriteFileBytes(fs::path(FileDir()) / "ALPHA.TXT", "x");
   g_settings.DefaultViewerCmd = "echo view ~f >> log";
   Run("ENTER 'Q7' ESC DOWN ENTER 'Z8' ESC DOWN ENTER 'W9' ESC F2");
   EXPECT_EQ(FileBytes(dir / "log"), "view ALPHA\n");
@@ -87,7 +87,7 @@ TEST_F(ExternalKeysTest, GetOnTaggedEntriesSkipsTheMissingOneAndMarksTheAreaChan
   for (const char* n : {"ONE", "TWO"}) {
     const fs::path src = dir / n;
     fs::create_directories(src);
-    WriteFile(src / "FILE_ID.DIZ", std::string("New ") + n + "\r\n");
+    WriteFileBytes(src / "FILE_ID.DIZ", std::string("New ") + n + "\r\n");
     const std::string cmd = "cd '" + src.string() + "' && zip -q '" + FileDir() + "/" + n + ".ZIP' FILE_ID.DIZ";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
@@ -115,7 +115,7 @@ TEST_F(ExternalKeysTest, FormatWorksOnEveryTaggedEntryTextIncluded) {
 // looks at the disk again and finds it missing, one that carries them does not.
 TEST_F(ExternalKeysTest, ShellRescansOnlyLayoutsWithoutSizeAndDate) {
   const fs::path shell = dir / "shell.sh";
-  WriteFile(shell, "#!/bin/sh\nrm -f '" + FileDir() + "/B.TXT'\n");
+  WriteFileBytes(shell, "#!/bin/sh\nrm -f '" + FileDir() + "/B.TXT'\n");
   fs::permissions(shell, fs::perms::owner_all);
   struct Case {
     std::vector<std::string> lines;
@@ -126,8 +126,8 @@ TEST_F(ExternalKeysTest, ShellRescansOnlyLayoutsWithoutSizeAndDate) {
   };
   for (const Case& c : cases) {
     MakeArea(c.lines);
-    WriteFile(fs::path(FileDir()) / "A.TXT", "x");
-    WriteFile(fs::path(FileDir()) / "B.TXT", "x");
+    WriteFileBytes(fs::path(FileDir()) / "A.TXT", "x");
+    WriteFileBytes(fs::path(FileDir()) / "B.TXT", "x");
     g_state.comspec = shell.string();
     Run("ALT-J");
     EXPECT_EQ(ScreenText(17, 4, 8) == " MISSING", c.missingAfter) << ScreenRow(4);

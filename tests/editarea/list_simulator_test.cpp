@@ -89,6 +89,24 @@ TEST_F(ListSimulatorTest, MoreQuestionAfterTwentyThreeLinesAndLettersCycle) {
   EXPECT_EQ(RowName(3), "F1");
 }
 
+// On a terminal of 40 rows the question comes with the 38th line, on row 39,
+// and the title stands on row 40.
+TEST_F(ListSimulatorTest, MoreQuestionByTheHeightOfATallerTerminal) {
+  sb->rows = 40;
+  plat::Con().screen.rows = 40;
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 45; ++i) lines.push_back(Line("F" + std::to_string(i) + ".ZIP", ""));
+  MakeArea(lines);
+  for (int i = 1; i <= 45; ++i) Present("F" + std::to_string(i) + ".ZIP");
+  ASSERT_FALSE(Run("P"));
+  EXPECT_EQ(Row(38).substr(0, 8), "N F38.ZI");
+  EXPECT_EQ(Row(39), kMore);
+  EXPECT_EQ(ScreenRow(40), " DUV ProBoard File list simulator");
+  ASSERT_FALSE(Run("P Y"));
+  EXPECT_EQ(Row(1).substr(0, 7), "O F39.Z");
+  EXPECT_EQ(Row(39), kEnd);
+}
+
 TEST_F(ListSimulatorTest, HiddenCountersMoveTheDescriptionToColumn30) {
   ProListColors[8] = 1;
   MakeArea({Line("A.ZIP", "[07] one"), "             +two"});

@@ -28,7 +28,6 @@ struct PanelCase {
 };
 void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.lines << (c.text ? " text lines" : " lines"); }
 
-
 class DescriptionPanel : public ScriptedScreenTest, public ::testing::WithParamInterface<PanelCase> {};
 
 TEST_P(DescriptionPanel, LinesAndEndMarker) {
@@ -90,7 +89,6 @@ struct HelpCase {
   const char* row8;
 };
 void PrintTo(const HelpCase& c, std::ostream* os) { *os << '"' << c.keys << '"'; }
-
 
 class HelpScreen : public ScriptedScreenTest, public ::testing::WithParamInterface<HelpCase> {};
 
@@ -154,7 +152,6 @@ struct BulkCase {
   const char* notice;  // row 1 after the command; "" when none
 };
 void PrintTo(const BulkCase& c, std::ostream* os) { *os << "current " << c.current << ", " << c.tagged.size() << " tagged"; }
-
 
 class BulkRule : public EditAreaTest, public ::testing::WithParamInterface<BulkCase> {};
 

@@ -51,9 +51,9 @@ class Reward : public AreaOpsTest {
     g_settings.DefaultPunishKBytes = 50;
     g_settings.DefaultRewardCredits = 3;
     g_settings.DefaultPunishCredits = 2;
-    WriteFile(root / "UPLOAD.LOG", LogLine("A.ZIP", "John Uploader") + "\r\n" + LogLine("B.ZIP", "Bob @X4F\x1b[2J") +
+    WriteFileBytes(root / "UPLOAD.LOG", LogLine("A.ZIP", "John Uploader") + "\r\n" + LogLine("B.ZIP", "Bob @X4F\x1b[2J") +
                                        "\r\n");
-    WriteFile(area / "A.ZIP", std::string(1000, 'a'));
+    WriteFileBytes(area / "A.ZIP", std::string(1000, 'a'));
     Add("A", "ZIP", {"the file"});
   }
   std::optional<std::string> QueueBytes() const {
@@ -121,7 +121,7 @@ TEST_F(Reward, TheUploaderIsNamedAndTheResultShown) {
   ASSERT_EQ(ParseRewardQueue(*QueueBytes()).records.size(), 2u);
 
   // A name from the log is shown as it is: no colour code, no control character.
-  WriteFile(area / "B.ZIP", "b");
+  WriteFileBytes(area / "B.ZIP", "b");
   s.cursor.current = s.list.Count();
   Add("B", "ZIP");
   Run("ESC");
@@ -169,8 +169,8 @@ TEST_F(Reward, AQueueThatCannotBeWrittenIsAnErrorLineAndTheAreaStays) {
 
 TEST_F(Reward, KillAfterPunishKillsTheTaggedEntriesWhateverThePunishment) {
   g_settings.KillAfterPunish = true;
-  WriteFile(area / "B.ZIP", "b");
-  WriteFile(area / "C.ZIP", "c");
+  WriteFileBytes(area / "B.ZIP", "b");
+  WriteFileBytes(area / "C.ZIP", "c");
   Add("B", "ZIP").flags |= kEntryTagged;
   Add("C", "ZIP");
   s.list.taggedCount = 1;

@@ -44,7 +44,7 @@ class Appender : public ::testing::Test {
 
 TEST_F(Appender, BacksUpOnceAndAddsEachEntryInTheTargetsLayout) {
   const std::string old = "OLD.ZIP      29-07-97 old";  // FDE, no line end, an end mark
-  WriteBytes(path, old + "\x1A");
+  WriteFileBytes(path, old + "\x1A");
   FilesBbsAppender appender(FilesBbsRulesOf(g_settings));
   appender.Prepare(path);
   EXPECT_EQ(appender.LayoutOf(path), FilesBbsLayout::FDE);
@@ -52,7 +52,7 @@ TEST_F(Appender, BacksUpOnceAndAddsEachEntryInTheTargetsLayout) {
   const FileEntry* one[] = {&a};
   const FileEntry* two[] = {&b};
   appender.Append(path, 2, one);
-  WriteBytes(dir / "FILES.BAK", "the backup of this command");
+  WriteFileBytes(dir / "FILES.BAK", "the backup of this command");
   appender.Append(path, 2, two);
   EXPECT_EQ(FileBytes(path), old + "\r\nA.ZIP        29-07-97 first\r\nB.ZIP        29-07-97 second\r\n");
   EXPECT_EQ(FileBytes(dir / "FILES.BAK"), "the backup of this command");  // not made again
@@ -66,7 +66,7 @@ TEST_F(Appender, BacksUpOnceAndAddsEachEntryInTheTargetsLayout) {
 }
 
 TEST_F(Appender, ATargetThatCannotTakeEntriesIsRefusedBeforehand) {
-  WriteBytes(path, "KEEP.ZIP     keep\r\n");
+  WriteFileBytes(path, "KEEP.ZIP     keep\r\n");
   chmod(path.c_str(), 0444);
   FilesBbsAppender appender(FilesBbsRulesOf(g_settings));
   EXPECT_THROW(appender.Prepare(path), plat::IoError);

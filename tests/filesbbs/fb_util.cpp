@@ -28,9 +28,3 @@ std::string Show(const EntryList& list) {
   return s;
 }
 
-
-void WriteBytes(const std::filesystem::path& p, std::string_view bytes) {
-  std::filesystem::create_directories(p.parent_path());
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}

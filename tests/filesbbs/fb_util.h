@@ -14,8 +14,6 @@
 std::string Show(const FileEntry& e);
 std::string Show(const EntryList& list);  // entries joined by "\n"
 
-void WriteBytes(const std::filesystem::path& p, std::string_view bytes);
-
 // A fresh directory under the system's temporary directory, removed at the end.
 class ScratchDir : public TempDir {
  public:

@@ -9,6 +9,7 @@
 #include "duv/areas/area_table.h"
 #include "duv/filesbbs/reader.h"
 #include "tests/filesbbs/fb_util.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/listing_files.h"
 #include "tests/support/scoped_settings.h"
 
@@ -236,7 +237,7 @@ TEST_F(ReaderTest, MissingFileGivesLayoutZeroAndEmptyList) {
 
 TEST_F(ReaderTest, ReadsFromDiskThroughTheAreaRecord) {
   ScratchDir dir;
-  WriteBytes(dir.path() / "FILES.BBS", " head\r\nA.ZIP        29-07-97 12 a\r\n");
+  WriteFileBytes(dir.path() / "FILES.BBS", " head\r\nA.ZIP        29-07-97 12 a\r\n");
   FileCfgRecord area;
   area.listPath = dir / "FILES.BBS";
   area.dateFormat = 2;
@@ -285,7 +286,7 @@ TEST_F(ReaderTest, FileReadersGiveWhatTheBytesGive) {
   ScratchDir dir;
   for (const auto& [what, bytes] : inputs) {
     SCOPED_TRACE(what);
-    WriteBytes(dir.path() / "FILES.BBS", bytes);
+    WriteFileBytes(dir.path() / "FILES.BBS", bytes);
     FileCfgRecord area;
     area.listPath = dir / "FILES.BBS";
     area.dateFormat = 2;

@@ -9,6 +9,7 @@
 #include "duv/filesbbs/reader.h"
 #include "platform/dosfs.h"
 #include "tests/filesbbs/fb_util.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scoped_settings.h"
 
 namespace {
@@ -26,10 +27,10 @@ class StatusTest : public ::testing::Test {
   void SetUp() override {
     area_ = dir_ / "AREA";
     for (const char* name : {"PRESENT.ZIP", "NOEXT"}) {
-      WriteBytes(fs::path(area_) / name, std::string(1234, 'x'));
+      WriteFileBytes(fs::path(area_) / name, std::string(1234, 'x'));
       ASSERT_TRUE(plat::SetFileDosTime((fs::path(area_) / name).string(), kStamp));
     }
-    WriteBytes(dir_.path() / "OUTSIDE.ZIP", "secret");
+    WriteFileBytes(dir_.path() / "OUTSIDE.ZIP", "secret");
     fs::create_directories(fs::path(area_) / "SUBDIR.ZIP");
   }
   ScratchDir dir_;
@@ -94,7 +95,7 @@ TEST_F(StatusTest, FileStatusPerLayout) {
 // Names on the disk in another case, a file that appears while the directory
 // is held open, and a directory that is not there.
 TEST_F(StatusTest, OpenDirectoryFindsCaseAndLaterChanges) {
-  WriteBytes(fs::path(area_) / "lower.zip", "12345");
+  WriteFileBytes(fs::path(area_) / "lower.zip", "12345");
   plat::DirHandle dir;
   ASSERT_TRUE(OpenAreaDirectory(dir, area_ + "/"));
   auto entry = [](const char* name) {
@@ -109,7 +110,7 @@ TEST_F(StatusTest, OpenDirectoryFindsCaseAndLaterChanges) {
   EXPECT_EQ(dir.Find("LOWER.ZIP"), "lower.zip");
 
   FileEntry later = entry("LATER");
-  WriteBytes(fs::path(area_) / "LATER.ZIP", "123");
+  WriteFileBytes(fs::path(area_) / "LATER.ZIP", "123");
   dir.Refresh();
   CheckFileStatus(later, dir, L::FE);
   EXPECT_EQ(later.size, 3);

@@ -151,16 +151,16 @@ TEST_F(WriterTest, SaveCreatesMissingDirectories) {
 TEST_F(WriterTest, SaveKeepsABackupAndThePermissionBits) {
   ScratchDir dir;
   const std::string path = dir / "FILES.BBS";
-  WriteBytes(path, "OLD.ZIP      old\r\n");
+  WriteFileBytes(path, "OLD.ZIP      old\r\n");
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  WriteBytes(dir / "FILES.BAK", "older backup\r\n");
+  WriteFileBytes(dir / "FILES.BAK", "older backup\r\n");
   const EntryList list = ListOf({MakeFile("NEW", "ZIP", 1, 1, 1, 1, 0, {"new"})});
 
   g_settings.BackupFILESBBS = false;
   SaveFilesBbs(list, path, 0, L::FE, FilesBbsRulesOf(g_settings));
   EXPECT_EQ(FileBytes(dir / "FILES.BAK"), "older backup\r\n");
 
-  WriteBytes(path, "OLD.ZIP      old\r\n");
+  WriteFileBytes(path, "OLD.ZIP      old\r\n");
   g_settings.BackupFILESBBS = true;
   SaveFilesBbs(list, path, 0, L::FE, FilesBbsRulesOf(g_settings));
   EXPECT_EQ(FileBytes(path), "NEW.ZIP      new\r\n");
@@ -175,7 +175,7 @@ TEST_F(WriterTest, FailedWriteLeavesTheOldFileIntact) {
   ScratchDir dir;
   const std::string path = dir / "FILES.BBS";
   const std::string old = "OLD.ZIP      old\r\n";
-  WriteBytes(path, old);
+  WriteFileBytes(path, old);
   const EntryList list = ManyEntries(2000);
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -201,7 +201,7 @@ TEST_F(WriterTest, FailedWriteLeavesTheOldFileIntact) {
 TEST_F(WriterTest, TruncatedListIsNeverSaved) {
   ScratchDir dir;
   const std::string path = dir / "FILES.BBS";
-  WriteBytes(path, "KEEP.ZIP     k\r\n");
+  WriteFileBytes(path, "KEEP.ZIP     k\r\n");
   EntryList list = ListOf({MakeFile("A", "ZIP", 1, 1, 1, 1, 0, {"a"})});
   list.droppedEntries = 1;
   EXPECT_THROW(SaveFilesBbs(list, path, 0, L::FE, FilesBbsRulesOf(g_settings)), plat::IoError);
@@ -212,7 +212,7 @@ TEST_F(WriterTest, AppendUsesTheTargetsLayout) {
   ScratchDir dir;
   const std::string path = dir / "FILES.BBS";
   // No line end after the last line, then an end-of-file mark.
-  WriteBytes(path, " head\r\nOLD.ZIP        1234 29-07-97 old\x1A");
+  WriteFileBytes(path, " head\r\nOLD.ZIP        1234 29-07-97 old\x1A");
   const FileEntry add = MakeFile("NEW", "ZIP", 99, 1, 8, 97, 3, {"new", "more"});
   const FileEntry* entries[] = {&add};
   g_settings.BackupFILESBBS = true;
@@ -249,8 +249,8 @@ TEST_F(WriterTest, FullDiskDuringASaveKeepsTheBackupWhole) {
   static int failAt = 0, seen = 0;
   for (failAt = 1;; ++failAt) {
     SCOPED_TRACE("full at write " + std::to_string(failAt));
-    WriteBytes(path, old);
-    WriteBytes(dir / "FILES.BAK", oldBackup);
+    WriteFileBytes(path, old);
+    WriteFileBytes(dir / "FILES.BAK", oldBackup);
     seen = 0;
     plat::SetFsFaultHook([](plat::FsStep step) {
       return step == plat::FsStep::Write && ++seen == failAt ? ENOSPC : 0;
@@ -282,8 +282,8 @@ TEST_F(WriterTest, SaveKilledAtEveryStep) {
   const std::string saved = FormatEntries(list, 0, list.Count() - 1, 0, L::FE, FilesBbsRulesOf(g_settings));
   g_settings.BackupFILESBBS = true;
   auto reset = [&] {
-    WriteBytes(path, old);
-    WriteBytes(dir / "FILES.BAK", oldBackup);
+    WriteFileBytes(path, old);
+    WriteFileBytes(dir / "FILES.BAK", oldBackup);
   };
   reset();
   const int points = ForEachKillPoint([&] { SaveFilesBbs(list, path, 0, L::FE, FilesBbsRulesOf(g_settings)); }, [&](int n) {

@@ -17,7 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 class BatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -74,6 +73,22 @@ TEST_F(BatchTest, ListThatCannotBeWrittenEndsWithAnErrorAndExitCode) {
   EXPECT_NE(Run("A X"), 0);
   EXPECT_NE(out_.find("Error : "), std::string::npos) << out_;
   EXPECT_NE(out_.find("ALLFILES.TXT"), std::string::npos) << out_;
+}
+
+// The lines of a nightly run: each file written named in DOS and on the
+// host, an area's error on standard error too.
+TEST_F(BatchTest, WroteLinesAndErrorsOnStandardError) {
+  fs::remove(root_ / "FILES" / "SOUND" / "FILES.BBS");
+  fs::create_directory(root_ / "FILES" / "SOUND" / "FILES.BBS");
+  const std::string cmd = "cd '" + root_.string() + "' && DUV_DRIVE_C='" + root_.string() +
+                          "' PROBOARD='C:\\PB' DUV_HOME='C:\\DUV' '" DUV_EXE "' M > out.txt 2> err.txt < /dev/null";
+  ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
+  const std::string out = FileBytes(root_ / "out.txt"), err = FileBytes(root_ / "err.txt");
+  EXPECT_NE(out.find("\nWrote C:\\LISTS\\MISSING.TXT (" + (root_ / "LISTS" / "MISSING.TXT").string() + ")\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Error : C:\\FILES\\SOUND\\FILES.BBS"), std::string::npos) << out;
+  EXPECT_EQ(err.rfind("duv: C:\\FILES\\SOUND\\FILES.BBS", 0), 0u) << err;
 }
 
 }  // namespace

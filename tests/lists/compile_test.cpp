@@ -36,12 +36,6 @@ namespace {
 
 const ListDay kToday{2024, 6, 15};
 
-
-void WriteBytes(const fs::path& p, std::string_view bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
-
 // DOS text from lines.
 std::string Dos(std::initializer_list<std::string_view> lines) {
   std::string out;
@@ -131,7 +125,7 @@ class CompileTest : public ScriptedScreenTest {
   }
 
   void File(const std::string& rel, std::string_view bytes, uint32_t stamp = 0) {
-    WriteBytes(root_ / rel, bytes);
+    WriteFileBytes(root_ / rel, bytes);
     if (stamp != 0) {
       std::string dos = "C:\\" + rel;
       for (char& c : dos)
@@ -201,7 +195,7 @@ class CompileTest : public ScriptedScreenTest {
     const std::string expected = FileBytes(fs::path(DUV_SOURCE_DIR) / "tests/lists/golden" / golden);
     if (actual.empty() || actual != expected) {
       const fs::path keep = fs::path(DUV_BINARY_DIR) / "lists-actual" / golden;
-      WriteBytes(keep, actual);
+      WriteFileBytes(keep, actual);
       ADD_FAILURE() << golden << " differs; the output is in " << keep;
     }
   }

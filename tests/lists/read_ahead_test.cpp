@@ -39,11 +39,6 @@ namespace {
 
 const ListDay kToday{2024, 6, 15};
 
-void WriteBytes(const fs::path& p, std::string_view bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
-
 struct PipeBackend : plat::ScriptedBackend {
   bool IsInteractive() const override { return false; }
 };
@@ -153,24 +148,24 @@ class ReadAheadTest : public ::testing::Test {
         std::string onDisk = name;
         if (a % 2 == 0)
           for (char& c : onDisk) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        WriteBytes(d / onDisk, std::string(static_cast<size_t>(f * 13 % 5000), 'x'));
+        WriteFileBytes(d / onDisk, std::string(static_cast<size_t>(f * 13 % 5000), 'x'));
         const timespec when[2] = {{1717000000 + f * 86400L % (40 * 86400L), 0},
                                   {1717000000 + f * 86400L % (40 * 86400L), 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, (d / onDisk).c_str(), when, 0), 0);
       }
-      for (int o = 0; o < a % 4; ++o) WriteBytes(d / ("ORPH" + std::to_string(o) + ".DAT"), "o");
+      for (int o = 0; o < a % 4; ++o) WriteFileBytes(d / ("ORPH" + std::to_string(o) + ".DAT"), "o");
       if (a == 4) {
         ASSERT_EQ(mkfifo((d / "FILES.BBS").c_str(), 0644), 0);
       } else if (a != 7) {
-        WriteBytes(d / "FILES.BBS", list);
+        WriteFileBytes(d / "FILES.BBS", list);
       }
     }
-    WriteBytes(root_ / "PB/FILECFG.PRO", pbgen::BuildFileCfg(board));
+    WriteFileBytes(root_ / "PB/FILECFG.PRO", pbgen::BuildFileCfg(board));
     ASSERT_GT(fs::file_size(root_ / "FILES/A09/FILES.BBS"), 1u << 20);
     fs::create_directories(root_ / "OUT");
-    WriteBytes(root_ / "DUV/AHEAD.INC", "Area ~@@e : ~@@@@@@@@@@@@@@@@@@d\r\n");
-    WriteBytes(root_ / "DUV/AFOOT.INC", "~@@@@a files ~@@@b dl ~@@@@@@@@@@@@c bytes\r\n");
-    WriteBytes(root_ / "DUV/OLINE.INC", "~@@e ~@@@@@@@@@@@@@@@@@@d ~@@@@a\r\n");
+    WriteFileBytes(root_ / "DUV/AHEAD.INC", "Area ~@@e : ~@@@@@@@@@@@@@@@@@@d\r\n");
+    WriteFileBytes(root_ / "DUV/AFOOT.INC", "~@@@@a files ~@@@b dl ~@@@@@@@@@@@@c bytes\r\n");
+    WriteFileBytes(root_ / "DUV/OLINE.INC", "~@@e ~@@@@@@@@@@@@@@@@@@d ~@@@@a\r\n");
 
     Settings& s = g_settings;
     s.DUVPath = "C:\\DUV\\";
@@ -314,7 +309,7 @@ TEST_F(ReadAheadTest, SampleBoardListsAreTheSameWithManyWorkers) {
 // as it does with one worker, the old list stays, and nothing hangs.
 TEST_F(ReadAheadTest, FailedWriteStopsTheWorkersAndKeepsTheOldList) {
   BuildBoard(14);
-  WriteBytes(root_ / "OUT/ALLFILES.TXT", "old\r\n");
+  WriteFileBytes(root_ / "OUT/ALLFILES.TXT", "old\r\n");
   static std::atomic<int> writes;
   plat::SetFsFaultHook([](plat::FsStep step) {
     return step == plat::FsStep::Write && ++writes > 3 ? ENOSPC : 0;

@@ -239,6 +239,8 @@ TEST(KeyOfHotkeyName, StatusBarNamesAreTheirKeys) {
       {"CTRL-A", CharKey(1)},
       {"ALT-X", ScanKey(45)},
       {"ALT-W", ScanKey(17)},
+      {"CTRL-Home", ScanKey(plat::kScanCtrlHome)},
+      {"CTRL-End", ScanKey(plat::kScanCtrlEnd)},
   };
   for (const Case& c : kCases) {
     plat::Key k;

@@ -28,12 +28,6 @@ struct RunResult {
   std::string out, err;
 };
 
-
-void WriteFile(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
-
 class DuvBinary : public ::testing::Test {
  protected:
   const TempDir temp{"duv-e2e"};
@@ -55,9 +49,9 @@ class DuvBinary : public ::testing::Test {
       board.areas[i] = a;
     }
     board.records = areas == 0 ? 2 : areas;
-    WriteFile(root / "PB" / "FILECFG.PRO", pbgen::BuildFileCfg(board));
-    WriteFile(root / "PB" / "CONFIG.PRO", pbgen::BuildConfigPro(board));
-    WriteFile(root / "HOME" / "DUV.CFG", cfg);
+    WriteFileBytes(root / "PB" / "FILECFG.PRO", pbgen::BuildFileCfg(board));
+    WriteFileBytes(root / "PB" / "CONFIG.PRO", pbgen::BuildConfigPro(board));
+    WriteFileBytes(root / "HOME" / "DUV.CFG", cfg);
   }
 
   std::string BasicCfg() const {
@@ -356,9 +350,9 @@ TEST_F(DuvBinary, WorkerCountFromTheEnvironment) {
   for (int f = 0; f < 40; ++f) {
     const std::string name = "FILE" + std::to_string(f) + ".ZIP";
     listing += name + std::string(13 - name.size(), ' ') + "Description " + std::to_string(f) + "\r\n";
-    if (f % 3) WriteFile(root / "FILES" / name, std::string(static_cast<size_t>(f), 'x'));
+    if (f % 3) WriteFileBytes(root / "FILES" / name, std::string(static_cast<size_t>(f), 'x'));
   }
-  for (int a = 1; a <= 3; ++a) WriteFile(root / "FILES" / ("FILES" + std::to_string(a) + ".BBS"), listing);
+  for (int a = 1; a <= 3; ++a) WriteFileBytes(root / "FILES" / ("FILES" + std::to_string(a) + ".BBS"), listing);
   Run({"A", "X"});  // compiles the configuration cache, which the console says
   RunResult automatic = Run({"A", "X"});
   ASSERT_EQ(automatic.code, 0) << automatic.out;
@@ -409,7 +403,7 @@ TEST_F(DuvBinary, CacheIsBuiltReusedAndRebuiltAfterAnEdit) {
   EXPECT_EQ(second.out.find("Compiling DUV.CFG..."), std::string::npos) << second.out;
 
   // An edit makes the text newer than the cache (DOS times have 2 s steps).
-  WriteFile(root / "HOME" / "DUV.CFG", BasicCfg() + "BeepError=TRUE\r\n");
+  WriteFileBytes(root / "HOME" / "DUV.CFG", BasicCfg() + "BeepError=TRUE\r\n");
   fs::last_write_time(root / "HOME" / "DUV.CFG",
                       fs::last_write_time(bcf) + std::chrono::seconds(10));
   RunResult third = Run({"Z"});
@@ -423,7 +417,7 @@ TEST_F(DuvBinary, FaultyConfigReportsEveryLineAndLeavesTheCacheAlone) {
   fs::path bcf = root / "HOME" / "DUV.BCF";
   std::string before = FileBytes(bcf);
 
-  WriteFile(root / "HOME" / "DUV.CFG", BasicCfg() + "Bogus=1\r\nViewer\r\nWrong=2\r\nEnd\r\n");
+  WriteFileBytes(root / "HOME" / "DUV.CFG", BasicCfg() + "Bogus=1\r\nViewer\r\nWrong=2\r\nEnd\r\n");
   fs::last_write_time(root / "HOME" / "DUV.CFG",
                       fs::last_write_time(bcf) + std::chrono::seconds(10));
   RunResult r = Run({"Z"});
@@ -485,8 +479,8 @@ TEST_F(DuvBinary, HtmlSiteFromTheCommandLine) {
   EXPECT_NE(Run({"--help"}, false).out.find("--html-site DIR"), std::string::npos);
 
   MakeBoard(BasicCfg());
-  WriteFile(root / "FILES" / "FILES1.BBS", "ONE.ZIP      [00] The only file\r\n");
-  WriteFile(root / "FILES" / "ONE.ZIP", "1");
+  WriteFileBytes(root / "FILES" / "FILES1.BBS", "ONE.ZIP      [00] The only file\r\n");
+  WriteFileBytes(root / "FILES" / "ONE.ZIP", "1");
   fs::create_directories(root / "WWW");
   const std::string site = (root / "WWW" / "FILES").string();
   const RunResult ok = Run({"--html-site", site, "--base-url", "http://bbs/f/", "--max-level", "0"});

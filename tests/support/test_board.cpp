@@ -1,7 +1,7 @@
+#include "tests/support/file_bytes.h"
 #include "tests/support/test_board.h"
 
 #include <cstdlib>
-#include <fstream>
 
 ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
   if (const char* old = std::getenv(name_.c_str())) old_ = old;
@@ -21,7 +21,5 @@ ScopedEnv::~ScopedEnv() {
 TestBoard::TestBoard(std::string_view prefix) : dir_(prefix), drive_("DUV_DRIVE_C", dir_.path().string()) {}
 
 void TestBoard::Write(std::string_view rel, std::string_view bytes) const {
-  const std::filesystem::path p = dir_ / rel;
-  std::filesystem::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
+  WriteFileBytes(dir_ / rel, bytes);
 }

@@ -27,7 +27,6 @@ class LogTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-
   fs::path dir;
 };
 

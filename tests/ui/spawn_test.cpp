@@ -23,7 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 void WriteScript(const fs::path& p, const std::string& body, bool executable) {
   std::ofstream(p) << body;
   fs::permissions(p, executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
