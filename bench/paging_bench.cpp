@@ -239,38 +239,46 @@ void BM_PagingAgainstLessAndVim(benchmark::State& state) {
   static Board board;
   if (!board.ok) return state.SkipWithError("the sample board is not built");
   const int keys = std::getenv("PAGING_KEYS") ? std::atoi(std::getenv("PAGING_KEYS")) : kKeys;
-  std::vector<double> oneAtATime, pasted;
+  // The three programs take their keys in turns, and their pasted runs too,
+  // so that a busy moment of the machine falls on all of them alike.
+  const std::vector<Program> programs = Programs(board);
+  const size_t n = programs.size();
+  std::vector<double> oneAtATime(n, 0), pasted(n, 0);
+  constexpr int kPastedRounds = 3;
   for (auto _ : state) {
-    oneAtATime.clear();
-    pasted.clear();
-    for (const Program& p : Programs(board)) {
-      double one = 0, all = 0;
-      {
-        Pty pty;
-        if (!Open(pty, p, board)) return state.SkipWithError((p.name + " did not start").c_str());
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int k = 1; k <= keys; ++k) {
-          pty.Send(kPgDn);
-          if (!pty.WaitFor(p.after(k))) return state.SkipWithError((p.name + ": a page did not show").c_str());
+    {
+      std::vector<Pty> ptys(n);
+      for (size_t i = 0; i < n; ++i)
+        if (!Open(ptys[i], programs[i], board))
+          return state.SkipWithError((programs[i].name + " did not start").c_str());
+      for (int k = 1; k <= keys; ++k) {
+        for (size_t i = 0; i < n; ++i) {
+          const auto t0 = std::chrono::steady_clock::now();
+          ptys[i].Send(kPgDn);
+          if (!ptys[i].WaitFor(programs[i].after(k)))
+            return state.SkipWithError((programs[i].name + ": a page did not show").c_str());
+          oneAtATime[i] += Seconds(t0);
         }
-        one = keys > 0 ? Seconds(t0) / keys : 0;
-        pty.Stop(p.quit);
       }
-      if (keys > 0) {
+      for (size_t i = 0; i < n; ++i) ptys[i].Stop(programs[i].quit);
+    }
+    for (int round = 0; round < kPastedRounds && keys > 0; ++round) {
+      for (size_t i = 0; i < n; ++i) {
         Pty pty;
-        if (!Open(pty, p, board)) return state.SkipWithError((p.name + " did not start").c_str());
+        if (!Open(pty, programs[i], board)) return state.SkipWithError((programs[i].name + " did not start").c_str());
         std::string many;
         for (int k = 0; k < kKeys; ++k) many += kPgDn;
         const auto t0 = std::chrono::steady_clock::now();
         pty.Send(many);
-        if (!pty.WaitFor(p.after(kKeys))) return state.SkipWithError((p.name + ": the last page did not show").c_str());
-        all = Seconds(t0);
-        pty.Stop(p.quit);
+        if (!pty.WaitFor(programs[i].after(kKeys)))
+          return state.SkipWithError((programs[i].name + ": the last page did not show").c_str());
+        pasted[i] += Seconds(t0) / kPastedRounds;
+        pty.Stop(programs[i].quit);
       }
-      oneAtATime.push_back(one);
-      pasted.push_back(all);
     }
   }
+  for (double& t : oneAtATime) t = keys > 0 ? t / keys / static_cast<double>(state.iterations()) : 0;
+  for (double& t : pasted) t /= static_cast<double>(state.iterations());
   if (oneAtATime.size() != 3) return;
   state.counters["duv_ms_per_key"] = oneAtATime[0] * 1e3;
   state.counters["less_ms_per_key"] = oneAtATime[1] * 1e3;
