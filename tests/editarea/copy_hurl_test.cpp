@@ -1,7 +1,6 @@
 // Copy, hurl, move and the HurlWizard on a board of three areas: the one
 // being edited and a target on the disk, and a target on another file system
 // (/dev/shm) in another FILES.BBS layout.
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/small_tmpfs.h"
 #include "tools/pbgen/pbgen.h"
 
 namespace fs = std::filesystem;
@@ -242,13 +242,8 @@ TEST_F(Transfer, ATargetListingThatCannotTakeEntriesStopsBeforeAnyFileMoves) {
 
 TEST_F(Transfer, AFullFileSystemLeavesEveryFileAndEntry) {
   const fs::path full = root / "FULL";
-  fs::create_directories(full);
-  if (mount("tmpfs", full.c_str(), "tmpfs", 0, "size=64k") != 0)
-    GTEST_SKIP() << "mounting a small tmpfs needs root";
-  struct Unmount {
-    fs::path p;
-    ~Unmount() { umount(p.c_str()); }
-  } unmount{full};
+  const SmallTmpfs tmpfs(full, "64k");
+  if (!tmpfs.Mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
   // A CD-ROM layout: the listed size (small) passes the space test, the
   // file itself does not fit.
   Open({"BIG.ZIP      29-07-97       10 big", "SMALL.ZIP    29-07-97        1 small"});

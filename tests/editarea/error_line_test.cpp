@@ -1,7 +1,6 @@
 // Every row-25 error of the edit-area screen: the error beep, the framed line
 // within 79 columns, and a wait for ENTER, so that the ENTER a sysop presses
 // after an error never views the file.
-#include <sys/mount.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 
 #include "common/settings.h"
 #include "tests/editarea/edit_area_fixture.h"
+#include "tests/support/small_tmpfs.h"
 
 namespace fs = std::filesystem;
 
@@ -78,13 +78,8 @@ TEST_F(ErrorLine, ALongValueIsCutAtItsStart) {
 // last reason, one wait.
 TEST_F(ErrorLine, ABulkCommandShowsOneLineWithTheCount) {
   const fs::path full = dir / "T";
-  fs::create_directories(full);
-  if (mount("tmpfs", full.c_str(), "tmpfs", 0, "size=64k") != 0)
-    GTEST_SKIP() << "mounting a small tmpfs needs root";
-  struct Unmount {
-    fs::path p;
-    ~Unmount() { umount(p.c_str()); }
-  } unmount{full};
+  const SmallTmpfs tmpfs(full, "64k");
+  if (!tmpfs.Mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
   g_settings.BeepError = true;
   // Sizes from the listing (FDSE): each passes the space test, the files do not fit.
   std::vector<std::string> lines;
