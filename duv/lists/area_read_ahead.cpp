@@ -101,7 +101,7 @@ class ReadAheadPool {
       std::lock_guard lock(m_);
       stop_ = true;
     }
-    work_.notify_all();
+    WakeAll();
     for (;;) {
       std::thread t;
       {
@@ -126,7 +126,7 @@ class ReadAheadPool {
       std::lock_guard lock(m_);
       slots_.push_back(std::move(slot));
     }
-    work_.notify_all();
+    homeWork_.notify_one();  // to open it
   }
 
   // Writes the oldest areas as they are read, until there is room for
@@ -149,7 +149,7 @@ class ReadAheadPool {
         slots_.pop_front();
         heldNames_ -= written->names;
       }
-      work_.notify_all();  // one more area may be read ahead now
+      homeWork_.notify_one();  // one more area may be read ahead now
     }
   }
 
@@ -217,8 +217,8 @@ class ReadAheadPool {
           if (stop_) return;
           t = Take(home);
           if (t.kind != Task::None) break;
-          ready_.notify_all();  // idle: the writer may let another area in
-          work_.wait(lock);
+          if (MayNeedRoom()) ready_.notify_one();  // idle: let another area in?
+          (home ? homeWork_ : pieceWork_).wait(lock);
         }
       }
       switch (t.kind) {
@@ -240,6 +240,7 @@ class ReadAheadPool {
     } catch (...) {
       s.error = std::current_exception();
     }
+    bool tellWriter = false;
     {
       std::lock_guard lock(m_);
       s.opened = true;
@@ -249,10 +250,14 @@ class ReadAheadPool {
         s.names = s.search.Count();
         heldNames_ += s.names;
       }
+      tellWriter = s.done || MayNeedRoom();
     }
-    if (!s.error && s.names == 0) FinishScan(s);
-    work_.notify_all();
-    ready_.notify_all();
+    if (tellWriter) ready_.notify_one();
+    if (s.error) return;
+    if (s.names == 0)
+      FinishScan(s);
+    else if (s.names > kPieceNames)
+      WakeAll();  // pieces for everyone
   }
 
   void StatPiece(Slot& s, size_t begin, size_t end) {
@@ -326,8 +331,10 @@ class ReadAheadPool {
       s.scanned = true;
       if (!s.holdable) s.done = true;
     }
-    work_.notify_all();
-    ready_.notify_all();
+    if (s.holdable)
+      homeWork_.notify_one();  // to read it ahead
+    else
+      ready_.notify_one();
   }
 
   void ReadSlot(Slot& s) {
@@ -340,15 +347,24 @@ class ReadAheadPool {
       std::lock_guard lock(m_);
       s.done = true;
     }
-    ready_.notify_all();
+    ready_.notify_one();
   }
+
+  void WakeAll() {
+    homeWork_.notify_all();
+    pieceWork_.notify_all();
+  }
+
+  // The writer may be waiting for room beyond kAreasInFlight; m_ held.
+  bool MayNeedRoom() const { return slots_.size() >= static_cast<size_t>(kAreasInFlight); }
 
   const AreaReading reading_;
   const bool adaptive_;
   const Settings& settings_;
   const FilesBbsRules rules_;
   std::mutex m_;
-  std::condition_variable work_, ready_;
+  // Home workers, the workers that take pieces only, and the writer.
+  std::condition_variable homeWork_, pieceWork_, ready_;
   std::deque<std::unique_ptr<Slot>> slots_;  // not written yet, oldest first
   size_t heldNames_ = 0;                     // names of the slots in flight
   bool stop_ = false;
