@@ -9,6 +9,7 @@
 #include "duv/editarea/desc_panel.h"
 #include "duv/filesbbs/entries.h"
 #include "duv/editarea/screen_cells.h"
+#include "duv/ui/list_cursor.h"
 #include "duv/ui/output.h"
 #include "platform/console.h"
 #include "platform/sysinfo.h"
@@ -224,6 +225,11 @@ void DrawEditHighlight(EditAreaState& s) {
 }
 
 void RedrawEditScreen(EditAreaState& s) {
+  // A screen opened from here (help, editor) may have taken a resize.
+  if (s.cursor.pageSize != ListRows()) {
+    s.cursor.SetPageSize(ListRows());
+    s.redrawAll = true;
+  }
   if (s.redrawAll) {
     SetTextAttr(0x07);
     plat::Con().screen.ClearScreen();

@@ -125,6 +125,26 @@ TEST_F(EditAreaTest, TallerTerminalShowsMoreRowsAndPagesByThem) {
   EXPECT_EQ(ScreenText(1, 24, 3), "\xC4\xC4\xC4");
 }
 
+// A resize taken by a screen opened from the area (the help, the editor)
+// still reaches the area's page when that screen closes.
+TEST_F(EditAreaTest, ResizeInAScreenOpenedFromTheAreaReachesItsPage) {
+  MakeArea(NumberedEntries(80));
+  for (const char* opener : {"F1", "ENTER"}) {
+    SCOPED_TRACE(opener);
+    plat::Con().screen.rows = 25;
+    sb->rows = 40;
+    sb->keys.clear();
+    sb->Push(std::string("CTRL-HOME ") + opener);
+    sb->PushKey(plat::Key{0, plat::kScanResize});
+    sb->Push("ESC PGDN");
+    ASSERT_FALSE(Run(""));
+    EXPECT_EQ(Header(), " Entry   37 of 80   ");
+    EXPECT_EQ(RowName(3), "NAME0037");
+    EXPECT_EQ(ScreenText(1, 39, 3), "\xC4\xC4\xC4");
+    EXPECT_EQ(AttrAt(1, 40), g_settings.StatusNormalColor);
+  }
+}
+
 // A double click acts as ENTER on the entry it lands on (a text entry: the
 // description editor), a click on a hotkey of the status bar as that key.
 TEST_F(EditAreaTest, DoubleClickIsEnterAndHotkeysTakeClicks) {
