@@ -1,5 +1,7 @@
 // P: the area's file list as the board shows it to a caller, in the board's
 // own list colours, from the current entry to the end, page by page.
+#include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -84,7 +86,7 @@ class ListSimulator {
     for (int i = s_.cursor.current; i < s_.Count() && !stopped_; ++i) ShowEntry(s_.list[i]);
     SetCursorShape(kCursorOff);
     WriteAt(1, plat::Rows() - 1, Framed("@X0FE@X07nd of list ") + "   ");
-    WaitForEnter();
+    WaitForEnter([this] { FollowResize(); });
   }
 
  private:
@@ -106,13 +108,41 @@ class ListSimulator {
       return;
     }
     WriteAt(1, plat::Rows() - 1, Framed("@X0FM@X07ore @X03(@X0BY@X03/@X0Bn@X03) @X0F? "));
-    const int key = ReadKeyInSet("\r\x1bYyNn");
+    const int key = ReadKeyInSet("\r\x1bYyNn", [this] { FollowResize(); });
     pageLines_ = 0;
     if (key == plat::kKeyEnter || key == 'Y' || key == 'y') {
       DrawTitle();
     } else {
       stopped_ = true;
     }
+  }
+
+  // A resize at a question: the question and the title go to the new bottom
+  // rows, the lines shown stay above them (on a shorter screen the top ones
+  // scroll away as far as the last one needs).
+  void FollowResize() {
+    plat::Screen& scr = plat::Con().screen;
+    const int rows = plat::Rows();
+    if (rows == rows_) return;
+    std::array<plat::Cell, 2 * plat::kCols> bottom;
+    for (int col = 1; col <= plat::kCols; ++col) {
+      bottom[col - 1] = scr.At(col, rows_ - 1);
+      bottom[plat::kCols + col - 1] = scr.At(col, rows_);
+    }
+    int lastUsed = 0;
+    for (int row = 1; row <= rows_ - 2; ++row)
+      for (int col = 1; col <= plat::kCols; ++col)
+        if (scr.At(col, row).ch != ' ') lastUsed = row;
+    const int shift = std::max(lastUsed - (rows - 2), 0);
+    for (int row = 1; row <= rows - 2; ++row)
+      for (int col = 1; col <= plat::kCols; ++col)
+        scr.At(col, row) = row + shift <= rows_ - 2 ? scr.At(col, row + shift) : plat::Cell{};
+    for (int col = 1; col <= plat::kCols; ++col) {
+      scr.At(col, rows - 1) = bottom[col - 1];
+      scr.At(col, rows) = bottom[plat::kCols + col - 1];
+    }
+    scr.y = rows - 1;
+    rows_ = rows;
   }
 
   std::string DateText(const FileEntry& e) const {
@@ -167,6 +197,7 @@ class ListSimulator {
   ListConsole out_;
   int letter_ = 0;
   int pageLines_ = 0;
+  int rows_ = plat::Rows();  // the height the screen was drawn for
   bool stopped_ = false;
 };
 

@@ -127,23 +127,24 @@ size_t VisibleLength(std::string_view text) {
   return n;
 }
 
-int ReadKeyInSet(std::string_view set) {
+int ReadKeyInSet(std::string_view set, const std::function<void()>& resized) {
   for (;;) {
     // An extended key is no character: Del must not answer "S", nor SHIFT-F6
     // "Y" to an overwrite question.
     const plat::Key k = plat::ReadKey();
+    if (resized && k == plat::ScanKey(plat::kScanResize)) resized();
     if (!k.IsExtended() && set.find(static_cast<char>(k.ch)) != std::string_view::npos) return k.ch;
   }
 }
 
-void WaitForEnter() {
+void WaitForEnter(const std::function<void()>& resized) {
   std::string text = "@X07Hit @X7F";
   text += kChHalfLeft;
   text += "@X70ENTER@X78";
   text += kChHalfRight;
   text += "@X07 to continue";
   WriteColor(text);
-  ReadKeyInSet("\r");
+  ReadKeyInSet("\r", resized);
 }
 
 void Beep(BeepKind kind) {

@@ -4,6 +4,8 @@
 // sets the attribute for what follows. Characters are code page 437 bytes.
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -58,10 +60,10 @@ size_t VisibleLength(std::string_view text);
 
 // ---- Keys, beeps, cursor ---------------------------------------------------------
 // Reads keys until a character key is in the set, and returns its character
-// (1-255). Extended keys are passed over.
-int ReadKeyInSet(std::string_view set);
+// (1-255). Extended keys are passed over; a resize calls resized when given.
+int ReadKeyInSet(std::string_view set, const std::function<void()>& resized = {});
 // "Hit ENTER to continue" at the cursor, then waits for ENTER.
-void WaitForEnter();
+void WaitForEnter(const std::function<void()>& resized = {});
 // Sounds the signal of the kind (0-2) when its switch is on; other kinds are silent.
 void Beep(BeepKind kind);
 void SetCursorShape(uint16_t shape);

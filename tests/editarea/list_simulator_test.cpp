@@ -107,6 +107,47 @@ TEST_F(ListSimulatorTest, MoreQuestionByTheHeightOfATallerTerminal) {
   EXPECT_EQ(Row(39), kEnd);
 }
 
+// A resize at the question or the end notice moves them and the title to
+// the new bottom rows; the lines shown stay, on a shorter screen the top ones
+// scrolled away as far as the last one needs. The next page has the new height.
+TEST_F(ListSimulatorTest, ResizeAtAQuestionMovesItToTheNewBottom) {
+  struct Case {
+    int fromRows, toRows, files;
+    const char* afterResize;  // more keys
+    const char* row1;
+    int lastLineRow;
+    const char* lastLine;
+    const std::string& notice;
+  };
+  const Case kCases[] = {
+      {25, 40, 60, "", "A F1.ZI", 23, "W F23.ZI", kMore},
+      {25, 40, 60, "Y", "X F24.ZI", 37, "L F60.ZI", kEnd},
+      {40, 25, 60, "", "P F16.ZI", 23, "N F38.ZI", kMore},
+      {25, 40, 5, "", "A F1.ZI", 5, "E F5.ZIP", kEnd},
+      {40, 25, 30, "", "H F8.ZIP", 23, "F F30.ZI", kEnd},
+  };
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 60; ++i) lines.push_back(Line("F" + std::to_string(i) + ".ZIP", ""));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.fromRows) + " to " + std::to_string(c.toRows) + ", " +
+                 std::to_string(c.files) + " files " + c.afterResize);
+    MakeArea(std::vector<std::string>(lines.begin(), lines.begin() + c.files));
+    for (int i = 1; i <= c.files; ++i) Present("F" + std::to_string(i) + ".ZIP");
+    plat::Con().screen.rows = c.fromRows;
+    sb->rows = c.toRows;
+    sb->keys.clear();
+    sb->Push("P");
+    sb->PushKey(plat::Key{0, plat::kScanResize});
+    sb->Push(c.afterResize);
+    ASSERT_FALSE(Run(""));
+    EXPECT_EQ(Row(1).substr(0, 7), std::string(c.row1).substr(0, 7));
+    EXPECT_EQ(Row(c.lastLineRow).substr(0, 8), c.lastLine);
+    for (int row = c.lastLineRow + 1; row <= c.toRows - 2; ++row) EXPECT_EQ(Row(row), "") << row;
+    EXPECT_EQ(Row(c.toRows - 1), c.notice);
+    EXPECT_EQ(ScreenRow(c.toRows), " DUV ProBoard File list simulator");
+  }
+}
+
 TEST_F(ListSimulatorTest, HiddenCountersMoveTheDescriptionToColumn30) {
   ProListColors[8] = 1;
   MakeArea({Line("A.ZIP", "[07] one"), "             +two"});
