@@ -18,6 +18,7 @@
 
 #include "platform/dosfs.h"
 #include "platform/dosfs_internal.h"
+#include "platform/signals.h"
 
 namespace plat {
 namespace {
@@ -53,7 +54,7 @@ void OnSignalRemoveTemps(int sig) {
   // Hand the signal on to what was there before (the terminal's restore, or
   // the default action): it is delivered again once this handler returns.
   for (size_t i = 0; i < std::size(kCleanupSignals); ++i)
-    if (kCleanupSignals[i] == sig) ::sigaction(sig, &g_previous[i], nullptr);
+    if (kCleanupSignals[i] == sig) SetSignalAction(sig, &g_previous[i], nullptr);
   ::raise(sig);
 }
 
@@ -68,7 +69,7 @@ void EnsureCleanupHandlers() {
     sigemptyset(&sa.sa_mask);
     sa.sa_handler = OnSignalRemoveTemps;
     g_previous[i] = cur;
-    ::sigaction(kCleanupSignals[i], &sa, nullptr);
+    SetSignalAction(kCleanupSignals[i], &sa, nullptr);
   }
 }
 

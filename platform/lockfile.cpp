@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "platform/dosfs.h"
+#include "platform/signals.h"
 
 namespace plat {
 
@@ -76,7 +77,7 @@ void Catch(int sig, void (*handler)(int)) {
   struct sigaction sa {};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
-  sigaction(sig, &sa, nullptr);
+  SetSignalAction(sig, &sa, nullptr);
 }
 }  // namespace
 

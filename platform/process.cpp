@@ -1,13 +1,16 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +18,7 @@
 
 #include "platform/console.h"
 #include "platform/env.h"
+#include "platform/signals.h"
 
 extern char** environ;
 
@@ -30,12 +34,12 @@ class IgnoreInterrupts {
     struct sigaction ign {};
     ign.sa_handler = SIG_IGN;
     sigemptyset(&ign.sa_mask);
-    ::sigaction(SIGINT, &ign, &oldInt_);
-    ::sigaction(SIGQUIT, &ign, &oldQuit_);
+    SetSignalAction(SIGINT, &ign, &oldInt_);
+    SetSignalAction(SIGQUIT, &ign, &oldQuit_);
   }
   ~IgnoreInterrupts() {
-    ::sigaction(SIGINT, &oldInt_, nullptr);
-    ::sigaction(SIGQUIT, &oldQuit_, nullptr);
+    SetSignalAction(SIGINT, &oldInt_, nullptr);
+    SetSignalAction(SIGQUIT, &oldQuit_, nullptr);
   }
   IgnoreInterrupts(const IgnoreInterrupts&) = delete;
   IgnoreInterrupts& operator=(const IgnoreInterrupts&) = delete;
@@ -44,38 +48,71 @@ class IgnoreInterrupts {
   struct sigaction oldInt_ {}, oldQuit_ {};
 };
 
+// What the child needs between clone and exec, prepared by the parent: the
+// child shares the parent's memory and may not allocate.
+struct ChildStart {
+  const char* path;
+  char* const* argv;
+  char* const* envp;
+  std::uint64_t resetSignals;  // bit sig-1: back to SIG_DFL
+  int execErrno;               // set by the child when exec fails
+};
+
+// Runs on its own stack in the parent's memory while the parent waits, with
+// every signal blocked: the signals the program changed go back to their
+// defaults before the mask is emptied, so none of the program's handlers can
+// run here. exec resets the rest. Kept free of sanitizer bookkeeping, which
+// would mark the borrowed stack in the parent's shadow memory.
+__attribute__((no_sanitize("address", "undefined"))) int ChildMain(void* arg) {
+  ChildStart* c = static_cast<ChildStart*>(arg);
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  for (int sig = 1; sig <= 64; ++sig)
+    if ((c->resetSignals >> (sig - 1)) & 1) ::sigaction(sig, &dfl, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::execve(c->path, c->argv, c->envp);
+  c->execErrno = errno;
+  ::_exit(127);
+}
+
+constexpr size_t kChildStack = 64 * 1024;
+
+// Starts the program as posix_spawn does (the parent waits until the child
+// has called exec), but resets only the signals the program changed: a
+// handful of calls instead of one query and reset per signal number.
+pid_t StartChild(ChildStart& start) {
+  void* stack = ::mmap(nullptr, kChildStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (stack == MAP_FAILED) return -1;
+  sigset_t all, old;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &old);
+  start.resetSignals = ChangedSignals();
+  start.execErrno = 0;
+  const pid_t pid =
+      ::clone(ChildMain, static_cast<char*>(stack) + kChildStack, CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  ::munmap(stack, kChildStack);
+  return pid;
+}
+
 int Spawn(const std::string& program, const std::vector<std::string>& args, char** envp) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t def;
-  sigemptyset(&def);
-  sigaddset(&def, SIGINT);
-  sigaddset(&def, SIGQUIT);
-  sigaddset(&def, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attr, &def);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-  pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), envp);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) return -1;
+  ChildStart start{program.c_str(), argv.data(), envp, 0, 0};
+  const pid_t pid = StartChild(start);
+  if (pid < 0) return -1;
 
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return -1;
   }
-  if (WIFEXITED(status)) {
-    // posix_spawn reports a failed exec as exit code 127 from the child.
-    return WEXITSTATUS(status);
-  }
+  if (start.execErrno != 0) return -1;  // it could not be started
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
 }

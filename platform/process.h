@@ -13,6 +13,9 @@ namespace plat {
 // to it (Backend::SuspendForChild) and taking it back afterwards. Returns the
 // exit code, 128 + the signal number when a signal ended it, -1 when it could
 // not be started.
+// The child starts with no signal blocked and with the default action for
+// every signal the program handles or ignores (SIGPIPE, SIGINT and SIGQUIT
+// always), as the program's handlers mean nothing to it.
 int RunChild(const std::string& program, const std::vector<std::string>& args);
 
 // Variables given to one child on top of the program's environment (name,

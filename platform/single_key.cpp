@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/signals.h"
+
 namespace plat {
 
 namespace {
@@ -35,7 +37,7 @@ std::optional<char> ReadOneOfKeys(int fd, const char* keys) {
   sigemptyset(&act.sa_mask);
   g_saved = saved;
   g_fd = fd;
-  for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) ::sigaction(kSignals[i], &act, &old[i]);
+  for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) SetSignalAction(kSignals[i], &act, &old[i]);
   struct termios raw = saved;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);  // CTRL-C still ends the program
   raw.c_cc[VMIN] = 1;
@@ -54,7 +56,7 @@ std::optional<char> ReadOneOfKeys(int fd, const char* keys) {
   }
   ::tcsetattr(fd, TCSANOW, &saved);
   g_fd = -1;
-  for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) ::sigaction(kSignals[i], &old[i], nullptr);
+  for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) SetSignalAction(kSignals[i], &old[i], nullptr);
   return key;
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/signals.h"
 #include "platform/terminal.h"
 
 namespace plat::ttymode {
@@ -61,7 +62,7 @@ struct sigaction g_crashOld[std::size(kCrashSignals)];
 void OnCrashSignal(int sig, siginfo_t* info, void*) {
   RestoreNow();
   for (size_t i = 0; i < std::size(kCrashSignals); ++i)
-    if (kCrashSignals[i] == sig) ::sigaction(sig, &g_crashOld[i], nullptr);
+    if (kCrashSignals[i] == sig) SetSignalAction(sig, &g_crashOld[i], nullptr);
   // A fault happens again when the handler returns; a sent signal is sent again.
   if (info == nullptr || info->si_code <= 0) ::raise(sig);
 }
@@ -77,18 +78,18 @@ void InstallHandlers() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     struct sigaction old {};
     ::sigaction(sig, nullptr, &old);
-    if (old.sa_handler != SIG_IGN) ::sigaction(sig, &sa, nullptr);  // keep nohup's choice
+    if (old.sa_handler != SIG_IGN) SetSignalAction(sig, &sa, nullptr);  // keep nohup's choice
   }
   struct sigaction crash {};
   sigemptyset(&crash.sa_mask);
   crash.sa_sigaction = OnCrashSignal;
   crash.sa_flags = SA_SIGINFO;
   for (size_t i = 0; i < std::size(kCrashSignals); ++i)
-    ::sigaction(kCrashSignals[i], &crash, &g_crashOld[i]);
+    SetSignalAction(kCrashSignals[i], &crash, &g_crashOld[i]);
   struct sigaction wr {};
   sigemptyset(&wr.sa_mask);
   wr.sa_handler = OnResize;  // no SA_RESTART: a waiting poll() wakes to redraw
-  ::sigaction(SIGWINCH, &wr, nullptr);
+  SetSignalAction(SIGWINCH, &wr, nullptr);
 }
 
 }  // namespace

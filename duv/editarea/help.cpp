@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/settings.h"
 #include "common/textutil.h"
@@ -18,9 +20,8 @@
 
 namespace {
 
-constexpr int kHelpPages = 5;
+constexpr int kHelpSections = 5;
 constexpr int kFirstHelpRow = 8;
-constexpr int kLastHelpRow = 23;
 constexpr int kBarColumn = 21;  // right of the logo, when the picture has no bar
 
 const std::vector<HelpLine> kPage1 = {
@@ -140,20 +141,32 @@ void AddKeyZones(std::string_view text, int row) {
   endName();
 }
 
-void DrawHelpPage(int page) {
-  WriteAt(77, 5, "@X79" + IntToStr(page) + "@X71/@X795");
+// The help rows of the screen as tall as it is now: row 8 to the row above
+// the lower frame.
+int HelpRows() { return plat::Rows() - 2 - kFirstHelpRow + 1; }
+
+void DrawHelpPage(const std::vector<HelpLine>& lines, int page, int pages) {
+  WriteAt(77, 5, "@X79" + IntToStr(page) + "@X71/@X79" + IntToStr(pages));
   SetTextAttr(0x07);
-  for (int row = kFirstHelpRow; row <= kLastHelpRow; ++row) {
+  const int lastRow = plat::Rows() - 2;
+  for (int row = kFirstHelpRow; row <= lastRow; ++row) {
     GotoXY(1, row);
     plat::Con().screen.ClearToEol();
   }
   int row = kFirstHelpRow;
-  for (const HelpLine& line : HelpPageLines(page)) {
-    if (row > kLastHelpRow) break;
+  for (const HelpLine& line : lines) {
+    if (row > lastRow) break;
     WriteAt(1, row, line.text);
     AddKeyZones(line.text, row);
     row += line.gapAfter ? 2 : 1;
   }
+}
+
+// The rows a run of help lines takes, without a gap after its last line.
+int RowsOf(const std::vector<HelpLine>& lines) {
+  int rows = 0;
+  for (const HelpLine& line : lines) rows += line.gapAfter ? 2 : 1;
+  return lines.empty() || !lines.back().gapAfter ? rows : rows - 1;
 }
 
 }  // namespace
@@ -175,18 +188,58 @@ std::vector<HelpLine> HelpPageLines(int page) {
   }
 }
 
+std::vector<std::vector<HelpLine>> HelpPages(int rows) {
+  std::vector<std::vector<HelpLine>> pages;
+  for (int section = 1; section <= kHelpSections; ++section) {
+    std::vector<HelpLine> lines = HelpPageLines(section);
+    // A section joins the page before, an empty row between them, when it
+    // fits in the rows left there; one taller than a page goes on over
+    // pages of its own.
+    if (!pages.empty() && RowsOf(pages.back()) + 1 + RowsOf(lines) <= rows) {
+      pages.back().back().gapAfter = true;
+      pages.back().insert(pages.back().end(), lines.begin(), lines.end());
+      continue;
+    }
+    std::vector<HelpLine> page;
+    for (HelpLine& line : lines) {
+      page.push_back(std::move(line));
+      if (RowsOf(page) > rows) {
+        HelpLine carried = std::move(page.back());
+        page.pop_back();
+        pages.push_back(std::move(page));
+        page = {std::move(carried)};
+      }
+    }
+    pages.push_back(std::move(page));
+  }
+  return pages;
+}
+
 namespace {
 
 // The help pages turn round: a page is one item of the cursor.
 struct HelpScreen {
+  std::vector<std::vector<HelpLine>> pages = HelpPages(HelpRows());
   ListCursor page{0, 0, 1};
   bool done = false;
   std::optional<plat::Key> clicked;  // a key of a page that was clicked
 };
 
-void PreviousPage(HelpScreen& h) { h.page.UpWrapping(kHelpPages); }
-void NextPage(HelpScreen& h) { h.page.DownWrapping(kHelpPages); }
+int PageCount(const HelpScreen& h) { return static_cast<int>(h.pages.size()); }
+void PreviousPage(HelpScreen& h) { h.page.UpWrapping(PageCount(h)); }
+void NextPage(HelpScreen& h) { h.page.DownWrapping(PageCount(h)); }
 void CloseHelp(HelpScreen& h) { h.done = true; }
+// The pages again for the new height, on the page that holds the first line
+// shown before.
+void ResizeHelp(HelpScreen& h) {
+  const std::string first = h.pages[h.page.current].front().text;
+  h.pages = HelpPages(HelpRows());
+  h.page.current = 0;
+  for (size_t i = 0; i < h.pages.size(); ++i)
+    for (const HelpLine& line : h.pages[i])
+      if (line.text == first) h.page.current = static_cast<int>(i);
+  DrawHelpFrame();
+}
 
 using plat::CharKey;
 using plat::ScanKey;
@@ -195,6 +248,7 @@ const KeyBinding<HelpScreen> kHelpKeys[] = {
     {ScanKey(plat::kScanPgUp), PreviousPage}, {ScanKey(plat::kScanLeft), PreviousPage},
     {ScanKey(plat::kScanPgDn), NextPage},     {ScanKey(plat::kScanRight), NextPage},
     {CharKey(plat::kKeyEnter), CloseHelp},    {CharKey(plat::kKeyEsc), CloseHelp},
+    {ScanKey(plat::kScanResize), ResizeHelp},
 };
 
 }  // namespace
@@ -203,7 +257,7 @@ std::optional<plat::Key> ShowEditAreaHelp() {
   DrawHelpFrame();
   HelpScreen h;
   while (!h.done) {
-    DrawHelpPage(h.page.current + 1);
+    DrawHelpPage(h.pages[h.page.current], h.page.current + 1, PageCount(h));
     const plat::Key key = plat::ReadKey();
     if (!DispatchKey(kHelpKeys, h, key) && key.mouse != plat::MouseAction::None && !key.IsMouse()) {
       h.clicked = key;

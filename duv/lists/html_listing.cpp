@@ -296,9 +296,8 @@ constexpr size_t kErrorNameRoom = 79 - 15 - 8 - 23;
 
 void ShowWriteError(const std::string& fileName) {
   // The name as typed: no colour codes are read from it.
-  ShowErrorLine("@X0FC@X07an't write @X0B" + Uncoded(PathTail(fileName, kErrorNameRoom)) + "@X0F !",
-                BeepKind::Error, "   ");
-  WaitForEnter();
+  ShowErrorAndWait("@X0FC@X07an't write @X0B" + Uncoded(PathTail(fileName, kErrorNameRoom)) + "@X0F !",
+                   BeepKind::Error, "   ");
 }
 
 }  // namespace

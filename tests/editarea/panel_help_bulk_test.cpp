@@ -136,6 +136,82 @@ TEST_F(ScriptedScreenTest, HelpPageLayout) {
   EXPECT_EQ(ScreenRow(23).substr(0, 11), "        A  ");
 }
 
+// A taller terminal: the help rows run to the row above the lower frame,
+// whole sections sharing a page when they fit, an empty row between them.
+struct TallHelpCase {
+  int rows;
+  const char* keys;
+  const char* indicator;  // "page/pages" on row 5
+  int sectionRow;         // where a second section starts on the page (0: none)
+  const char* sectionLine;
+  int lastRow;  // the last line of the page
+};
+void PrintTo(const TallHelpCase& c, std::ostream* os) { *os << c.rows << " rows \"" << c.keys << '"'; }
+
+class TallHelp : public ScriptedScreenTest, public ::testing::WithParamInterface<TallHelpCase> {};
+
+TEST_P(TallHelp, PagesFillTheHeight) {
+  const TallHelpCase& c = GetParam();
+  g_settings.CtrlFHelp[0] = "Scan with the virus checker";
+  sb->rows = c.rows;
+  plat::Con().screen.rows = c.rows;
+  sb->Push(std::string(c.keys) + " ESC");
+  ShowEditAreaHelp();
+  EXPECT_EQ(ScreenText(77, 5, 3), c.indicator);
+  if (c.sectionRow != 0) {
+    EXPECT_EQ(ScreenRow(c.sectionRow - 1), "");
+    EXPECT_EQ(ScreenRow(c.sectionRow), c.sectionLine);
+  }
+  EXPECT_NE(ScreenRow(c.lastRow), "");
+  for (int row = c.lastRow + 1; row <= c.rows - 2; ++row) EXPECT_EQ(ScreenRow(row), "") << row;
+  EXPECT_EQ(ScreenRow(c.rows - 1), std::string(80, kLine));
+  EXPECT_EQ(ScreenRow(c.rows).substr(0, 22), " PageUp Previous page ");
+  EXPECT_TRUE(sb->keys.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Heights, TallHelp,
+    ::testing::Values(
+        // 31 help rows: sections 3 and 4 share page 3, 5 is alone.
+        TallHelpCase{40, "", "1/4", 0, "", 23},
+        TallHelpCase{40, "PGDN PGDN", "3/4", 25, "   CTRL-H  Create HTML listing", 37},
+        TallHelpCase{40, "PGUP", "4/4", 0, "", 17},
+        // 41 help rows: page 2 holds sections 3 to 5 down to row 48 exactly.
+        TallHelpCase{50, "", "1/2", 25, "        !  Rescan area (will re-read size and date info)", 40},
+        TallHelpCase{50, "PGDN", "2/2", 39, " CTRL-F1   Scan with the virus checker", 48},
+        TallHelpCase{50, "PGDN PGDN", "1/2", 25, "        !  Rescan area (will re-read size and date info)", 40},
+        // 75 help rows: every section on one page.
+        TallHelpCase{84, "", "1/1", 73, " CTRL-F1   Scan with the virus checker", 82}));
+
+// A resize while the help is open lays the pages out for the new height and
+// stays on the page of the first line shown.
+TEST_F(ScriptedScreenTest, HelpTakesAResize) {
+  struct Case {
+    int fromRows, toRows;
+    const char* keys;
+    const char* indicator;
+  };
+  const Case kCases[] = {
+      {25, 50, "PGDN PGDN", "2/2"},  // section 3 is on page 2 of 50 rows
+      {50, 25, "PGDN", "3/5"},       // and back on its own page
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.keys);
+    sb->keys.clear();
+    plat::Con().screen.rows = c.fromRows;
+    sb->rows = c.toRows;
+    sb->Push(c.keys);
+    sb->PushKey(plat::Key{0, plat::kScanResize});
+    sb->Push("ESC");
+    ShowEditAreaHelp();
+    EXPECT_EQ(plat::Rows(), c.toRows);
+    EXPECT_EQ(ScreenText(77, 5, 3), c.indicator);
+    EXPECT_EQ(ScreenRow(8), "    Space  Tag entry");
+    EXPECT_EQ(ScreenRow(c.toRows - 1), std::string(80, kLine));
+    EXPECT_EQ(ScreenRow(c.toRows).substr(0, 22), " PageUp Previous page ");
+  }
+}
+
 // The bulk rule, with an operation that records what it was given.
 std::vector<std::string> g_handled;
 void Record(EditAreaState&, FileEntry& e, int argument) {
