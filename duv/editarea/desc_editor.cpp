@@ -216,6 +216,14 @@ class Editor {
     full_ = true;
   }
 
+  // The cursor's line stays in the window, scrolled into it when the window
+  // got shorter.
+  void Resize() {
+    if (!w_.resized) return;
+    w_.bottom = w_.resized();
+    full_ = true;
+  }
+
   // ---- Drawing ---------------------------------------------------------------------
 
   void Draw() {
@@ -311,6 +319,7 @@ const KeyBinding<Editor> Editor::kKeys[] = {
     {ScanKey(plat::kScanIns), [](Editor& e) { e.insert_ = !e.insert_; }},
     {ScanKey(plat::kScanDel), [](Editor& e) { e.DeleteAtCursor(); }},
     {ScanKey(plat::AltScanCode('J')), [](Editor& e) { e.Shell(); }},
+    {ScanKey(plat::kScanResize), [](Editor& e) { e.Resize(); }},
 };
 
 void Editor::Run() {
@@ -408,6 +417,10 @@ void EditDescription(FileEntry& entry, bool& changed, std::string_view areaPath)
   std::string text = JoinDescription(entry.lines);
   TextWindow window;
   window.bottom = plat::Rows() - 2;  // the list's rows
+  window.resized = [&entry] {
+    DrawEditorScreen(entry);
+    return plat::Rows() - 2;
+  };
   window.right = entry.IsText() ? kTextDescWidth : kFileDescWidth;
   SetCursorShape(kCursorUnderline);
   EditTextBuffer(window, text, std::max(kDescBufferSize, text.size()), areaPath);

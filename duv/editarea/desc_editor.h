@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,9 @@ inline constexpr int kTextDescWidth = 79;        // a text entry's line
 // The editor's window on the screen (1-based, edges included).
 struct TextWindow {
   int left = 1, top = 3, right = kFileDescWidth, bottom = 23;
+  // After a resize: draws what surrounds the window for the new height and
+  // gives the window's new bottom row. Empty: the window stays as it is.
+  std::function<int()> resized;
 };
 
 // Edits the text (lines separated by CR, none after the last) until ESC, F2

@@ -317,6 +317,42 @@ TEST_F(DescEditorTest, WindowScrollsToTheCursor) {
   EXPECT_EQ(ScreenRow(3), "line 8");
 }
 
+// A resize while the editor is open draws it again for the new height, the
+// cursor's line still in the window.
+TEST_F(DescEditorTest, ResizeKeepsTheCursorLineInTheWindow) {
+  struct Case {
+    int fromRows, toRows;
+    const char* row3;
+    int endMarkerRow;  // 0: the lines fill the window
+  };
+  const Case kCases[] = {
+      {25, 40, "line 10", 24},
+      {40, 25, "line 10", 0},
+      {25, 25, "line 10", 0},
+  };
+  Lines many;
+  for (int i = 1; i <= 30; ++i) many.push_back("line " + std::to_string(i));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.fromRows) + " to " + std::to_string(c.toRows));
+    entry.lines = many;
+    sb->keys.clear();
+    plat::Con().screen.rows = c.fromRows;
+    sb->rows = c.toRows;
+    sb->Push("CTRL-END");
+    sb->PushKey(plat::Key{0, plat::kScanResize});
+    EXPECT_THROW(EditDescription(entry, changed, ""), plat::ScriptExhausted);
+    EXPECT_EQ(plat::Rows(), c.toRows);
+    EXPECT_EQ(ScreenRow(3), c.row3);
+    EXPECT_EQ(ScreenRow(23), "line 30");
+    if (c.endMarkerRow != 0) {
+      EXPECT_EQ(ScreenText(40, c.endMarkerRow, 5), "[EOD]");
+    }
+    EXPECT_EQ(CharAt(46, c.toRows - 1), 0xC1);
+    EXPECT_EQ(ScreenText(1, c.toRows, 6), "8, 30 ");
+    EXPECT_EQ(plat::Con().screen.y, 23);
+  }
+}
+
 TEST(DescriptionText, SplitAndJoin) {
   EXPECT_EQ(SplitDescription(""), Lines{""});
   EXPECT_EQ(SplitDescription("a\r"), (Lines{"a", ""}));
