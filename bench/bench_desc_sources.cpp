@@ -3,8 +3,18 @@
 // (the CPU time of the children: the shell and unzip). Also the cleaning of
 // one FILE_ID.DIZ alone. The ratio is against `unzip -p x.zip FILE_ID.DIZ`
 // over the same archives in a shell loop, measured in the same run.
+//
+// Each file costs a child. StartChild starts /bin/true 500 times with
+// RunChild (/0) and, as the peer, with posix_spawn and POSIX_SPAWN_SETSIGDEF
+// (/1), which queries every signal in the child; StartChildRatio
+// times both in one run. Signal calls per child:
+//   strace -f -c build/gcc/bench_desc_sources --benchmark_filter='StartChild/0'
+// (and 'StartChild/1'): rt_sigaction divided by 500.
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +29,7 @@
 #include "duv/filesbbs/entries.h"
 #include "duv/state.h"
 #include "platform/console.h"
+#include "platform/process.h"
 #include "tests/support/scripted_backend.h"
 #include "tests/support/temp_dir.h"
 
@@ -121,6 +132,56 @@ void BM_CleanOneDiz(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(DescriptionFromDiz(diz, bad, false, st));
 }
 
+constexpr int kChildren = 500;
+
+void StartTrueWithRunChild() { benchmark::DoNotOptimize(plat::RunChild("/bin/true", {})); }
+
+void StartTrueWithPosixSpawn() {
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t def, none;
+  sigemptyset(&def);
+  for (int sig : {SIGINT, SIGQUIT, SIGPIPE}) sigaddset(&def, sig);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &def);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  char program[] = "/bin/true";
+  char* argv[] = {program, nullptr};
+  pid_t pid = -1;
+  int status = 0;
+  if (::posix_spawn(&pid, program, nullptr, &attr, argv, environ) == 0) ::waitpid(pid, &status, 0);
+  posix_spawnattr_destroy(&attr);
+}
+
+void BM_StartChild(benchmark::State& state) {
+  plat::UseScriptedBackend();
+  const auto start = state.range(0) == 0 ? StartTrueWithRunChild : StartTrueWithPosixSpawn;
+  for (auto _ : state) start();
+  state.SetItemsProcessed(state.iterations());
+}
+
+double SecondsFor(void (*start)()) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < kChildren; ++i) start();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_StartChildRatio(benchmark::State& state) {
+  plat::UseScriptedBackend();
+  double ours = 0, peer = 0;
+  for (auto _ : state) {
+    ours += SecondsFor(StartTrueWithRunChild);
+    peer += SecondsFor(StartTrueWithPosixSpawn);
+  }
+  const double children = static_cast<double>(state.iterations()) * kChildren;
+  state.counters["run_child_us"] = ours / children * 1e6;
+  state.counters["posix_spawn_us"] = peer / children * 1e6;
+  state.counters["ratio"] = peer > 0 ? ours / peer : 0;
+}
+
+BENCHMARK(BM_StartChild)->Arg(0)->Arg(1)->Iterations(kChildren)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StartChildRatio)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetDescriptionsOf500TaggedZips)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CleanOneDiz)->Unit(benchmark::kMicrosecond);
 

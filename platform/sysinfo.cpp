@@ -95,13 +95,7 @@ int UsableCores() {
   return n > 0 ? static_cast<int>(n) : 1;
 }
 
-void ShareAllocatorArenas(int n) {
-#ifdef M_ARENA_MAX
-  mallopt(M_ARENA_MAX, n);
-#else
-  (void)n;
-#endif
-}
+void ReturnFreeMemory() { malloc_trim(0); }
 
 int64_t ThreadWaits() {
   struct rusage u {};

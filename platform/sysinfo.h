@@ -13,10 +13,9 @@ int64_t AvailableMemory();
 // Processors this process may run on (its CPU affinity); at least 1.
 int UsableCores();
 
-// Threads that allocate share at most n allocator arenas (the main one
-// included) from now on, so that what one thread frees the next one reuses;
-// only threads that allocate for the first time afterwards are bound by it.
-void ShareAllocatorArenas(int n);
+// Memory that the program has freed goes back to the system (the allocator
+// keeps it otherwise, in each thread's arena, for reuse).
+void ReturnFreeMemory();
 
 // Times the calling thread has gone to sleep waiting for something (a disk,
 // a file server, a lock), as opposed to being preempted: a count that only

@@ -44,7 +44,11 @@ constexpr size_t kPieceNames = 32;
 // and the names of the areas in flight stay below this.
 constexpr size_t kHeldNames = 16384;
 constexpr int kMaxAreasAhead = kMaxListReadWorkers + 1;
-constexpr int kSharedArenas = 2;
+// The home workers parse areas that the writer frees, each in its own
+// allocator arena, and every arena keeps the most it ever held: so many areas
+// written, the memory they freed goes back to the system, and memory does not
+// creep up with the size of the board.
+constexpr int kTrimEvery = 32;
 
 std::atomic<int> g_workersSet{0};
 std::atomic<int> g_workersPeak{0};
@@ -87,10 +91,6 @@ class ReadAheadPool {
   // home workers start; with adaptive set, more may be added up to max.
   ReadAheadPool(int home, int total, bool adaptive, AreaReading reading, const Settings& settings)
       : reading_(reading), adaptive_(adaptive), settings_(settings), rules_(FilesBbsRulesOf(settings)) {
-    // The home workers parse areas that the writer frees: with an allocator
-    // arena each, every arena would keep the most it ever held, and memory
-    // would creep up with the board's size.
-    plat::ShareAllocatorArenas(kSharedArenas);
     std::lock_guard lock(m_);
     for (int i = 0; i < total; ++i) Spawn(i < home);
   }
@@ -149,6 +149,8 @@ class ReadAheadPool {
         slots_.pop_front();
         heldNames_ -= written->names;
       }
+      written.reset();
+      if (++written_ % kTrimEvery == 0) plat::ReturnFreeMemory();
       homeWork_.notify_one();  // one more area may be read ahead now
     }
   }
@@ -240,23 +242,27 @@ class ReadAheadPool {
     } catch (...) {
       s.error = std::current_exception();
     }
-    bool tellWriter = false;
+    // Once done, the writer may free the slot at any time: what is needed
+    // after the lock is copied under it.
+    bool tellWriter = false, failed = false;
+    size_t names = 0;
     {
       std::lock_guard lock(m_);
       s.opened = true;
-      if (s.error) {
+      failed = s.error != nullptr;
+      if (failed) {
         s.done = true;
       } else {
-        s.names = s.search.Count();
-        heldNames_ += s.names;
+        names = s.names = s.search.Count();
+        heldNames_ += names;
       }
-      tellWriter = s.done || MayNeedRoom();
+      tellWriter = failed || MayNeedRoom();
     }
     if (tellWriter) ready_.notify_one();
-    if (s.error) return;
-    if (s.names == 0)
-      FinishScan(s);
-    else if (s.names > kPieceNames)
+    if (failed) return;
+    if (names == 0)
+      FinishScan(s);  // no piece for anyone else: the slot is still this worker's
+    else if (names > kPieceNames)
       WakeAll();  // pieces for everyone
   }
 
@@ -326,12 +332,14 @@ class ReadAheadPool {
                 found.end());
     s.read->UseScan(std::move(found));
     s.search.Close();
+    bool holdable = false;
     {
       std::lock_guard lock(m_);
       s.scanned = true;
-      if (!s.holdable) s.done = true;
+      holdable = s.holdable;
+      if (!holdable) s.done = true;  // the writer may free it from now on
     }
-    if (s.holdable)
+    if (holdable)
       homeWork_.notify_one();  // to read it ahead
     else
       ready_.notify_one();
@@ -367,6 +375,7 @@ class ReadAheadPool {
   std::condition_variable homeWork_, pieceWork_, ready_;
   std::deque<std::unique_ptr<Slot>> slots_;  // not written yet, oldest first
   size_t heldNames_ = 0;                     // names of the slots in flight
+  int written_ = 0;                          // by the writer
   bool stop_ = false;
   std::vector<std::thread> threads_;
   // The statuses measured since sampleStart_, and what the last doubling had.
