@@ -12,6 +12,7 @@
 // in bash and the POSIX shells also with "EXIT", as the screen before it says.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,15 @@ struct ChildCommand {
   std::vector<std::string> args;
 };
 ChildCommand InterpreterCommand(std::string_view interpreter, std::string_view argText);
+
+// A line for "sh -c" that is one simple command of plain words (letters,
+// digits, "-_./:,=+@%^") and double-quoted references to the variables in
+// env, as the command macros write them: the program found as sh finds it
+// and its arguments, so it can run without the shell. nullopt for anything
+// else (other quoting, a bare "$", a backslash, globs, redirections,
+// separators, "~", a
+// keyword, builtin or assignment first, a program not on PATH).
+std::optional<ChildCommand> DirectCommand(std::string_view line, const plat::ChildEnv& env);
 
 // Runs the interpreter with the argument text and waits for it. The result is
 // the child's exit code (-1 when it could not be started); callers of the

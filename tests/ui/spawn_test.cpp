@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "common/settings.h"
@@ -14,6 +15,7 @@
 #include "duv/ui/spawn.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
+#include "platform/env.h"
 #include "platform/process.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/screen_text.h"
@@ -113,6 +115,86 @@ TEST_F(SpawnTest, OneProgramAndCompoundLinesRunAlike) {
     EXPECT_EQ(plat::GetCurrentDir(), g_state.startDir);
   }
   unsetenv("DUV_TEST_WORD");
+}
+
+// A simple command of plain words and quoted references to the macro
+// variables runs without the shell; the program sees exactly the arguments
+// and gives the exit code it would under "sh -c". Everything else still goes
+// to the shell, with the same result.
+TEST_F(SpawnTest, SimpleCommandsRunDirectlyAsShWouldRunThem) {
+  const fs::path bin = root_ / "bin";
+  fs::create_directory(bin);
+  // Prints its arguments NUL-separated and exits with their count.
+  WriteScript(bin / "showargs", "#!/bin/sh\nfor a; do printf '%s\\0' \"$a\"; done > \"$OUT\"\nexit $#\n", true);
+  WriteScript(bin / "nohashbang", "printf nohash > \"$OUT\"\nexit 4\n", true);
+  const std::string oldPath = plat::GetEnv("PATH");
+  setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+  const plat::ChildEnv env = {
+      {"DUV_PATH", (root_ / "dir with  spaces").string()},
+      {"DUV_NAME", "$(touch PWNED) 'q\"\\ *?[a]\n;x|y"},
+      {"DUV_EXT", ""},
+      {"OUT", (root_ / "out.bin").string()},
+  };
+  const std::string absolute = (bin / "showargs").string() + " x";
+  struct Case {
+    const char* line;
+    bool direct;
+  } cases[] = {
+      {"showargs", true},
+      {"showargs -o -qq -j -C a:b,c=d+e@f%g^h", true},
+      {"showargs  \t spaced   words ", true},
+      {"showargs \"$DUV_PATH\"/\"$DUV_NAME\".\"$DUV_EXT\" FILE_ID.DIZ", true},
+      {"showargs \"${DUV_PATH}\"/\"${DUV_NAME}\".\"${DUV_EXT}\"", true},
+      {"showargs \"${DUV_PATH}/${DUV_NAME}.${DUV_EXT}\" \"$DUV_EXT\" \"\"", true},
+      {"showargs \"plain text\" x\"$DUV_NAME\"y", true},
+      {"./bin/../bin/showargs \"$DUV_NAME\"", true},  // relative to the start directory
+      {absolute.c_str(), true},
+      // To the shell: its own expansions, quoting and syntax.
+      {"showargs $DUV_NAME", false},
+      {"showargs \"$DUV_NAMEx\"", false},
+      {"showargs \"$HOME\"", false},
+      {"showargs 'single'", false},
+      {"showargs a\\ b", false},
+      {"showargs *.none", false},
+      {"showargs a?", false},
+      {"showargs [ab]", false},
+      {"showargs ~", false},
+      {"showargs a#b #comment", false},
+      {"showargs a > /dev/null", false},
+      {"showargs a; showargs b", false},
+      {"showargs a && true", false},
+      {"showargs `true`", false},
+      {"showargs \"`true`\"", false},
+      {"showargs \"\\$DUV_NAME\"", false},
+      {"showargs \"unclosed", false},
+      {"OUT=/dev/null showargs x", false},
+      {"echo x", false},
+      {"true", false},
+      {"exec showargs x", false},
+      {"no-such-program-here x", false},
+      // Found, but exec refuses it: the shell runs it as a script.
+      {"nohashbang x", true},
+      {"\"$DUV_EXT\" x", false},
+  };
+  fs::create_directory(start() / "bin");
+  fs::copy_file(bin / "showargs", start() / "bin" / "showargs");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::optional<ChildCommand> direct = DirectCommand(c.line, env);
+    EXPECT_EQ(direct.has_value(), c.direct);
+    fs::remove(root_ / "out.bin");
+    const int viaSh = plat::RunChild("/bin/sh", {"-c", c.line}, env);
+    const std::string shOut = FileBytes(root_ / "out.bin");
+    fs::remove(root_ / "out.bin");
+    EXPECT_EQ(RunCommand(g_state.comspec, c.line, env), viaSh);
+    EXPECT_EQ(FileBytes(root_ / "out.bin"), shOut);
+    EXPECT_FALSE(fs::exists(start() / "PWNED"));
+  }
+  // The hostile name arrives whole, as one argument.
+  fs::remove(root_ / "out.bin");
+  EXPECT_EQ(RunCommand(g_state.comspec, "showargs \"${DUV_NAME}\"", env), 1);
+  EXPECT_EQ(FileBytes(root_ / "out.bin"), env[1].second + std::string(1, '\0'));
+  setenv("PATH", oldPath.c_str(), 1);
 }
 
 TEST_F(SpawnTest, DosShellStartsInTheAreaPathAndRestoresEverything) {
