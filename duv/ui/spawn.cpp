@@ -119,17 +119,12 @@ const std::string* QuotedReference(std::string_view text, const plat::ChildEnv& 
 std::string ProgramOnPath(const std::string& name) {
   if (name.find('/') != std::string::npos) return name;
   const std::string path = plat::GetEnv("PATH");
-  if (path.empty()) return {};
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find(':', start);
-    if (end == std::string::npos) end = path.size();
-    if (end == start || path[start] != '/') return {};
-    std::string candidate = path.substr(start, end - start) + "/" + name;
-    if (plat::IsExecutableFile(candidate)) return candidate;
-    start = end + 1;
+  if (path.empty() || path.back() == ':') return {};
+  for (size_t start = 0; start <= path.size(); start = path.find(':', start) + 1) {
+    if (path[start] != '/') return {};
+    if (path.find(':', start) == std::string::npos) break;
   }
-  return {};
+  return FindInPath(name);
 }
 
 }  // namespace

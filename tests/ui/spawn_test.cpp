@@ -128,7 +128,7 @@ TEST_F(SpawnTest, SimpleCommandsRunDirectlyAsShWouldRunThem) {
   WriteScript(bin / "showargs", "#!/bin/sh\nfor a; do printf '%s\\0' \"$a\"; done > \"$OUT\"\nexit $#\n", true);
   WriteScript(bin / "nohashbang", "printf nohash > \"$OUT\"\nexit 4\n", true);
   const std::string oldPath = plat::GetEnv("PATH");
-  setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+  setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
   const plat::ChildEnv env = {
       {"DUV_PATH", (root_ / "dir with  spaces").string()},
       {"DUV_NAME", "$(touch PWNED) 'q\"\\ *?[a]\n;x|y"},
@@ -194,6 +194,11 @@ TEST_F(SpawnTest, SimpleCommandsRunDirectlyAsShWouldRunThem) {
   fs::remove(root_ / "out.bin");
   EXPECT_EQ(RunCommand(g_state.comspec, "showargs \"${DUV_NAME}\"", env), 1);
   EXPECT_EQ(FileBytes(root_ / "out.bin"), env[1].second + std::string(1, '\0'));
+  // A search the shell does relative to the current directory stays its own.
+  for (const std::string path : {"bin:/usr/bin", "/usr/bin::/bin", "/usr/bin:", ""}) {
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_FALSE(DirectCommand("showargs", env)) << path;
+  }
   setenv("PATH", oldPath.c_str(), 1);
 }
 
