@@ -44,9 +44,7 @@ struct Board {
     plat::UseScriptedBackend();
     plat::EnterFullScreen();
   }
-  ~Board() {
-    ReleaseAreaTable();
-  }
+  ~Board() { ReleaseAreaTable(); }
 };
 
 Board& TheBoard() {
@@ -75,9 +73,7 @@ void BM_OpenAndLeave(benchmark::State& state) { RunArea(state, ""); }
 // 5,000 entries are 238 pages of 21 after the first.
 void BM_PageToLastEntry(benchmark::State& state) { RunArea(state, Repeat("PGDN", 239)); }
 
-void BM_LineDownToLastEntry(benchmark::State& state) {
-  RunArea(state, Repeat("DOWN", kMaxEntries - 1));
-}
+void BM_LineDownToLastEntry(benchmark::State& state) { RunArea(state, Repeat("DOWN", kMaxEntries - 1)); }
 
 BENCHMARK(BM_OpenAndLeave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageToLastEntry)->Unit(benchmark::kMillisecond);

@@ -34,8 +34,8 @@ struct Area {
       std::ofstream(dir / "FILES" / name, std::ios::binary) << std::string(i % 4000, 'x');
       text += name + std::string(13 - name.size(), ' ') + "[07] Utility <" + std::to_string(i) +
               "> for the sysop & the users of a board\r\n" +
-              "+with a second line that explains a little more\r\n" +
-              "+and a third line, version 1." + std::to_string(i % 10) + "\r\n";
+              "+with a second line that explains a little more\r\n" + "+and a third line, version 1." +
+              std::to_string(i % 10) + "\r\n";
     }
     ParseFilesBbs(list, text, 0, FilesBbsLayout::FE, FilesBbsRulesOf(g_settings), kMaxEntries);
     record.recordNumber = 1;
@@ -57,7 +57,8 @@ const ListDay kToday{2024, 6, 15};
 void BM_HtmlPage_EntriesChecked(benchmark::State& state) {
   Area& a = TheArea();
   for (auto _ : state) {
-    if (!WriteHtmlListing(a.page, a.list, a.record, FilesBbsLayout::FE, {"http://bbs/files/", kToday, g_settings}))
+    if (!WriteHtmlListing(a.page, a.list, a.record, FilesBbsLayout::FE,
+                          {"http://bbs/files/", kToday, g_settings}))
       state.SkipWithError("page not written");
   }
 }
@@ -69,7 +70,8 @@ void BM_HtmlPage_WithDirectoryScan(benchmark::State& state) {
     state.PauseTiming();
     for (auto& e : a.list.entries) e->flags &= ~(kEntryPresent | kEntryMissing);
     state.ResumeTiming();
-    if (!WriteHtmlListing(a.page, a.list, a.record, FilesBbsLayout::FE, {"http://bbs/files/", kToday, g_settings}))
+    if (!WriteHtmlListing(a.page, a.list, a.record, FilesBbsLayout::FE,
+                          {"http://bbs/files/", kToday, g_settings}))
       state.SkipWithError("page not written");
   }
 }

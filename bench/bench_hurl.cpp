@@ -74,7 +74,6 @@ EditAreaState Open(const fs::path& src) {
   return s;
 }
 
-
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
@@ -161,7 +160,8 @@ void BM_WizardInto5000(benchmark::State& state) {
     {
       std::ofstream list(root / "DST" / "FILES.BBS", std::ios::binary);
       for (int i = 0; i < kMaxEntries; ++i)
-        list << "OLD" << 10000 + i << ".ZIP" << "  An entry listed before, number " << i << "\r\n";
+        list << "OLD" << 10000 + i << ".ZIP"
+             << "  An entry listed before, number " << i << "\r\n";
     }
     Board(root, root / "SRC", root / "DST");
     g_settings = Settings{};
@@ -178,9 +178,8 @@ void BM_WizardInto5000(benchmark::State& state) {
     RunHurlWizard(s);
     if (s.Count() != 0) state.SkipWithError("not every file was hurled");
   }
-  state.counters["per_file_us"] =
-      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
-                                                     benchmark::Counter::kInvert);
+  state.counters["per_file_us"] = benchmark::Counter(
+      static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   ReleaseAreaTable();
   fs::remove_all(root);
 }

@@ -22,10 +22,14 @@ std::string MakeDir() {
 // A DUV.CFG of the size a busy board has: every table full.
 std::string BigConfig(const std::string& dir) {
   std::string t = "TempPath=" + dir + "TMP/\r\nDUVPath=" + dir + "\r\n";
-  for (int i = 0; i < 20; ++i) t += "Archiver\r\nType=A" + std::to_string(i) + "\r\nExtract=x ~p~f\r\nUpdate=u ~p~f\r\nEnd\r\n";
+  for (int i = 0; i < 20; ++i)
+    t += "Archiver\r\nType=A" + std::to_string(i) + "\r\nExtract=x ~p~f\r\nUpdate=u ~p~f\r\nEnd\r\n";
   for (int i = 0; i < 30; ++i) t += "Viewer\r\nType=V" + std::to_string(i) + "\r\nCmd=view ~p~f\r\nEnd\r\n";
-  for (int i = 0; i < 100; ++i) t += "HurlWizard\r\nToPath=C:\\FILES\\" + std::to_string(i) + "\\\r\nWildCard=*.ZIP\r\nfnRange=AZ\r\nInDesc=game\r\nEnd\r\n";
-  for (int i = 0; i < 15; ++i) t += "AllFiles\r\nTag=" + std::string(1, 'A' + i) + "\r\nfn=ALL.TXT\r\nNewDays=7\r\nEnd\r\n";
+  for (int i = 0; i < 100; ++i)
+    t += "HurlWizard\r\nToPath=C:\\FILES\\" + std::to_string(i) +
+         "\\\r\nWildCard=*.ZIP\r\nfnRange=AZ\r\nInDesc=game\r\nEnd\r\n";
+  for (int i = 0; i < 15; ++i)
+    t += "AllFiles\r\nTag=" + std::string(1, 'A' + i) + "\r\nfn=ALL.TXT\r\nNewDays=7\r\nEnd\r\n";
   for (int i = 0; i < 80; ++i) t += "EAFrameColor=$1F\r\nBeepNormal=TRUE\r\n; comment\r\n";
   return t;
 }

@@ -148,7 +148,7 @@ std::function<bool(const TerminalScreen&)> RowHas(int row, const std::string& te
 struct Program {
   std::string name;
   std::vector<std::string> argv;
-  std::function<bool(const TerminalScreen&)> ready;          // after the start
+  std::function<bool(const TerminalScreen&)> ready;                      // after the start
   std::function<std::function<bool(const TerminalScreen&)>(int)> after;  // after k keys
   std::vector<std::string> openKeys;  // keys that lead to the first page, each waited for
   std::vector<std::function<bool(const TerminalScreen&)>> openScreens;
@@ -192,28 +192,39 @@ std::vector<Program> Programs(const Board& b) {
     for (std::string w; words >> w;) duv.push_back(w);
   }
   const char* other = std::getenv("PAGING_DUV");  // another build's duv, for a before/after
-  duv.push_back(other ? std::string(other) : (fs::read_symlink("/proc/self/exe").parent_path() / "duv").string());
+  duv.push_back(other ? std::string(other)
+                      : (fs::read_symlink("/proc/self/exe").parent_path() / "duv").string());
   const std::string file = b.list.string();
   return {
-      {"duv", duv, [](const TerminalScreen& s) { return s.Shows("Main menu"); },
+      {"duv",
+       duv,
+       [](const TerminalScreen& s) { return s.Shows("Main menu"); },
        [](int k) { return RowHas(1, DuvHeader(k)); },
        {"e", "\r"},
        {[](const TerminalScreen& s) { return s.Shows("Select an area"); }, RowHas(1, DuvHeader(0))},
        "\x1b\x1bx"},
       // less pages by the 24 lines above its prompt.
-      {"less", {"less", file}, RowHas(1, LineText(0)),
+      {"less",
+       {"less", file},
+       RowHas(1, LineText(0)),
        [](int k) {
          const int top = std::min(24 * k, 2 * kEntries - 24);
          return RowHas(24, LineText(top + 23));
        },
-       {}, {}, "q"},
+       {},
+       {},
+       "q"},
       // vim keeps two lines of the last page: 22 new lines a key.
-      {"vim", {"vim.tiny", "-u", "NONE", "-N", "-n", "-i", "NONE", file}, RowHas(1, LineText(0)),
+      {"vim",
+       {"vim.tiny", "-u", "NONE", "-N", "-n", "-i", "NONE", file},
+       RowHas(1, LineText(0)),
        [](int k) {
          if (22 * k >= 2 * kEntries - 1) return RowHas(1, LineText(2 * kEntries - 1));
          return RowHas(1, LineText(22 * k));
        },
-       {}, {}, "\x1b:q!\r"},
+       {},
+       {},
+       "\x1b:q!\r"},
   };
 }
 
@@ -265,7 +276,8 @@ void BM_PagingAgainstLessAndVim(benchmark::State& state) {
     for (int round = 0; round < kPastedRounds && keys > 0; ++round) {
       for (size_t i = 0; i < n; ++i) {
         Pty pty;
-        if (!Open(pty, programs[i], board)) return state.SkipWithError((programs[i].name + " did not start").c_str());
+        if (!Open(pty, programs[i], board))
+          return state.SkipWithError((programs[i].name + " did not start").c_str());
         std::string many;
         for (int k = 0; k < kKeys; ++k) many += kPgDn;
         const auto t0 = std::chrono::steady_clock::now();
@@ -312,13 +324,15 @@ void BM_StartWith2000Areas(benchmark::State& state) {
     std::ofstream(dir / "FILECFG.PRO", std::ios::binary) << pbgen::BuildFileCfg(desc);
   }
   const char* other = std::getenv("PAGING_DUV");
-  const std::string duv =
-      other ? std::string(other) : (fs::read_symlink("/proc/self/exe").parent_path() / "duv").string();
+  const std::string duv = other ? std::string(other)
+                                : (fs::read_symlink("/proc/self/exe").parent_path() / "duv").string();
   auto start = [&](const char* pb) {
     Pty pty;
     const auto t0 = std::chrono::steady_clock::now();
     if (!pty.Start({duv}, board.dir,
-                   {{"DUV_DRIVE_C", board.dir.string()}, {"PROBOARD", pb}, {"DUV_HOME", (board.dir / "DUV").string()}}) ||
+                   {{"DUV_DRIVE_C", board.dir.string()},
+                    {"PROBOARD", pb},
+                    {"DUV_HOME", (board.dir / "DUV").string()}}) ||
         !pty.WaitFor([](const TerminalScreen& s) { return s.Shows("Main menu"); }))
       return -1.0;
     const double t = Seconds(t0);

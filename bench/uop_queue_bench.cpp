@@ -43,9 +43,9 @@ std::string Queue(int64_t records) {
 }
 
 void SetCounters(benchmark::State& state) {
-  state.counters["per_record"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+  state.counters["per_record"] = benchmark::Counter(
+      static_cast<double>(state.range(0)),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_Duvuop(benchmark::State& state) {
@@ -54,8 +54,9 @@ void BM_Duvuop(benchmark::State& state) {
   fs::create_directories(dir / "queue");
   Write(dir / "ext" / "DUVUOP.INI", "DUVPath=" + (dir / "queue").string() + "\r\n");
   const std::string queue = Queue(state.range(0));
-  const std::vector<std::string> args = {"--user-record", (dir / "user.dat").string(), "--dir",
-                                         (dir / "ext").string(), "--log", (dir / "board.log").string()};
+  const std::vector<std::string> args = {"--user-record", (dir / "user.dat").string(),
+                                         "--dir",         (dir / "ext").string(),
+                                         "--log",         (dir / "board.log").string()};
   for (auto _ : state) {
     state.PauseTiming();
     Write(dir / "user.dat", UserImage());

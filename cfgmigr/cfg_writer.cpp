@@ -133,17 +133,13 @@ void Title(CfgText& t) {
              "You use this program at your own risk."});
   t.Line(";" + std::string(75, '*'));
   t.Empty();
-  t.Comment({"Lines starting with \";\" are comments.",
-             "Keywords are case insensitive.",
+  t.Comment({"Lines starting with \";\" are comments.", "Keywords are case insensitive.",
              "Values are stripped of leading and trailing spaces, unless they are",
              "enclosed in double quotes (\"like this\").",
              "A Boolean option is switched on by TRUE (in any case) or by nothing after",
-             "the keyword, and switched off by anything else or by commenting it out:",
-             "",
-             "  BackupFILESBBS = TRUE     (on)",
-             "  BackupFILESBBS            (on)",
-             "  BackupFILESBBS = FALSE    (off)",
-             "  ;BackupFILESBBS = TRUE    (off)"});
+             "the keyword, and switched off by anything else or by commenting it out:", "",
+             "  BackupFILESBBS = TRUE     (on)", "  BackupFILESBBS            (on)",
+             "  BackupFILESBBS = FALSE    (off)", "  ;BackupFILESBBS = TRUE    (off)"});
   t.Empty();
 }
 
@@ -184,10 +180,9 @@ void GlobalOptions(CfgText& t, const OldSettings& old) {
   t.Char(&S::CDROMDateSeparator);
   t.Comment({"Thousands separator in lists and the free space report (\"\" = none)"});
   t.Char(&S::CommaChar);
-  t.Comment({"Sort mode of ALT-W:",
-             " 1 : Name, ascending", " 2 : Name, descending", " 3 : Extension, ascending",
-             " 4 : Extension, descending", " 5 : Size, ascending", " 6 : Size, descending",
-             " 7 : Date, ascending", " 8 : Date, descending"});
+  t.Comment({"Sort mode of ALT-W:", " 1 : Name, ascending", " 2 : Name, descending",
+             " 3 : Extension, ascending", " 4 : Extension, descending", " 5 : Size, ascending",
+             " 6 : Size, descending", " 7 : Date, ascending", " 8 : Date, descending"});
   t.Number(&S::DefaultSort);
   t.Comment({"Sort mode applied when an area is left and saved (same modes).",
              "WARNING : sorting moves the text lines of a FILES.BBS away from the files",
@@ -204,8 +199,8 @@ void GlobalOptions(CfgText& t, const OldSettings& old) {
   t.Subsection("Descriptions");
   t.Comment({"Character that starts a continuation line of a description"});
   t.Char(&S::ExtendedDescChar);
-  t.Comment({"Replaces the first space of a continuation line, so that ProBoard keeps",
-             "the leading spaces"});
+  t.Comment(
+      {"Replaces the first space of a continuation line, so that ProBoard keeps", "the leading spaces"});
   t.Char(&S::FirstSpaceChar);
   t.Comment({"Description given to adopted files"});
   t.QuotedStr(&S::EmptyDescription);
@@ -221,8 +216,7 @@ void GlobalOptions(CfgText& t, const OldSettings& old) {
   t.Bool(&S::FilterHighASCII);
 
   t.Subsection("Uploaders");
-  t.Comment({"Rewards and punishments only work with the DUVUOP extension installed",
-             "in ProBoard."});
+  t.Comment({"Rewards and punishments only work with the DUVUOP extension installed", "in ProBoard."});
   t.Empty();
   t.Comment({"ProBoard's upload log, where uploaders are looked up"});
   t.Str(&S::UploadLog);
@@ -245,8 +239,7 @@ void GlobalOptions(CfgText& t, const OldSettings& old) {
 void Appearance(CfgText& t) {
   t.Section("Appearance");
   t.Comment({"Colours are attribute bytes: (16 x background) + foreground, as a decimal",
-             "number or as \"$\" followed by two hex digits.",
-             "Example: white on black is 15 = $0F."});
+             "number or as \"$\" followed by two hex digits.", "Example: white on black is 15 = $0F."});
   t.Empty();
   t.Subsection("Global");
   t.Comment({"Hotkey descriptions on the status bars"});
@@ -342,12 +335,10 @@ void IgnoreFiles(CfgText& t) {
 void ListDefinition(CfgText& t, CfgBlock block, char action, std::string_view newDays,
                     std::initializer_list<std::string_view> extra) {
   const CfgBlockInfo& b = CfgBlockOf(block);
-  t.Comment({b.name,
-             " Tag      = the tag of the list (DUV " + std::string(1, action) + " <tag>, one character)",
-             " fn       = the file name of the list",
-             " Group    = only areas of this group (0 = all groups)",
-             " MinLevel = only areas of at least this level",
-             " MaxLevel = only areas of at most this level"});
+  t.Comment(
+      {b.name, " Tag      = the tag of the list (DUV " + std::string(1, action) + " <tag>, one character)",
+       " fn       = the file name of the list", " Group    = only areas of this group (0 = all groups)",
+       " MinLevel = only areas of at least this level", " MaxLevel = only areas of at most this level"});
   if (!newDays.empty())
     t.Comment({" LHead    = header of the list (*)", " LFoot    = footer of the list (*)",
                " AHead    = header of each area (*)", " AFoot    = footer of each area (*)",
@@ -379,11 +370,10 @@ void Lists(CfgText& t) {
   t.Char(&S::AllFilesNewMarker);
 
   t.Subsection("AllFiles lists");
-  ListDefinition(t, CfgBlock::AllFiles, 'A', "files newer than this many days are marked (-1 = no marks)",
-                 {" Overview = file name of an area overview (optional)",
-                  " OHead    = header of the overview (*)",
-                  " OLine    = line of the overview for each area (*)",
-                  " OFoot    = footer of the overview (*)"});
+  ListDefinition(
+      t, CfgBlock::AllFiles, 'A', "files newer than this many days are marked (-1 = no marks)",
+      {" Overview = file name of an area overview (optional)", " OHead    = header of the overview (*)",
+       " OLine    = line of the overview for each area (*)", " OFoot    = footer of the overview (*)"});
   for (int i = 0; i < s.AllFilesCount; ++i) {
     const AllFilesDef& a = s.allfiles[i];
     t.Open(CfgBlock::AllFiles);
@@ -408,8 +398,7 @@ void Lists(CfgText& t) {
   }
 
   t.Subsection("FREQLists");
-  t.Comment({"Format of the FREQList lines:",
-             " 0 = Binkley and Xenia (filepath\\*.*)",
+  t.Comment({"Format of the FREQList lines:", " 0 = Binkley and Xenia (filepath\\*.*)",
              " 1 = FrontDoor (filepath)"});
   t.Number(&S::FREQListFormat);
   ListDefinition(t, CfgBlock::FreqList, 'F', {}, {});
@@ -432,10 +421,8 @@ void Lists(CfgText& t) {
   t.Bool(&S::OrphanListScanCD);
 
   t.Subsection("HTML lists");
-  t.Comment({"File name proposed by CTRL-H:",
-             " 0 = AREA + area number with zeros + .HTM",
-             " 1 = AREA + area number + .HTM",
-             " 2 = FILES.HTM in the area's file path"});
+  t.Comment({"File name proposed by CTRL-H:", " 0 = AREA + area number with zeros + .HTM",
+             " 1 = AREA + area number + .HTM", " 2 = FILES.HTM in the area's file path"});
   t.Option(CfgKeyword(&S::HTMLNaming), "0");
   t.Comment({"File names and links in lower case"});
   t.Option(CfgKeyword(&S::HTMLLowerCase), "TRUE");
@@ -452,8 +439,8 @@ void Lists(CfgText& t) {
   t.Option(CfgKeyword(&S::HTMLFoot), "HTMLFOOT.INC");
 }
 
-void HurlWizardRule(CfgText& t, std::string_view toPath, std::string_view wildCard,
-                    std::string_view range, std::string_view inDesc) {
+void HurlWizardRule(CfgText& t, std::string_view toPath, std::string_view wildCard, std::string_view range,
+                    std::string_view inDesc) {
   using H = HurlWizardDef;
   constexpr std::size_t w = 8;  // "WildCard"
   t.Open(CfgBlock::HurlWizard);
@@ -466,13 +453,10 @@ void HurlWizardRule(CfgText& t, std::string_view toPath, std::string_view wildCa
 
 void HurlWizards(CfgText& t) {
   t.Section("HurlWizard");
-  t.Comment({"HurlWizard",
-             " ToPath   = the file path of the target area",
+  t.Comment({"HurlWizard", " ToPath   = the file path of the target area",
              " WildCard = file names to hurl (wildcards allowed)",
              " fnRange  = first and last allowed first character of the file name",
-             " InDesc   = text that must occur in the description (any case)",
-             "End",
-             "",
+             " InDesc   = text that must occur in the description (any case)", "End", "",
              "You can have up to 100 HurlWizards."});
   t.Empty();
   t.Comment({"Hurls every JPG whose name starts with 0 to G and whose description",
@@ -484,15 +468,11 @@ void HurlWizards(CfgText& t) {
 }
 
 void MacroLines(CfgText& t, bool viewer) {
-  t.Comment({"",
-             "Macros:",
-             " ~p : Path to file (without trailing backslash)",
-             " ~f : filename (without \".\" or extension)",
-             " ~e : extension (without \".\")",
+  t.Comment({"", "Macros:", " ~p : Path to file (without trailing backslash)",
+             " ~f : filename (without \".\" or extension)", " ~e : extension (without \".\")",
              " ~~ : a single tilde (~)"});
   if (viewer)
-    t.Comment({" ~* : pause after the program has run",
-               " ~! : rescan file sizes and dates after the shell",
+    t.Comment({" ~* : pause after the program has run", " ~! : rescan file sizes and dates after the shell",
                " ~i : ask for a parameter"});
   t.Empty();
 }
@@ -501,15 +481,9 @@ void ExternalPrograms(CfgText& t, const OldSettings& old) {
   const Settings& s = t.s();
   t.Section("External programs");
   t.Subsection("Archivers");
-  t.Comment({"The archivers DUV uses to take descriptions out of archives and to",
-             "put them back.",
-             "",
-             "Archiver",
-             " Type    = the archive extension",
-             " Extract = the command that extracts a file",
-             " Update  = the command that adds or replaces a file",
-             "End",
-             "",
+  t.Comment({"The archivers DUV uses to take descriptions out of archives and to", "put them back.", "",
+             "Archiver", " Type    = the archive extension", " Extract = the command that extracts a file",
+             " Update  = the command that adds or replaces a file", "End", "",
              "You can have up to 20 archivers."});
   MacroLines(t, false);
   for (int i = 0; i < s.ArchiverCount; ++i) {
@@ -524,14 +498,8 @@ void ExternalPrograms(CfgText& t, const OldSettings& old) {
 
   t.Subsection("Viewers");
   t.Comment({"The viewers of ALT-V, by file extension; DefaultViewerCmd views the",
-             "files of every other extension.",
-             "",
-             "Viewer",
-             " Type = the file extension",
-             " Cmd  = the command line of the viewer",
-             "End",
-             "",
-             "You can have up to 30 viewers."});
+             "files of every other extension.", "", "Viewer", " Type = the file extension",
+             " Cmd  = the command line of the viewer", "End", "", "You can have up to 30 viewers."});
   MacroLines(t, true);
   t.Comment({"Viewer of the extensions that have no Viewer block"});
   if (!old.s.DefaultViewerCmd.empty()) {
@@ -550,13 +518,9 @@ void ExternalPrograms(CfgText& t, const OldSettings& old) {
   }
 
   t.Subsection("Function keys");
-  t.Comment({"Commands on CTRL-F1 to CTRL-F10.",
-             "",
-             "CTRL-F",
-             " Key  : the number of the function key (1-10)",
-             " Help : the description for the key in the help (max 40 chars)",
-             " Cmd  : the command line",
-             "End"});
+  t.Comment(
+      {"Commands on CTRL-F1 to CTRL-F10.", "", "CTRL-F", " Key  : the number of the function key (1-10)",
+       " Help : the description for the key in the help (max 40 chars)", " Cmd  : the command line", "End"});
   MacroLines(t, true);
   for (int k = 1; k <= static_cast<int>(kMaxCtrlFKeys); ++k) {
     const CtrlFKeyDef key = GetCtrlFKey(s, k);

@@ -9,10 +9,10 @@
 #include <vector>
 
 // Exit codes.
-inline constexpr int kCfgmigrOk = 0;          // converted, or the sysop declined
-inline constexpr int kCfgmigrNoIni = 1;       // DUV.INI unreadable or without DUVPath
-inline constexpr int kCfgmigrWriteFailed = 2; // DUV.CFG could not be written
-inline constexpr int kCfgmigrUsage = 2;       // a bad command line; nothing was converted
+inline constexpr int kCfgmigrOk = 0;           // converted, or the sysop declined
+inline constexpr int kCfgmigrNoIni = 1;        // DUV.INI unreadable or without DUVPath
+inline constexpr int kCfgmigrWriteFailed = 2;  // DUV.CFG could not be written
+inline constexpr int kCfgmigrUsage = 2;        // a bad command line; nothing was converted
 
 // Converts DUV.INI of directory (a DOS path ending with a separator, or empty
 // for the current directory) into DUV.CFG there. The answer to the overwrite

@@ -210,11 +210,8 @@ template <>
 const std::vector<CfgField<FreqListDef>>& CfgFields<FreqListDef>() {
   using F = FreqListDef;
   static const std::vector<CfgField<F>> t = {
-      C("Tag", &F::Tag, CfgKind::CharUpper),
-      S("fn", &F::fn, 100),
-      N16("Group", &F::Group),
-      N16("MinLevel", &F::MinLevel),
-      N16("MaxLevel", &F::MaxLevel),
+      C("Tag", &F::Tag, CfgKind::CharUpper), S("fn", &F::fn, 100),          N16("Group", &F::Group),
+      N16("MinLevel", &F::MinLevel),         N16("MaxLevel", &F::MaxLevel),
   };
   return t;
 }

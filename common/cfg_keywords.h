@@ -31,8 +31,8 @@ enum class CfgKind {
 };
 
 template <class R>
-using CfgFieldRef = std::variant<std::string R::*, bool R::*, uint8_t R::*, int16_t R::*,
-                                 char R::*, std::array<char, 2> R::*>;
+using CfgFieldRef =
+    std::variant<std::string R::*, bool R::*, uint8_t R::*, int16_t R::*, char R::*, std::array<char, 2> R::*>;
 
 // One keyword: its name as DUV.CFG spells it, the conversion and the field.
 template <class R>
@@ -48,17 +48,24 @@ struct CfgField {
 // ViewerDef, HurlWizardDef, AllFilesDef, NewFilesDef and FreqListDef.
 template <class R>
 const std::vector<CfgField<R>>& CfgFields();
-template <> const std::vector<CfgField<Settings>>& CfgFields<Settings>();
-template <> const std::vector<CfgField<ArchiverDef>>& CfgFields<ArchiverDef>();
-template <> const std::vector<CfgField<ViewerDef>>& CfgFields<ViewerDef>();
-template <> const std::vector<CfgField<HurlWizardDef>>& CfgFields<HurlWizardDef>();
-template <> const std::vector<CfgField<AllFilesDef>>& CfgFields<AllFilesDef>();
-template <> const std::vector<CfgField<NewFilesDef>>& CfgFields<NewFilesDef>();
-template <> const std::vector<CfgField<FreqListDef>>& CfgFields<FreqListDef>();
+template <>
+const std::vector<CfgField<Settings>>& CfgFields<Settings>();
+template <>
+const std::vector<CfgField<ArchiverDef>>& CfgFields<ArchiverDef>();
+template <>
+const std::vector<CfgField<ViewerDef>>& CfgFields<ViewerDef>();
+template <>
+const std::vector<CfgField<HurlWizardDef>>& CfgFields<HurlWizardDef>();
+template <>
+const std::vector<CfgField<AllFilesDef>>& CfgFields<AllFilesDef>();
+template <>
+const std::vector<CfgField<NewFilesDef>>& CfgFields<NewFilesDef>();
+template <>
+const std::vector<CfgField<FreqListDef>>& CfgFields<FreqListDef>();
 
 // The keyword that sets member m of R; null when none does.
 template <class R, class T>
-const CfgField<R>* CfgFieldOf(T R::* m) {
+const CfgField<R>* CfgFieldOf(T R::*m) {
   for (const CfgField<R>& f : CfgFields<R>())
     if (const auto* p = std::get_if<T R::*>(&f.ref); p && *p == m) return &f;
   return nullptr;
@@ -66,7 +73,7 @@ const CfgField<R>* CfgFieldOf(T R::* m) {
 
 // The name of the keyword that sets member m of R; empty when none does.
 template <class R, class T>
-std::string_view CfgKeyword(T R::* m) {
+std::string_view CfgKeyword(T R::*m) {
   const CfgField<R>* f = CfgFieldOf(m);
   return f ? f->name : std::string_view();
 }
@@ -86,9 +93,9 @@ enum class CfgBlock { Archiver, Viewer, CtrlF, HurlWizard, AllFiles, NewFiles, F
 
 struct CfgBlockInfo {
   CfgBlock block;
-  std::string_view name;         // the keyword that opens it
-  std::size_t max;               // entries (CTRL-F: keys)
-  uint8_t Settings::*count;      // the table's count; null for CTRL-F
+  std::string_view name;     // the keyword that opens it
+  std::size_t max;           // entries (CTRL-F: keys)
+  uint8_t Settings::*count;  // the table's count; null for CTRL-F
 };
 
 std::span<const CfgBlockInfo> CfgBlocks();

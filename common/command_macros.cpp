@@ -24,8 +24,8 @@ class LineBuilder {
         else if (c == '\'') quote_ = Quote::Single;
         else if (c == '"') quote_ = Quote::Double;
         if (c == '\'' || c == '"') return;  // a quoted word still starts here
-        wordStart_ = c == ' ' || c == '\t' || c == '\n' || c == ';' || c == '&' || c == '|' ||
-                     c == '(' || c == ')' || c == '<' || c == '>';
+        wordStart_ = c == ' ' || c == '\t' || c == '\n' || c == ';' || c == '&' || c == '|' || c == '(' ||
+                     c == ')' || c == '<' || c == '>';
         lastWasDot_ = c == '.';
         return;
       case Quote::Single:

@@ -39,10 +39,10 @@ struct CommandMacroValues {
 
 enum class MacroRefusal {
   None,
-  TooLong,         // the line with its values would exceed kMaxCommandLine
-  DashFirst,       // a value that begins with "-" would begin a word (an option)
-  Unplaceable,     // a macro right after an escaping "\" of ~i's text
-  NulInValue,      // a value the environment cannot carry
+  TooLong,      // the line with its values would exceed kMaxCommandLine
+  DashFirst,    // a value that begins with "-" would begin a word (an option)
+  Unplaceable,  // a macro right after an escaping "\" of ~i's text
+  NulInValue,   // a value the environment cannot carry
 };
 
 struct ExpandedCommand {

@@ -25,8 +25,7 @@ std::vector<std::string> ParseBadLines(std::string_view bytes) {
   return bad;
 }
 
-std::vector<std::string> DescriptionFromDiz(std::string_view bytes,
-                                            const std::vector<std::string>& badLines,
+std::vector<std::string> DescriptionFromDiz(std::string_view bytes, const std::vector<std::string>& badLines,
                                             bool translateHigh, const Settings& settings) {
   std::vector<std::string> lines = DosLines(bytes, kMaxDizLines, kMaxDizLineLength);
   while (lines.size() > 1 && lines.back().empty()) lines.pop_back();

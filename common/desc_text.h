@@ -27,8 +27,7 @@ std::vector<std::string> ParseBadLines(std::string_view bytes);
 // line that holds one of the bad texts (exact, case-sensitive) removed, and
 // each line passed through FilterDescription with the settings' switches
 // (translateHigh: FilterHighASCII). No lines when the file has none.
-std::vector<std::string> DescriptionFromDiz(std::string_view bytes,
-                                            const std::vector<std::string>& badLines,
+std::vector<std::string> DescriptionFromDiz(std::string_view bytes, const std::vector<std::string>& badLines,
                                             bool translateHigh, const Settings& settings);
 
 // Breaks every line longer than 45 characters after the last space among its

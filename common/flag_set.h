@@ -24,7 +24,6 @@ class FlagSet {
 // Joining two flags of a scoped enumeration gives a set: Redraw::Page | Redraw::Status.
 // (Plain enumerations keep the built-in operator.)
 template <typename E>
-  requires(std::is_enum_v<E> && !std::is_convertible_v<E, int>)
-constexpr FlagSet<E> operator|(E a, E b) {
+requires(std::is_enum_v<E> && !std::is_convertible_v<E, int>) constexpr FlagSet<E> operator|(E a, E b) {
   return FlagSet<E>(a) | FlagSet<E>(b);
 }

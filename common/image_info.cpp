@@ -23,8 +23,7 @@ std::string Dimensions(uint32_t width, uint32_t height) {
 // lossless and their arithmetic-coded forms; C4 (Huffman tables), C8 and CC
 // (arithmetic conditioning) are other segments.
 bool IsFrameMarker(uint32_t marker) {
-  return marker >= 0xFFC0 && marker <= 0xFFCF && marker != 0xFFC4 && marker != 0xFFC8 &&
-         marker != 0xFFCC;
+  return marker >= 0xFFC0 && marker <= 0xFFCF && marker != 0xFFC4 && marker != 0xFFC8 && marker != 0xFFCC;
 }
 
 std::string JpgInfo(ByteSource& src) {
@@ -41,8 +40,7 @@ std::string JpgInfo(ByteSource& src) {
     if (IsFrameMarker(marker)) {
       // Precision, height, width, component count: six bytes at least.
       uint8_t frame[6];
-      if (length < 2 + sizeof frame || src.ReadAt(pos + 4, frame, sizeof frame) != sizeof frame)
-        return "";
+      if (length < 2 + sizeof frame || src.ReadAt(pos + 4, frame, sizeof frame) != sizeof frame) return "";
       return Dimensions(Be16(frame + 3), Be16(frame + 1)) + (frame[5] == 1 ? "grey)" : "16M)");
     }
     pos += 2 + length;

@@ -8,7 +8,7 @@
 namespace pbuser {
 
 struct UserRecordLayout {
-  size_t nameOffset = 4;       // zero-terminated
+  size_t nameOffset = 4;  // zero-terminated
   size_t nameField = 36;
   size_t levelOffset = 96;     // 16-bit
   size_t creditsOffset = 584;  // 32-bit, unsigned: kilobytes uploaded

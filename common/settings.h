@@ -89,16 +89,16 @@ struct NewFilesDef {
 };
 
 struct HurlWizardDef {
-  std::string ToPath;              // 79, upper-cased, no trailing backslash
-  std::string WildCard;            // 12
-  std::array<char, 2> fnRange{};   // first..last first character, both 0 = any
-  std::string InDesc;              // 45, case-insensitive; empty = no condition
+  std::string ToPath;             // 79, upper-cased, no trailing backslash
+  std::string WildCard;           // 12
+  std::array<char, 2> fnRange{};  // first..last first character, both 0 = any
+  std::string InDesc;             // 45, case-insensitive; empty = no condition
   bool operator==(const HurlWizardDef&) const = default;
 };
 
 struct Settings {
-  uint8_t BcfVersion = 0;      // 12 after a compile
-  int32_t BcfCompiledAt = 0;   // packed DOS date-time of the compile
+  uint8_t BcfVersion = 0;     // 12 after a compile
+  int32_t BcfCompiledAt = 0;  // packed DOS date-time of the compile
 
   std::string DUVPath;   // 255, with trailing backslash
   std::string TempPath;  // 255, with trailing backslash; required
@@ -216,7 +216,7 @@ struct Settings {
 
   std::string MissingList_fn;  // 100
   bool MissingListScanCD = false;
-  std::string OrphanList_fn;   // 100
+  std::string OrphanList_fn;  // 100
   bool OrphanListScanCD = false;
 
   uint8_t HTMLNaming = 0;  // 0 AREAnnnn.HTM, 1 AREAn.HTM, 2 <path>\FILES.HTM

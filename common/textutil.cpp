@@ -149,14 +149,12 @@ std::string FormatSize(int32_t n) {
   } else if (n < 1048576) {
     double k = n / 1024.0;
     if (k < 1.0)
-      s = std::to_string(static_cast<int>(k)) + "." +
-          std::to_string(static_cast<int>(10.0 * k) % 10) + "k";
-    else
-      s = std::to_string(static_cast<int64_t>(std::round(k))) + "k";
+      s = std::to_string(static_cast<int>(k)) + "." + std::to_string(static_cast<int>(10.0 * k) % 10) + "k";
+    else s = std::to_string(static_cast<int64_t>(std::round(k))) + "k";
   } else {
     double m = n / 1048576.0;
-    s = std::to_string(static_cast<int64_t>(m)) + "." +
-        std::to_string(static_cast<int64_t>(10.0 * m) % 10) + "M";
+    s = std::to_string(static_cast<int64_t>(m)) + "." + std::to_string(static_cast<int64_t>(10.0 * m) % 10) +
+        "M";
   }
   return PadLeft(s, ' ', std::max(4, static_cast<int>(s.size())));
 }
@@ -199,8 +197,7 @@ static std::string_view TrimRightSpaces(std::string_view s) {
 NameParts SplitName(std::string_view name, size_t baseMax) {
   size_t dot = name.find('.');
   if (dot == std::string_view::npos) return {CutString(TrimRightSpaces(name), baseMax), {}};
-  return {CutString(name.substr(0, dot), baseMax),
-          std::string(TrimRightSpaces(name.substr(dot + 1, 3)))};
+  return {CutString(name.substr(0, dot), baseMax), std::string(TrimRightSpaces(name.substr(dot + 1, 3)))};
 }
 
 // "/" separates too: the file layer accepts host-style paths.
@@ -249,9 +246,7 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
 
 // ---- Files and drives ----------------------------------------------------------
 
-bool FileExists(std::string_view fileName) {
-  return !fileName.empty() && plat::CanOpenForRead(fileName);
-}
+bool FileExists(std::string_view fileName) { return !fileName.empty() && plat::CanOpenForRead(fileName); }
 
 static size_t LastBackslash(std::string_view s) { return s.find_last_of("\\/"); }
 
@@ -293,8 +288,8 @@ void SetFileDate(std::string_view fileName, int day, int month, int year) {
     throw plat::IoError("set date", std::string(fileName), "cannot set the file date");
 }
 
-void SetFileDate(plat::DirHandle& dir, std::string_view name, std::string_view fileName, int day,
-                 int month, int year) {
+void SetFileDate(plat::DirHandle& dir, std::string_view name, std::string_view fileName, int day, int month,
+                 int year) {
   std::optional<plat::FileStatus> st = dir.Stat(name);
   if (!st) throw plat::IoError("get date", std::string(fileName), "file not found");
   if (!dir.SetDosTime(name, WithDate(st->dosTime, day, month, year)))

@@ -43,7 +43,7 @@ int16_t StrToInt(std::string_view s);
 std::string TwoDigits(int n);
 // TwoDigits(n) added to out.
 void AppendTwoDigits(std::string& out, int n);  // 7 -> "07", 12 -> "12"
-int FullYear(int twoDigitYear);  // below 70: 20xx, else 19xx
+int FullYear(int twoDigitYear);                 // below 70: 20xx, else 19xx
 // A calendar day: the lists' days have a full year (1970, 2024, ...); a date
 // read from a text has its year as written.
 struct ListDay {
@@ -120,8 +120,8 @@ std::string DosNameFor(std::string_view longName, int serial);
 void AppendToLog(std::string_view fileName, std::string_view line);
 // The same for the file called name in a directory held open (shown as
 // fileName in an error).
-void SetFileDate(plat::DirHandle& dir, std::string_view name, std::string_view fileName, int day,
-                 int month, int year);
+void SetFileDate(plat::DirHandle& dir, std::string_view name, std::string_view fileName, int day, int month,
+                 int year);
 // The drive letter (any case) is a CD-ROM drive.
 bool IsCDROMDrive(char letter);
 

@@ -13,9 +13,9 @@ struct ProgramState {
   std::string comspec;     // command interpreter; "C:\COMMAND.COM" by default
 
   // Working values shared between screens; emptied before the dispatch.
-  int areaIndex = 0;                      // shared by main menu, area selection, edit area
-  std::string searchText;                 // area selection and locate/find
-  std::vector<std::string> clipboard;     // description clipboard of the edit-area screen
+  int areaIndex = 0;                   // shared by main menu, area selection, edit area
+  std::string searchText;              // area selection and locate/find
+  std::vector<std::string> clipboard;  // description clipboard of the edit-area screen
 };
 
 extern ProgramState g_state;

@@ -17,8 +17,17 @@ namespace uop {
 namespace {
 
 enum {
-  kOptUserRecord, kOptLevels, kOptNode, kOptDir, kOptScreens, kOptLog, kOptTimeFile,
-  kOptCarrierLostAfter, kOptList, kOptHelp, kOptVersion
+  kOptUserRecord,
+  kOptLevels,
+  kOptNode,
+  kOptDir,
+  kOptScreens,
+  kOptLog,
+  kOptTimeFile,
+  kOptCarrierLostAfter,
+  kOptList,
+  kOptHelp,
+  kOptVersion
 };
 constexpr std::array<plat::OptionSpec, 11> kOptions = {{
     {"user-record", 0, "FILE", "the caller's binary user record (written back)"},
@@ -82,8 +91,9 @@ int ListQueue(FileHost& host, std::ostream& out) {
   while (const size_t n = f.Read(buf, sizeof buf)) bytes.append(buf, n);
   const RewardQueue q = ParseRewardQueue(bytes);
   for (const RewardRecord& r : q.records)
-    out << PadRight(PrintableText(r.UserName), ' ', 25) << "  " << PadRight(PrintableText(r.FileName), ' ', 12)
-        << "  " << PadRight(ActionWord(r.Action), ' ', 16) << "  " << r.Amount << '\n';
+    out << PadRight(PrintableText(r.UserName), ' ', 25) << "  "
+        << PadRight(PrintableText(r.FileName), ' ', 12) << "  " << PadRight(ActionWord(r.Action), ' ', 16)
+        << "  " << r.Amount << '\n';
   out << q.records.size() << (q.records.size() == 1 ? " record" : " records") << " in " << shown << ".\n";
   if (q.partialBytes)
     out << "An incomplete record of " << q.partialBytes << " bytes at the end is ignored.\n";

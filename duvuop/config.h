@@ -29,17 +29,17 @@ struct PositionKey {
   std::string_view base, item;
 };
 inline constexpr std::array<PositionKey, kUopPositionCount> kPositionKeys{{
-    {"DUVMSGRE", "fn"},   {"DUVMSGPU", "fn"},    {"DUVTIMRE", "fn"},    {"DUVTIMRE", "min"},
-    {"DUVTIMPU", "fn"},   {"DUVTIMPU", "min"},   {"DUVKBRE", "fn"},     {"DUVKBRE", "KB"},
-    {"DUVKBPU", "fn"},    {"DUVKBPU", "KB"},     {"DUVLEVRE", "fn"},    {"DUVLEVRE", "level"},
-    {"DUVLEVRE", "ID"},   {"DUVLEVPU", "fn"},    {"DUVLEVPU", "level"}, {"DUVLEVPU", "ID"},
-    {"DUVCRERE", "fn"},   {"DUVCRERE", "bytes"}, {"DUVCREPU", "fn"},    {"DUVCREPU", "bytes"},
+    {"DUVMSGRE", "fn"}, {"DUVMSGPU", "fn"},    {"DUVTIMRE", "fn"},    {"DUVTIMRE", "min"},
+    {"DUVTIMPU", "fn"}, {"DUVTIMPU", "min"},   {"DUVKBRE", "fn"},     {"DUVKBRE", "KB"},
+    {"DUVKBPU", "fn"},  {"DUVKBPU", "KB"},     {"DUVLEVRE", "fn"},    {"DUVLEVRE", "level"},
+    {"DUVLEVRE", "ID"}, {"DUVLEVPU", "fn"},    {"DUVLEVPU", "level"}, {"DUVLEVPU", "ID"},
+    {"DUVCRERE", "fn"}, {"DUVCRERE", "bytes"}, {"DUVCREPU", "fn"},    {"DUVCREPU", "bytes"},
 }};
 
 struct UopConfig {
   uint8_t marker = 0;
-  FileStamp iniStamp;  // of DUVUOP.INI when it was compiled
-  std::string DUVPath; // 127, ends with a backslash
+  FileStamp iniStamp;   // of DUVUOP.INI when it was compiled
+  std::string DUVPath;  // 127, ends with a backslash
   std::array<ScreenPos, kUopPositionCount> positions{};
   bool operator==(const UopConfig&) const = default;
 };

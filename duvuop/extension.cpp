@@ -146,7 +146,8 @@ void HandBack(Host& host, const Paths& p, const Journal& j, size_t from) {
     return;
   }
   if (!Replaced(host, p.handBackTemp, p.queue)) {
-    if (AppendEntry(host, p.journal, EncodeJournalEntry(JournalEntry::HandBackVoid))) host.Delete(p.handBackTemp);
+    if (AppendEntry(host, p.journal, EncodeJournalEntry(JournalEntry::HandBackVoid)))
+      host.Delete(p.handBackTemp);
     return;
   }
   host.Delete(p.journal);
@@ -193,7 +194,8 @@ Step ApplyJournal(Host& host, const UopConfig& cfg, const Paths& p, Journal& j, 
     }
     j.last = CurrentState(host);
     const std::string mark = EncodeJournalEntry(JournalEntry::Applied, static_cast<uint32_t>(i), j.last);
-    if (!host.Write(marks, mark.data(), mark.size()) || !host.Sync(marks)) return Failed(host, BaseName(p.journal));
+    if (!host.Write(marks, mark.data(), mark.size()) || !host.Sync(marks))
+      return Failed(host, BaseName(p.journal));
   }
   host.Close(std::exchange(closer.handle, -1));
   host.Delete(p.journal);
@@ -337,7 +339,8 @@ std::string LevelIdText(Host& host, int level) {
                                 table.size() / kLevelEntrySize);
   for (size_t i = 0; i < count; ++i) {
     const std::string_view e = table.substr(i * kLevelEntrySize, kLevelEntrySize);
-    if (GetU16(e, kLevelValueOffset) == level) return CutString(GetZString(e, kLevelIdOffset, kLevelIdField), 5);
+    if (GetU16(e, kLevelValueOffset) == level)
+      return CutString(GetZString(e, kLevelIdOffset, kLevelIdField), 5);
   }
   return "?????";
 }
@@ -355,14 +358,16 @@ UserState StateAfter(const UserState& before, const RewardRecord& r) {
     case kRewardKBytes:
     case kPunishKBytes:
       // Kilobytes used: a reward lowers the count, a punishment raises it.
-      s.kbytes = Clamp32(r.Action == kRewardKBytes ? int64_t{s.kbytes} - r.Amount : int64_t{s.kbytes} + r.Amount);
+      s.kbytes = Clamp32(r.Action == kRewardKBytes ? int64_t{s.kbytes} - r.Amount
+                                                   : int64_t{s.kbytes} + r.Amount);
       break;
     case kRewardLevel:
     case kPunishLevel: s.level = static_cast<uint16_t>(r.Amount); break;
     case kRewardCredits:
     case kPunishCredits: {
       const auto units = static_cast<uint32_t>(r.Amount / 1024);
-      if (r.Action == kRewardCredits) s.credits = s.credits > UINT32_MAX - units ? UINT32_MAX : s.credits + units;
+      if (r.Action == kRewardCredits)
+        s.credits = s.credits > UINT32_MAX - units ? UINT32_MAX : s.credits + units;
       else s.credits = s.credits < units ? 0 : s.credits - units;
       break;
     }
@@ -423,7 +428,8 @@ ApplyResult ApplyRecord(Host& host, const UopConfig& cfg, const RewardRecord& r)
       PrintAt(host, pos("KB"), "%5ld", r.Amount);
       PutU32(user, kUserRecord.kbytesOffset, static_cast<uint32_t>(next.kbytes));
       if (!kept()) return ApplyResult::UserRecordFailed;
-      logText = r.Action == kRewardKBytes ? "DUVUOP : Reward KB (%ld) for %s" : "DUVUOP : Punish KB (%ld) for %s";
+      logText = r.Action == kRewardKBytes ? "DUVUOP : Reward KB (%ld) for %s"
+                                          : "DUVUOP : Punish KB (%ld) for %s";
       break;
     }
     case kRewardLevel:

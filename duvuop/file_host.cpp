@@ -181,7 +181,9 @@ int FileHost::Open(std::string_view path, std::string_view mode) {
   OpenFile f;
   f.writing = mode == "wb" || mode == "ab";
   if (!f.writing && mode != "rb") return -1;
-  const auto how = mode == "wb" ? plat::File::Mode::Create : mode == "ab" ? plat::File::Mode::Append : plat::File::Mode::Read;
+  const auto how = mode == "wb"   ? plat::File::Mode::Create
+                   : mode == "ab" ? plat::File::Mode::Append
+                                  : plat::File::Mode::Read;
   if (!f.file.Open(path, how)) return -1;
   const int h = nextHandle_++;
   files_.emplace(h, std::move(f));

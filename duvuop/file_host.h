@@ -20,9 +20,9 @@ namespace uop {
 struct FileHostOptions {
   std::string userRecord;  // empty: no user (listing the queue)
   std::string levels;
-  std::string dir = ".";   // DUVUOP.INI and DUVUOP.BCF
-  std::string screens;     // <BASE>.ANS, .AVT or .ASC
-  std::string log;         // empty: the error stream
+  std::string dir = ".";  // DUVUOP.INI and DUVUOP.BCF
+  std::string screens;    // <BASE>.ANS, .AVT or .ASC
+  std::string log;        // empty: the error stream
   std::string timeFile;
   uint16_t node = 1;
   int carrierLostAfter = -1;  // raise SIGHUP after this many applied records

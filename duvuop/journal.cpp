@@ -44,7 +44,8 @@ std::string EncodeJournalEntry(JournalEntry kind, uint32_t index, const UserStat
 
 bool DecodeJournal(std::string_view bytes, Journal& j) {
   j = Journal{};
-  if (bytes.size() < kJournalHeaderSize || bytes.substr(0, kJournalMagic.size()) != kJournalMagic) return false;
+  if (bytes.size() < kJournalHeaderSize || bytes.substr(0, kJournalMagic.size()) != kJournalMagic)
+    return false;
   const uint32_t count = GetU32(bytes, kJournalCountOffset);
   const size_t recordsEnd = kJournalHeaderSize + static_cast<size_t>(count) * kRewardRecordSize;
   if (count == 0 || count > (bytes.size() - kJournalHeaderSize) / kRewardRecordSize) return false;
@@ -92,7 +93,8 @@ std::string HandBackTempPath(std::string_view duvPath, uint16_t node) {
 
 std::string WaitingJournalPath(std::string_view duvPath, std::string_view user) {
   uint32_t h = 2166136261u;  // FNV-1a
-  for (const char c : user.substr(0, kJournalUserField - 1)) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  for (const char c : user.substr(0, kJournalUserField - 1))
+    h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
   char name[16];
   std::snprintf(name, sizeof name, "%08X.DUW", h);
   return std::string(duvPath) + name;

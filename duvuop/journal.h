@@ -59,12 +59,12 @@ enum class JournalEntry : char { Applied = 'A', WaitLogged = 'W', HandBack = 'R'
 struct Journal {
   std::string user;
   std::vector<RewardRecord> records;
-  UserState start;             // before the first record
-  size_t applied = 0;          // records 0 .. applied-1 are done
-  UserState last;              // after the last applied record (start when none)
+  UserState start;     // before the first record
+  size_t applied = 0;  // records 0 .. applied-1 are done
+  UserState last;      // after the last applied record (start when none)
   bool waitLogged = false;
-  bool handingBack = false;    // the last entry is 'R'
-  size_t validBytes = 0;       // up to the end of the last entry read
+  bool handingBack = false;  // the last entry is 'R'
+  size_t validBytes = 0;     // up to the end of the last entry read
 };
 
 // Header and records of a new journal.

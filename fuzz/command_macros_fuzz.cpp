@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const CommandMacroValues values{"\x02P" + fields[1], "\x02N" + fields[2], "\x02E" + fields[3]};
   const ExpandedCommand cmd = ExpandCommandLine(fields[0], values, [&] { return std::optional(fields[4]); });
   if (cmd.refusal != MacroRefusal::None && !cmd.line.empty()) std::abort();
-  const bool markInInput = fields[0].find('\x02') != std::string::npos || fields[4].find('\x02') != std::string::npos;
+  const bool markInInput = fields[0].find('\x02') != std::string::npos ||
+                           fields[4].find('\x02') != std::string::npos;
   if (!markInInput && cmd.line.find('\x02') != std::string::npos) std::abort();
   return 0;
 }

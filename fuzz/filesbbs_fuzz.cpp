@@ -14,8 +14,8 @@ namespace {
 
 bool Same(const FileEntry& a, const FileEntry& b) {
   return a.name == b.name && a.extension == b.extension && a.flags == b.flags &&
-         a.downloadCounter == b.downloadCounter && a.lines == b.lines && a.size == b.size &&
-         a.day == b.day && a.month == b.month && a.year == b.year;
+         a.downloadCounter == b.downloadCounter && a.lines == b.lines && a.size == b.size && a.day == b.day &&
+         a.month == b.month && a.year == b.year;
 }
 
 }  // namespace
@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < list.Count(); ++i) FUZZ_CHECK(Same(loaded[i], list[i]));
 
   FilesBbsStream stream;
-  FUZZ_CHECK(stream.Open(area.listPath, dateFormat, FilesBbsRulesOf(g_settings)) && stream.Layout() == layout);
+  FUZZ_CHECK(stream.Open(area.listPath, dateFormat, FilesBbsRulesOf(g_settings)) &&
+             stream.Layout() == layout);
   int n = 0;
   stream.ForEach([&](FileEntry& e) {
     if (n < list.Count()) FUZZ_CHECK(Same(e, list[n]));

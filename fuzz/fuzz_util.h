@@ -13,8 +13,8 @@
 namespace fuzz {
 
 // Ends the run as a finding: the property after it did not hold.
-#define FUZZ_CHECK(cond)  \
-  do {                    \
+#define FUZZ_CHECK(cond)       \
+  do {                         \
     if (!(cond)) std::abort(); \
   } while (0)
 

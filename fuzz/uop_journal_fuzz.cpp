@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   uop::Journal j;
   if (!uop::DecodeJournal(bytes, j)) return 0;
-  if (j.records.empty() || j.applied > j.records.size() || j.user.size() >= uop::kJournalUserField) std::abort();
+  if (j.records.empty() || j.applied > j.records.size() || j.user.size() >= uop::kJournalUserField)
+    std::abort();
   std::string again = uop::EncodeJournal(j.user, j.records, j.start);
   for (size_t i = 0; i < j.applied; ++i)
     again += uop::EncodeJournalEntry(uop::JournalEntry::Applied, static_cast<uint32_t>(i),

@@ -42,10 +42,15 @@ uint8_t RawGlyph(uint8_t ch) {
     case 0: return ' ';
     case 7: return 0xF9;
     case 8: return 0xDB;
-    case 16: case 26: return '>';
-    case 17: case 27: return '<';
-    case 24: case 30: case 0x7F: return '^';
-    case 25: case 31: return 'v';
+    case 16:
+    case 26: return '>';
+    case 17:
+    case 27: return '<';
+    case 24:
+    case 30:
+    case 0x7F: return '^';
+    case 25:
+    case 31: return 'v';
     default: return '*';
   }
 }
@@ -58,8 +63,8 @@ char AsciiGlyph(uint8_t ch) {
   if (ch == 0xB3 || ch == 0xBA) return '|';
   if (ch == 0xC4 || ch == 0xCD) return '-';
   if ((ch >= 0xB4 && ch <= 0xDA)) return '+';  // corners, tees and crosses
-  if (ch >= 0xB0 && ch <= 0xB2) return '#';     // shades
-  if (ch >= 0xDB && ch <= 0xDF) return '#';     // blocks and half blocks
+  if (ch >= 0xB0 && ch <= 0xB2) return '#';    // shades
+  if (ch >= 0xDB && ch <= 0xDF) return '#';    // blocks and half blocks
   return '?';
 }
 
@@ -81,7 +86,8 @@ Charset TerminalCharset(Charset otherCodeset) {
   // code page 437 bytes and the list workers' threads are untouched.
   const std::string override = GetEnv("DUV_CHARSET");
   locale_t loc = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-  if (loc == static_cast<locale_t>(nullptr)) return ChooseCharset(override, nullptr, LocaleName(), otherCodeset);
+  if (loc == static_cast<locale_t>(nullptr))
+    return ChooseCharset(override, nullptr, LocaleName(), otherCodeset);
   const std::string codeset = ::nl_langinfo_l(CODESET, loc);
   ::freelocale(loc);
   return ChooseCharset(override, codeset.c_str(), LocaleName(), otherCodeset);
@@ -121,10 +127,8 @@ std::string EncodeCp437Text(std::string_view text, Charset cs) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
-    if (c == '\t')
-      out.push_back(c);  // a tab keeps its meaning in a line
-    else
-      AppendCp437Glyph(out, static_cast<uint8_t>(c), cs);
+    if (c == '\t') out.push_back(c);  // a tab keeps its meaning in a line
+    else AppendCp437Glyph(out, static_cast<uint8_t>(c), cs);
   }
   return out;
 }

@@ -17,9 +17,7 @@ void Screen::Put(uint8_t ch) {
   Console& con = Con();
   const bool echo = (this == &con.screen) && !con.fullScreen;
   switch (ch) {
-    case 13:
-      x = 1;
-      return;
+    case 13: x = 1; return;
     case 10:
       if (echo) EndConsoleLine();
       if (++y > rows) {
@@ -33,8 +31,7 @@ void Screen::Put(uint8_t ch) {
     case 7:
       if (this == &con.screen) SoundTone(kBellHz, kBellMs);
       return;
-    default:
-      break;
+    default: break;
   }
   if (echo) con.lineCells.push_back(Cell{ch, attr});
   At(x, y) = Cell{ch, attr};
@@ -121,10 +118,8 @@ void SendOpenLine() {
 
 void Flush() {
   Console& con = Con();
-  if (con.fullScreen)
-    ActiveBackend().Present(con.screen);
-  else
-    SendOpenLine();
+  if (con.fullScreen) ActiveBackend().Present(con.screen);
+  else SendOpenLine();
 }
 
 namespace {

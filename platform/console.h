@@ -91,21 +91,19 @@ struct Key {
   constexpr bool IsMouse() const { return ch == 0 && scan == kScanMouse; }
   constexpr bool Shifted() const { return (shift & (kShiftLeft | kShiftRight)) != 0; }
   // Which key it is; the shift state held with it is no part of that.
-  friend constexpr bool operator==(Key a, Key b) {
-    return a.ch == b.ch && (a.ch != 0 || a.scan == b.scan);
-  }
+  friend constexpr bool operator==(Key a, Key b) { return a.ch == b.ch && (a.ch != 0 || a.scan == b.scan); }
 };
 
 // What a back end does: show the model, hand over keys, sound, keep time.
 class Backend {
  public:
   virtual ~Backend() = default;
-  virtual void Present(const Screen& s) = 0;        // show changed cells and cursor
+  virtual void Present(const Screen& s) = 0;  // show changed cells and cursor
   virtual bool KeyAvailable() = 0;
-  virtual Key WaitKey(const Screen& s) = 0;         // blocks
-  virtual void Tone(int hz, int ms) = 0;            // one speaker tone (0 Hz = silence)
-  virtual void DelayMs(int ms) = 0;                 // virtual in tests
-  virtual int64_t NowMs() = 0;                      // monotonic; virtual in tests
+  virtual Key WaitKey(const Screen& s) = 0;  // blocks
+  virtual void Tone(int hz, int ms) = 0;     // one speaker tone (0 Hz = silence)
+  virtual void DelayMs(int ms) = 0;          // virtual in tests
+  virtual int64_t NowMs() = 0;               // monotonic; virtual in tests
   // Console lines outside the full screen (logo, loader messages, errors):
   // written to the terminal as ordinary lines, stay after the program ends.
   virtual void LineOut(std::string_view cp437Text, uint8_t attr) = 0;
@@ -119,7 +117,7 @@ class Backend {
   // Leave full-screen mode, keeping the last picture on the normal screen
   // (compile screens and the exit banner stay visible).
   virtual void Finish(bool keepPicture) = 0;
-  virtual bool IsInteractive() const = 0;           // a real terminal is behind it
+  virtual bool IsInteractive() const = 0;  // a real terminal is behind it
   // The rows of the screen the terminal can show, kRows to kMaxRows.
   virtual int Rows() { return kRows; }
 };
@@ -136,7 +134,7 @@ struct ClickZone {
 struct Console {
   Screen screen;
   std::unique_ptr<Backend> backend;
-  bool fullScreen = false;  // false: console lines go out as ordinary lines
+  bool fullScreen = false;      // false: console lines go out as ordinary lines
   std::vector<Cell> lineCells;  // console line written so far, not yet sent
   std::vector<ClickZone> clickZones;
 };
@@ -157,7 +155,7 @@ bool TerminalPlacesNoCursor(std::string& term);
 void RestoreTerminal();
 
 // Console operations used by everything above the platform.
-void Flush();                       // present the model (or send the open console line)
+void Flush();  // present the model (or send the open console line)
 // Waits for one key (presents the model first); a click on a click zone
 // comes as the zone's key, with the click's action and cell (so a screen
 // can tell a clicked key from a typed one).
@@ -171,7 +169,7 @@ int64_t NowMs();
 void SoundTone(int hz, int ms);
 void SetCursor(uint16_t shape);
 uint16_t GetCursor();
-void EnterFullScreen();             // first full-screen drawing switches over
+void EnterFullScreen();  // first full-screen drawing switches over
 // The rows of the screen model: 25, or the terminal's height. Screens with a
 // list fill them: list rows 3 to Rows() - 2, frames on rows 2 and
 // Rows() - 1, the status or message line on Rows().

@@ -33,9 +33,9 @@ struct IoError : std::runtime_error {
 
 // ---- Stage 1: pure parsing, no file system access -------------------------
 struct DosPath {
-  char drive = 0;        // 'A'..'Z' upper-cased, 0 when none was given
-  bool host = false;     // started with "/": a host path, used as it is
-  bool absolute = false; // rooted ("\..." or "X:\..." or host)
+  char drive = 0;                  // 'A'..'Z' upper-cased, 0 when none was given
+  bool host = false;               // started with "/": a host path, used as it is
+  bool absolute = false;           // rooted ("\..." or "X:\..." or host)
   std::vector<std::string> parts;  // components, "." and ".." kept as given,
                                    // dots that end a name dropped ("README.")
   bool trailingSeparator = false;  // the text ends in "\" or "/"
@@ -60,7 +60,7 @@ std::string GetCurrentDir();
 bool ChangeDir(std::string_view dosPath);
 
 // ---- Queries -----------------------------------------------------------------
-bool PathExists(std::string_view dosPath);   // file or directory
+bool PathExists(std::string_view dosPath);  // file or directory
 bool IsRegularFile(std::string_view dosPath);
 bool IsDirectory(std::string_view dosPath);
 bool CanOpenForRead(std::string_view dosPath);  // regular file, readable
@@ -72,7 +72,7 @@ struct FileStatus {
   bool directory = false;
   bool readOnly = false;  // DOS's attribute: no write permission bits at all
   int64_t size = 0;
-  uint32_t dosTime = 0;   // packed, see PackDosDateTime
+  uint32_t dosTime = 0;  // packed, see PackDosDateTime
   uint64_t device = 0, inode = 0;
 };
 // One path resolution and one status call; nullopt when nothing is there.
@@ -141,7 +141,6 @@ class DirHandle {
   } times_;
 };
 
-
 // Packed DOS date-time: date in the high word (bits 15-9 year-1980, 8-5 month,
 // 4-0 day), time in the low word (15-11 hour, 10-5 minute, 4-0 second/2).
 uint32_t PackDosDateTime(std::time_t t);  // local time
@@ -168,7 +167,7 @@ bool ReplacePath(std::string_view from, std::string_view to);
 bool DeletePath(std::string_view dosPath);  // a file; never a directory, as DOS
 // DOS's erase: also refused for a read-only file (no write permission).
 bool EraseFile(std::string_view dosPath);
-bool RemoveDir(std::string_view dosPath);   // an empty directory, like DOS RMDIR
+bool RemoveDir(std::string_view dosPath);  // an empty directory, like DOS RMDIR
 
 // Both paths name one file or directory on the disk (device and inode after
 // resolving: other spellings, symlinks, bind mounts, two drives on one
@@ -218,7 +217,7 @@ class FileMover {
  private:
   struct Pending {
     std::string src, dst, kept, dosSource;
-    bool renamed = false;  // one file system: nothing left to erase
+    bool renamed = false;     // one file system: nothing left to erase
     bool viaHandles = false;  // the cached listings are dropped once, at the end
   };
   static void Undo(const Pending& m);
@@ -339,8 +338,8 @@ class File {
   int OpenError() const { return openError_; }
   bool IsOpen() const { return fd_ >= 0; }
   void Close();
-  size_t Read(void* buf, size_t n);          // short count at end of file
-  void Write(const void* buf, size_t n);     // throws on short write
+  size_t Read(void* buf, size_t n);       // short count at end of file
+  void Write(const void* buf, size_t n);  // throws on short write
   void Write(std::string_view s) { Write(s.data(), s.size()); }
   void Seek(int64_t pos);
   int64_t Size() const;
@@ -377,8 +376,7 @@ class DosTextLines {
   size_t maxLine_;
 };
 std::vector<std::string> SplitDosText(std::string_view bytes, size_t maxLine = 255);
-std::optional<std::vector<std::string>> ReadDosTextFile(std::string_view dosPath,
-                                                        size_t maxLine = 255);
+std::optional<std::vector<std::string>> ReadDosTextFile(std::string_view dosPath, size_t maxLine = 255);
 
 // A file that replaces another safely. Where the file system allows it the
 // data goes to an unnamed temporary (O_TMPFILE) that gets a name only at the
@@ -405,14 +403,14 @@ class AtomicFile {
   void BeginOrStream(std::string_view dosPath);
   // Buffered; throws IoError, and the temporary is then gone.
   void Write(std::string_view s);
-  void WriteLine(std::string_view s);    // s + CR LF
+  void WriteLine(std::string_view s);  // s + CR LF
   // The packed DOS date-time the file gets instead of the time of the commit.
   void SetDosTime(uint32_t packed);
   // The data complete on the disk under a hidden name, the target not yet
   // touched; throws IoError (the temporary is then gone). Commit does it when
   // it has not been done.
   void Finish();
-  void Commit();                         // throws IoError; old file intact on failure
+  void Commit();  // throws IoError; old file intact on failure
   void Abort();
   bool Active() const;
 
@@ -423,7 +421,7 @@ class AtomicFile {
   File file_;
   bool finished_ = false;
   bool stream_ = false;  // writing into a device in place (BeginOrStream)
-  int slot_ = -1;  // entry in the list the signal handler removes
+  int slot_ = -1;        // entry in the list the signal handler removes
   std::optional<uint32_t> dosTime_;
 };
 

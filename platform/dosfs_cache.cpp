@@ -114,10 +114,7 @@ std::mutex& CacheMutex() {
   return m;
 }
 
-
-bool SameTime(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 // Usable without reading the directory again, given its times now.
 bool Current(const Listing& l, const Times& t, int64_t nowNs) {
@@ -311,9 +308,7 @@ void InvalidateListing(uint64_t device, uint64_t inode) {
   Cache().erase(DirKey{static_cast<dev_t>(device), static_cast<ino_t>(inode)});
 }
 
-void InvalidateParentOf(const std::string& hostPath) {
-  InvalidateDirectory(HostParent(hostPath));
-}
+void InvalidateParentOf(const std::string& hostPath) { InvalidateDirectory(HostParent(hostPath)); }
 
 std::string WithoutTrailingSlashes(std::string hostPath) {
   while (hostPath.size() > 1 && hostPath.back() == '/') hostPath.pop_back();

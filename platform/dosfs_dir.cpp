@@ -27,8 +27,8 @@ FileStatus StatusOf(const struct stat& st) {
 
 // One component inside the directory, never a way out of it.
 bool PlainName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
 }
 
 }  // namespace

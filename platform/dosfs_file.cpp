@@ -374,7 +374,8 @@ int OwnStreamFd(std::string_view path) {
   if (path == "/dev/stdout") return 1;
   if (path == "/dev/stderr") return 2;
   for (std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
-    if (!path.starts_with(prefix) || path.size() == prefix.size() || path.size() > prefix.size() + 6) continue;
+    if (!path.starts_with(prefix) || path.size() == prefix.size() || path.size() > prefix.size() + 6)
+      continue;
     int fd = 0;
     for (char c : path.substr(prefix.size())) {
       if (c < '0' || c > '9') return -1;
@@ -471,7 +472,8 @@ void AtomicFile::Finish() {
     bool hadOld = stat(target_.c_str(), &old) == 0;
     if (hadOld) {
       // Keep the owner where we may (running as root) and the mode bits.
-      if (fchown(file_.fd_, old.st_uid, old.st_gid) != 0) { /* not ours to give away */ }
+      if (fchown(file_.fd_, old.st_uid, old.st_gid) != 0) { /* not ours to give away */
+      }
       if (fchmod(file_.fd_, old.st_mode & 07777) != 0) Fail("Write", name, errno);
     } else if (fchmod(file_.fd_, 0644) != 0) {
       Fail("Write", name, errno);
@@ -494,10 +496,8 @@ void AtomicFile::Finish() {
         if (err == 0 && linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
           err = errno;
           // Without /proc: the same link by the descriptor itself.
-          if (err == ENOENT && linkat(file_.fd_, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH) == 0)
-            err = 0;
-          else if (err == ENOENT)
-            err = errno;
+          if (err == ENOENT && linkat(file_.fd_, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH) == 0) err = 0;
+          else if (err == ENOENT) err = errno;
         }
         if (err == 0) {
           temp_ = temp;

@@ -240,9 +240,9 @@ int RenameNoReplace(const char* from, const char* to) {
 
 bool SameFile(std::string_view a, std::string_view b) {
   std::string ha = ResolvePath(a), hb = ResolvePath(b);
-  struct stat sa {}, sb {};
-  if (ha.empty() || hb.empty() || stat(ha.c_str(), &sa) != 0 || stat(hb.c_str(), &sb) != 0)
-    return false;
+  struct stat sa {
+  }, sb{};
+  if (ha.empty() || hb.empty() || stat(ha.c_str(), &sa) != 0 || stat(hb.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
@@ -270,8 +270,7 @@ void FileMover::Move(std::string_view source, std::string_view target, bool repl
   // The source must be erasable before anything is copied: a read-only file
   // or a CD-ROM keeps it, and the move must not leave two files.
   if (IsReadOnlyFile(src, s)) Fail("Move", source, "the file is read-only");
-  if (access(detail::HostParent(src).c_str(), W_OK) != 0)
-    Fail("Move", source, detail::ErrnoText(errno));
+  if (access(detail::HostParent(src).c_str(), W_OK) != 0) Fail("Move", source, detail::ErrnoText(errno));
 
   Pending m;
   m.src = src;
@@ -554,8 +553,7 @@ void CopyFileSafely(std::string_view source, std::string_view target, bool repla
 bool CanWriteFile(std::string_view dosPath) {
   const std::string host = ResolvePath(dosPath);
   struct stat st {};
-  return !host.empty() && stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-         !IsReadOnlyFile(host, st);
+  return !host.empty() && stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !IsReadOnlyFile(host, st);
 }
 
 void AppendBytes(std::string_view dosPath, int64_t from, std::string_view bytes) {

@@ -47,7 +47,7 @@ size_t UnderRoot(std::string_view path, const std::string& root) {
 
 struct DriveMatch {
   char drive = 0;
-  std::string root;   // the form of the root that matched
+  std::string root;  // the form of the root that matched
 };
 
 // The mapped drive whose directory holds hostPath, the longest mapping first.

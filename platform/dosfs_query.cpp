@@ -24,7 +24,6 @@ bool StatDos(std::string_view dosPath, struct stat& st) {
   return !host.empty() && stat(host.c_str(), &st) == 0;
 }
 
-
 // A name or pattern as the 11 characters of a DOS directory entry: base and
 // extension padded with spaces, "*" widened to "?" up to the end of its field.
 std::string To83Template(std::string_view s) {
@@ -72,8 +71,10 @@ bool IsValidDosName(std::string_view name) {
   std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
   if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
   if (dot != std::string_view::npos && ext.empty()) return false;
-  for (char c : base) if (!IsDosNameChar(static_cast<unsigned char>(c))) return false;
-  for (char c : ext) if (!IsDosNameChar(static_cast<unsigned char>(c))) return false;
+  for (char c : base)
+    if (!IsDosNameChar(static_cast<unsigned char>(c))) return false;
+  for (char c : ext)
+    if (!IsDosNameChar(static_cast<unsigned char>(c))) return false;
   return true;
 }
 
@@ -197,7 +198,8 @@ bool MakeDir(std::string_view dosPath) {
 bool RenamePath(std::string_view from, std::string_view to) {
   std::string src = ResolvePath(from), dst = ResolvePath(to);
   if (src.empty() || dst.empty()) return false;
-  struct stat s {}, d {};
+  struct stat s {
+  }, d{};
   if (lstat(src.c_str(), &s) != 0) return false;
   if (lstat(dst.c_str(), &d) == 0) {
     // DOS never renames over another file. The target may be the source
@@ -217,7 +219,8 @@ bool RenamePath(std::string_view from, std::string_view to) {
 bool ReplacePath(std::string_view from, std::string_view to) {
   std::string src = ResolvePath(from), dst = ResolvePath(to);
   if (src.empty() || dst.empty()) return false;
-  struct stat s {}, d {};
+  struct stat s {
+  }, d{};
   if (lstat(src.c_str(), &s) != 0 || S_ISDIR(s.st_mode)) return false;
   if (lstat(dst.c_str(), &d) == 0 && S_ISDIR(d.st_mode)) return false;
   bool ok = rename(src.c_str(), dst.c_str()) == 0;

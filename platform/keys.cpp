@@ -193,17 +193,28 @@ Named LetterKey(uint8_t f, int& fn) {
 // function keys.
 Named TildeKey(int code, int& fn, int& mods) {
   switch (code) {
-    case 1: case 7: return Named::Home;
+    case 1:
+    case 7: return Named::Home;
     case 2: return Named::Ins;
     case 3: return Named::Del;
-    case 4: case 8: return Named::End;
+    case 4:
+    case 8: return Named::End;
     case 5: return Named::PgUp;
     case 6: return Named::PgDn;
     default: break;
   }
-  static constexpr std::array<std::pair<int, int>, 12> kF = {
-      {{11, 1}, {12, 2}, {13, 3}, {14, 4}, {15, 5}, {17, 6}, {18, 7}, {19, 8}, {20, 9}, {21, 10},
-       {23, 11}, {24, 12}}};
+  static constexpr std::array<std::pair<int, int>, 12> kF = {{{11, 1},
+                                                              {12, 2},
+                                                              {13, 3},
+                                                              {14, 4},
+                                                              {15, 5},
+                                                              {17, 6},
+                                                              {18, 7},
+                                                              {19, 8},
+                                                              {20, 9},
+                                                              {21, 10},
+                                                              {23, 11},
+                                                              {24, 12}}};
   for (auto [c, f] : kF)
     if (c == code) {
       fn = f;
@@ -245,7 +256,11 @@ DecodeResult MouseKey(int b, int col, int row, bool press, size_t used) {
   if (b & 4) shift |= kShiftLeft;
   if (b & 8) shift |= kShiftAlt;
   if (b & 16) shift |= kShiftCtrl;
-  Key k{0, kScanMouse, shift, a, static_cast<uint16_t>(std::min(col, 0xFFFF)),
+  Key k{0,
+        kScanMouse,
+        shift,
+        a,
+        static_cast<uint16_t>(std::min(col, 0xFFFF)),
         static_cast<uint16_t>(std::min(row, 0xFFFF))};
   return Done(k, used);
 }
@@ -309,8 +324,8 @@ DecodeResult DecodeCsi(std::string_view bytes, size_t at, bool timedOut, int ext
       // Sub-parameters (CSI u alternate keys, event types): keep the first.
       params.push_back(cur);
       cur = -1;
-      while (i + 1 < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[i + 1])) ||
-                                      bytes[i + 1] == ':'))
+      while (i + 1 < bytes.size() &&
+             (std::isdigit(static_cast<unsigned char>(bytes[i + 1])) || bytes[i + 1] == ':'))
         ++i;
       if (i + 1 < bytes.size() && bytes[i + 1] == ';') ++i;
     } else if (c == '<' || c == '=' || c == '>' || c == '?') {
@@ -336,7 +351,10 @@ DecodeResult DecodeCsi(std::string_view bytes, size_t at, bool timedOut, int ext
   int mods = extraMods | ModsFromParam(param(1, 1));
   int fn = 0;
   switch (final) {
-    case '~': case '$': case '^': case '@': {
+    case '~':
+    case '$':
+    case '^':
+    case '@': {
       int code = param(0, 0);
       if (final == '$') mods |= kModShift;
       if (final == '^') mods |= kModCtrl;
@@ -360,13 +378,15 @@ DecodeResult DecodeCsi(std::string_view bytes, size_t at, bool timedOut, int ext
       if (!k) return Reject(used);
       return Done(*k, used);
     }
-    case 'a': case 'b': case 'c': case 'd': {
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd': {
       // rxvt shifted arrows.
       Named n = LetterKey(static_cast<uint8_t>(AsciiUpper(final)), fn);
       return FromNamed(n, fn, mods | kModShift, used);
     }
-    default:
-      break;
+    default: break;
   }
   // CSI 1 ; mods X, or plain CSI X.
   Named n = LetterKey(final, fn);
@@ -413,7 +433,8 @@ DecodeResult DecodeKey(std::string_view bytes, bool utf8, bool timedOut) {
   const uint8_t b1 = static_cast<uint8_t>(bytes[1]);
   if (b1 == '[') return DecodeCsi(bytes, 2, timedOut, 0);
   if (b1 == 'O') {
-    if (bytes.size() == 2 && timedOut) return Done(Key{0, static_cast<uint8_t>(AltScanCode('O')), kShiftAlt}, 2);
+    if (bytes.size() == 2 && timedOut)
+      return Done(Key{0, static_cast<uint8_t>(AltScanCode('O')), kShiftAlt}, 2);
     return DecodeSs3(bytes, 2, timedOut, 0);
   }
   if (b1 == kEsc) {
@@ -434,13 +455,25 @@ bool KeyOfHotkeyName(std::string_view name, Key& out) {
     Key key;
   };
   static constexpr Named kNames[] = {
-      {"ESC", CharKey(kKeyEsc)},        {"ENTER", CharKey(kKeyEnter)},    {"TAB", CharKey(kKeyTab)},
-      {"SPACE", CharKey(' ')},          {"DEL", ScanKey(kScanDel)},       {"INS", ScanKey(kScanIns)},
-      {"LEFT", ScanKey(kScanLeft)},     {"RIGHT", ScanKey(kScanRight)},   {"UP", ScanKey(kScanUp)},
-      {"DOWN", ScanKey(kScanDown)},     {"HOME", ScanKey(kScanHome)},     {"END", ScanKey(kScanEnd)},
-      {"PAGEUP", ScanKey(kScanPgUp)},   {"PGUP", ScanKey(kScanPgUp)},     {"PAGEDN", ScanKey(kScanPgDn)},
-      {"PGDN", ScanKey(kScanPgDn)},     {"CTRL-HOME", ScanKey(kScanCtrlHome)},
-      {"CTRL-END", ScanKey(kScanCtrlEnd)}, {"CTRL-PGUP", ScanKey(kScanCtrlPgUp)},
+      {"ESC", CharKey(kKeyEsc)},
+      {"ENTER", CharKey(kKeyEnter)},
+      {"TAB", CharKey(kKeyTab)},
+      {"SPACE", CharKey(' ')},
+      {"DEL", ScanKey(kScanDel)},
+      {"INS", ScanKey(kScanIns)},
+      {"LEFT", ScanKey(kScanLeft)},
+      {"RIGHT", ScanKey(kScanRight)},
+      {"UP", ScanKey(kScanUp)},
+      {"DOWN", ScanKey(kScanDown)},
+      {"HOME", ScanKey(kScanHome)},
+      {"END", ScanKey(kScanEnd)},
+      {"PAGEUP", ScanKey(kScanPgUp)},
+      {"PGUP", ScanKey(kScanPgUp)},
+      {"PAGEDN", ScanKey(kScanPgDn)},
+      {"PGDN", ScanKey(kScanPgDn)},
+      {"CTRL-HOME", ScanKey(kScanCtrlHome)},
+      {"CTRL-END", ScanKey(kScanCtrlEnd)},
+      {"CTRL-PGUP", ScanKey(kScanCtrlPgUp)},
       {"CTRL-PGDN", ScanKey(kScanCtrlPgDn)},
   };
   const std::string upper = AsciiUpperCopy(name);

@@ -13,7 +13,7 @@ namespace plat {
 
 // BIOS scan codes of the extended keys.
 constexpr uint8_t kScanShiftTab = 15;
-constexpr uint8_t kScanF1 = 59;        // F1..F10 = 59..68
+constexpr uint8_t kScanF1 = 59;  // F1..F10 = 59..68
 constexpr uint8_t kScanHome = 71;
 constexpr uint8_t kScanUp = 72;
 constexpr uint8_t kScanPgUp = 73;
@@ -24,15 +24,15 @@ constexpr uint8_t kScanDown = 80;
 constexpr uint8_t kScanPgDn = 81;
 constexpr uint8_t kScanIns = 82;
 constexpr uint8_t kScanDel = 83;
-constexpr uint8_t kScanShiftF1 = 84;   // ..93
-constexpr uint8_t kScanCtrlF1 = 94;    // ..103
-constexpr uint8_t kScanAltF1 = 104;    // ..113
+constexpr uint8_t kScanShiftF1 = 84;  // ..93
+constexpr uint8_t kScanCtrlF1 = 94;   // ..103
+constexpr uint8_t kScanAltF1 = 104;   // ..113
 constexpr uint8_t kScanCtrlLeft = 115;
 constexpr uint8_t kScanCtrlRight = 116;
 constexpr uint8_t kScanCtrlEnd = 117;
 constexpr uint8_t kScanCtrlPgDn = 118;
 constexpr uint8_t kScanCtrlHome = 119;
-constexpr uint8_t kScanAlt1 = 120;     // ALT-1..ALT-9, ALT-0 = 120..129
+constexpr uint8_t kScanAlt1 = 120;  // ALT-1..ALT-9, ALT-0 = 120..129
 constexpr uint8_t kScanCtrlPgUp = 132;
 constexpr uint8_t kScanF11 = 133;
 constexpr uint8_t kScanF12 = 134;
@@ -68,8 +68,8 @@ constexpr int AltScanCode(uint8_t ch) {
 
 // The characters of the named keys that are characters.
 constexpr uint8_t kKeyBackspace = 8;
-constexpr uint8_t kKeyTab = 9;        // also CTRL-I
-constexpr uint8_t kKeyCtrlEnter = 10; // line feed; also CTRL-J
+constexpr uint8_t kKeyTab = 9;         // also CTRL-I
+constexpr uint8_t kKeyCtrlEnter = 10;  // line feed; also CTRL-J
 constexpr uint8_t kKeyEnter = 13;
 constexpr uint8_t kKeyEsc = 27;
 
@@ -91,9 +91,7 @@ constexpr int CtrlKey(char letter) {
   return (letter >= 'a' && letter <= 'z') ? letter - 'a' + 1 : (letter & 0x1F);
 }
 // F1..F12.
-constexpr int FKey(int n) {
-  return n <= 10 ? kScanF1 + n - 1 : (n == 11 ? kScanF11 : kScanF12);
-}
+constexpr int FKey(int n) { return n <= 10 ? kScanF1 + n - 1 : (n == 11 ? kScanF11 : kScanF12); }
 // SHIFT-, CTRL- and ALT-F1..F10.
 constexpr int ShiftFKey(int n) { return kScanShiftF1 + n - 1; }
 constexpr int CtrlFKey(int n) { return kScanCtrlF1 + n - 1; }

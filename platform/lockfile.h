@@ -27,8 +27,7 @@ class LockFile {
   // truncating it) and takes the lock.
   LockState TryLock(std::string_view dosPath);
   // Up to attempts tries while the lock is busy, pause(pauseMs) between them.
-  LockState Lock(std::string_view dosPath, int attempts, int pauseMs,
-                 const std::function<void(int)>& pause);
+  LockState Lock(std::string_view dosPath, int attempts, int pauseMs, const std::function<void(int)>& pause);
   void Unlock();
   bool Locked() const { return fd_ >= 0; }
 

@@ -45,7 +45,8 @@ class IgnoreInterrupts {
   IgnoreInterrupts& operator=(const IgnoreInterrupts&) = delete;
 
  private:
-  struct sigaction oldInt_ {}, oldQuit_ {};
+  struct sigaction oldInt_ {
+  }, oldQuit_{};
 };
 
 // What the child needs between clone and exec, prepared by the parent: the
@@ -83,15 +84,16 @@ constexpr size_t kChildStack = 64 * 1024;
 // has called exec), but resets only the signals the program changed: a
 // handful of calls instead of one query and reset per signal number.
 pid_t StartChild(ChildStart& start) {
-  void* stack = ::mmap(nullptr, kChildStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  void* stack = ::mmap(nullptr, kChildStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK,
+                       -1, 0);
   if (stack == MAP_FAILED) return -1;
   sigset_t all, old;
   sigfillset(&all);
   ::pthread_sigmask(SIG_SETMASK, &all, &old);
   start.resetSignals = ChangedSignals();
   start.execErrno = 0;
-  const pid_t pid =
-      ::clone(ChildMain, static_cast<char*>(stack) + kChildStack, CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+  const pid_t pid = ::clone(ChildMain, static_cast<char*>(stack) + kChildStack,
+                            CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
   ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
   ::munmap(stack, kChildStack);
   return pid;
@@ -116,7 +118,6 @@ int Spawn(const std::string& program, const std::vector<std::string>& args, char
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
 }
-
 
 constexpr char kShellFilePrefix[] = "duv-shell-";
 constexpr char kExitAliases[] = "alias EXIT=exit Exit=exit\n";
@@ -200,9 +201,9 @@ int RunInteractiveShell(const std::string& shell) {
   const std::string base = shell.substr(shell.rfind('/') + 1);
   if (base == "bash") {
     // --rcfile takes the place of ~/.bashrc, so it reads that first.
-    PrivateTempFile rc(std::string("if [ -f \"$HOME/.bashrc\" ]; then . \"$HOME/.bashrc\"; fi\n") +
-                           kExitAliases,
-                       kShellFilePrefix);
+    PrivateTempFile rc(
+        std::string("if [ -f \"$HOME/.bashrc\" ]; then . \"$HOME/.bashrc\"; fi\n") + kExitAliases,
+        kShellFilePrefix);
     if (rc.Path().empty()) return RunChild(shell, {});
     return RunChild(shell, {"--rcfile", rc.Path()});
   }
@@ -231,10 +232,8 @@ int RunInteractiveShell(const std::string& shell) {
 std::string ShellQuote(std::string_view text) {
   std::string out = "'";
   for (char c : text) {
-    if (c == '\'')
-      out += "'\\''";
-    else
-      out.push_back(c);
+    if (c == '\'') out += "'\\''";
+    else out.push_back(c);
   }
   return out + "'";
 }

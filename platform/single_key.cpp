@@ -32,12 +32,14 @@ bool IsTerminal(int fd) { return ::isatty(fd) == 1; }
 std::optional<char> ReadOneOfKeys(int fd, const char* keys) {
   struct termios saved {};
   if (!IsTerminal(fd) || ::tcgetattr(fd, &saved) != 0) return std::nullopt;
-  struct sigaction act {}, old[sizeof kSignals / sizeof kSignals[0]];
+  struct sigaction act {
+  }, old[sizeof kSignals / sizeof kSignals[0]];
   act.sa_handler = RestoreAndReraise;
   sigemptyset(&act.sa_mask);
   g_saved = saved;
   g_fd = fd;
-  for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) SetSignalAction(kSignals[i], &act, &old[i]);
+  for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)
+    SetSignalAction(kSignals[i], &act, &old[i]);
   struct termios raw = saved;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);  // CTRL-C still ends the program
   raw.c_cc[VMIN] = 1;
@@ -56,7 +58,8 @@ std::optional<char> ReadOneOfKeys(int fd, const char* keys) {
   }
   ::tcsetattr(fd, TCSANOW, &saved);
   g_fd = -1;
-  for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) SetSignalAction(kSignals[i], &old[i], nullptr);
+  for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)
+    SetSignalAction(kSignals[i], &old[i], nullptr);
   return key;
 }
 

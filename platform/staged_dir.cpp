@@ -143,8 +143,7 @@ void StagedDirectory::Output::Close() {
 }
 
 StagedDirectory::Output StagedDirectory::Create(std::string_view name) {
-  if (dirFd_ < 0 || name.empty() || name.find('/') != std::string_view::npos || name == "." ||
-      name == "..")
+  if (dirFd_ < 0 || name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..")
     throw IoError("Create", std::string(name), "not a file of the staged directory");
   const std::string n(name);
   // Never an existing name: a kept file is shared with the published tree.

@@ -31,19 +31,19 @@ std::unique_ptr<Backend> MakePlainBackend(int inFd, int outFd);
 // What the terminal can do, from its terminfo entry. The sequences are those
 // to send; an empty one means the terminal lacks the feature.
 struct TermCaps {
-  std::string term;            // TERM
-  bool known = false;          // the terminfo database has an entry for it
-  bool placesCursor = true;    // cup: without it there is no full screen
-  std::string cup;             // the entry's cup when it is not CSI row;col H
+  std::string term;          // TERM
+  bool known = false;        // the terminfo database has an entry for it
+  bool placesCursor = true;  // cup: without it there is no full screen
+  std::string cup;           // the entry's cup when it is not CSI row;col H
   std::string clear = "\x1b[H\x1b[2J";
-  std::string enterAlt, leaveAlt;  // smcup / rmcup
-  std::string wrapOff, wrapOn;     // rmam / smam
-  std::string hide, show;          // civis / cnorm
+  std::string enterAlt, leaveAlt;            // smcup / rmcup
+  std::string wrapOff, wrapOn;               // rmam / smam
+  std::string hide, show;                    // civis / cnorm
   std::string underline, block, shapeReset;  // cursor shapes (Ss); empty: the cursor keeps its own
-  int colours = 16;                // 16 own bright colours, 8 bright as bold, 0 none
+  int colours = 16;                          // 16 own bright colours, 8 bright as bold, 0 none
   bool bold = true, reverse = true, blink = true;
-  bool linuxConsole = false;       // own tones and cursor shapes, no alternate screen
-  std::string mouseOn, mouseOff;   // button reports in SGR (1006) form
+  bool linuxConsole = false;      // own tones and cursor shapes, no alternate screen
+  std::string mouseOn, mouseOff;  // button reports in SGR (1006) form
 };
 
 // The capabilities of terminal `term` (setupterm / tigetstr of libtinfo).
@@ -60,7 +60,6 @@ std::unique_ptr<Backend> MakeTerminalBackend(int inFd, int outFd, TermCaps caps,
 // Test seam: called by the terminal back end's key wait after it has tested
 // for a resize and before it waits, where a resize must not be missed.
 void SetBeforeKeyWaitHook(void (*hook)());
-
 
 // The terminal's modes and their restoring (terminal_modes.cpp). Whatever
 // ends the program (normal exit, fatal error, SIGINT/SIGTERM/SIGHUP/SIGQUIT,

@@ -53,12 +53,9 @@ std::string ScreenPainter::Colours(uint8_t attr, bool lineDefault) const {
   }
   if (lineDefault && fg == 7)
     ;
-  else if (fg >= 8 && caps_.colours < 16)
-    s += ";1;3" + std::to_string(kAnsi[fg & 7]);
-  else if (fg >= 8)
-    s += ";9" + std::to_string(kAnsi[fg & 7]);
-  else
-    s += ";3" + std::to_string(kAnsi[fg]);
+  else if (fg >= 8 && caps_.colours < 16) s += ";1;3" + std::to_string(kAnsi[fg & 7]);
+  else if (fg >= 8) s += ";9" + std::to_string(kAnsi[fg & 7]);
+  else s += ";3" + std::to_string(kAnsi[fg]);
   if (!lineDefault || bg != 0) s += ";4" + std::to_string(kAnsi[bg]);
   if ((attr & 0x80) && caps_.blink) s += ";5";
   return s + "m";
@@ -135,10 +132,8 @@ void ScreenPainter::Line(std::string& out, const std::vector<Cell>& cells) const
       out += LineSgr(c.attr);
       cur = c.attr;
     }
-    if (c.ch == '\t')
-      out.push_back('\t');
-    else
-      AppendCp437Glyph(out, c.ch, cs_);
+    if (c.ch == '\t') out.push_back('\t');
+    else AppendCp437Glyph(out, c.ch, cs_);
   }
   if (cur != 0x07) out += "\x1b[0m";
 }

@@ -36,7 +36,10 @@ class PlainBackend : public Backend {
   // a UTF-8 locale, else ASCII (raw code page 437 only when DUV_CHARSET asks
   // for it). Typed input is read as the terminal charset says.
   PlainBackend(int inFd, int outFd)
-      : in_(inFd), out_(outFd), cs_(TerminalCharset(Charset::Ascii)), inputUtf8_(TerminalCharset() != Charset::Cp437) {}
+      : in_(inFd),
+        out_(outFd),
+        cs_(TerminalCharset(Charset::Ascii)),
+        inputUtf8_(TerminalCharset() != Charset::Cp437) {}
 
   void Present(const Screen&) override {}
   bool KeyAvailable() override {
@@ -62,10 +65,8 @@ class PlainBackend : public Backend {
       char buf[64];
       ssize_t n = ::read(in_, buf, sizeof buf);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0)
-        eof_ = true;
-      else
-        pending_.append(buf, static_cast<size_t>(n));
+      if (n <= 0) eof_ = true;
+      else pending_.append(buf, static_cast<size_t>(n));
     }
   }
   void Tone(int, int ms) override { DelayMs(ms); }
@@ -75,9 +76,7 @@ class PlainBackend : public Backend {
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
   }
-  void LineOut(std::string_view text, uint8_t) override {
-    WriteAll(out_, EncodeCp437Text(text, cs_) + "\n");
-  }
+  void LineOut(std::string_view text, uint8_t) override { WriteAll(out_, EncodeCp437Text(text, cs_) + "\n"); }
   void LineOutCells(const std::vector<Cell>& cells, bool endLine) override {
     std::string text;
     for (const Cell& c : cells) text.push_back(static_cast<char>(c.ch));

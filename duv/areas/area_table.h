@@ -29,14 +29,14 @@ struct AreaRecord {
 // A full FILECFG.PRO record as far as DUV reads it.
 struct FileCfgRecord {
   int16_t recordNumber = 0;
-  std::string name;       // as stored (colour codes kept); empty: no area
-  std::string listPath;   // FILES.BBS of the area
-  std::string filePath;   // may or may not end in a backslash
+  std::string name;      // as stored (colour codes kept); empty: no area
+  std::string listPath;  // FILES.BBS of the area
+  std::string filePath;  // may or may not end in a backslash
   uint16_t level = 0;
   uint8_t copyLocal = 0;  // non-zero: a CD-ROM area
   std::array<uint8_t, 4> groups{};
-  uint8_t allGroups = 0;  // 1: the area belongs to every group
-  uint8_t dateFormat = 0; // 0 MM-DD-YY, 1 YY-MM-DD, 2 DD-MM-YY
+  uint8_t allGroups = 0;   // 1: the area belongs to every group
+  uint8_t dateFormat = 0;  // 0 MM-DD-YY, 1 YY-MM-DD, 2 DD-MM-YY
   bool IsCDROM() const { return copyLocal != 0; }
   bool IsEmpty() const { return name.empty(); }
 };

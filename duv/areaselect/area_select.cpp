@@ -92,8 +92,9 @@ struct AreaScreen {
     s.GotoXY(1, plat::Rows());
     s.attr = g_settings.StatusNormalColor;
     s.ClearToEol();
-    WriteStatusBar("^ENTER^ Select  ^Space^ Manual  "
-                   "^F^ Find                                    ^ESC^ Abort");
+    WriteStatusBar(
+        "^ENTER^ Select  ^Space^ Manual  "
+        "^F^ Find                                    ^ESC^ Abort");
   }
 
   void ManualEntry() {
@@ -181,8 +182,7 @@ bool MoveByMouse(AreaScreen& sc, plat::Key key) {
     case plat::MouseAction::Click:
     case plat::MouseAction::DoubleClick:
       return sc.cursor.ClickRow(key.row, kFirstRow, sc.count) && key.mouse == plat::MouseAction::DoubleClick;
-    case plat::MouseAction::None:
-      break;
+    case plat::MouseAction::None: break;
   }
   return false;
 }
@@ -227,8 +227,7 @@ void Draw(AreaScreen& sc, std::string_view purpose, int previous) {
       sc.DrawRow(sc.cursor.current);
       sc.DrawInfoLine();
       break;
-    case Redraw::None:
-      break;
+    case Redraw::None: break;
   }
   sc.redraw = Redraw::None;
 }
@@ -252,15 +251,11 @@ int SelectArea(int startIndex, std::string_view purpose) {
     if (key == plat::ScanKey(plat::kScanResize)) {
       sc.cursor.SetPageSize(ListRows());
       sc.redraw = Redraw::All;
-    } else if (!key.IsMouse())
-      DispatchKey(kAreaKeys, sc, key);
-    else if (MoveByMouse(sc, key))
-      Choose(sc);
+    } else if (!key.IsMouse()) DispatchKey(kAreaKeys, sc, key);
+    else if (MoveByMouse(sc, key)) Choose(sc);
     if (sc.redraw == Redraw::None) {
-      if (sc.cursor.top != oldTop)
-        sc.redraw = Redraw::List;
-      else if (sc.cursor.current != previous)
-        sc.redraw = Redraw::Highlight;
+      if (sc.cursor.top != oldTop) sc.redraw = Redraw::List;
+      else if (sc.cursor.current != previous) sc.redraw = Redraw::Highlight;
     }
   }
   return *sc.result;

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-constexpr int kAreaAborted = -1;    // ESC
+constexpr int kAreaAborted = -1;       // ESC
 constexpr int kAreaLeaveProgram = -2;  // ALT-X
 
 // Opens on startIndex, purpose shown on row 1 ("to edit", "to copy to", ...).

@@ -245,7 +245,10 @@ class BcfChecker {
 
   void Byte(const uint8_t&) { ++pos_; }
   void Char(const char&) { ++pos_; }
-  void Bool(const bool&) { ok_ = ok_ && static_cast<uint8_t>(image_[pos_]) <= 1; ++pos_; }
+  void Bool(const bool&) {
+    ok_ = ok_ && static_cast<uint8_t>(image_[pos_]) <= 1;
+    ++pos_;
+  }
   void Int16(const int16_t&) { pos_ += 2; }
   void Int32(const int32_t&) { pos_ += 4; }
   void Str(const std::string&, std::size_t max) {

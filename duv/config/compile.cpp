@@ -30,36 +30,22 @@ uint8_t ColourValue(std::string_view v) {
 template <class R>
 void Apply(R& rec, const CfgField<R>& f, std::string_view v) {
   switch (f.kind) {
-    case CfgKind::Str:
-      rec.*std::get<std::string R::*>(f.ref) = CutString(v, f.max);
-      return;
-    case CfgKind::StrUpper:
-      rec.*std::get<std::string R::*>(f.ref) = UpperCase(CutString(v, f.max));
-      return;
+    case CfgKind::Str: rec.*std::get<std::string R::*>(f.ref) = CutString(v, f.max); return;
+    case CfgKind::StrUpper: rec.*std::get<std::string R::*>(f.ref) = UpperCase(CutString(v, f.max)); return;
     case CfgKind::ToPath:
       rec.*std::get<std::string R::*>(f.ref) = UpperCase(CutString(WithoutSeparator(v), f.max));
       return;
-    case CfgKind::Bool:
-      rec.*std::get<bool R::*>(f.ref) = v.empty() || UpperCase(v) == "TRUE";
-      return;
-    case CfgKind::Byte:
-      rec.*std::get<uint8_t R::*>(f.ref) = static_cast<uint8_t>(StrToInt(v) & 0xFF);
-      return;
-    case CfgKind::Int16:
-      rec.*std::get<int16_t R::*>(f.ref) = StrToInt(v);
-      return;
+    case CfgKind::Bool: rec.*std::get<bool R::*>(f.ref) = v.empty() || UpperCase(v) == "TRUE"; return;
+    case CfgKind::Byte: rec.*std::get<uint8_t R::*>(f.ref) = static_cast<uint8_t>(StrToInt(v) & 0xFF); return;
+    case CfgKind::Int16: rec.*std::get<int16_t R::*>(f.ref) = StrToInt(v); return;
     case CfgKind::Char:
       if (!v.empty()) rec.*std::get<char R::*>(f.ref) = v[0];
       return;
     case CfgKind::CharUpper:
       if (!v.empty()) rec.*std::get<char R::*>(f.ref) = plat::AsciiUpper(v[0]);
       return;
-    case CfgKind::Comma:
-      rec.*std::get<char R::*>(f.ref) = v.empty() ? '\0' : v[0];
-      return;
-    case CfgKind::Colour:
-      rec.*std::get<uint8_t R::*>(f.ref) = ColourValue(v);
-      return;
+    case CfgKind::Comma: rec.*std::get<char R::*>(f.ref) = v.empty() ? '\0' : v[0]; return;
+    case CfgKind::Colour: rec.*std::get<uint8_t R::*>(f.ref) = ColourValue(v); return;
     case CfgKind::Range:
       // Shorter values keep the range open rather than half-set.
       if (v.size() >= 2) rec.*std::get<std::array<char, 2> R::*>(f.ref) = {v[0], v[1]};
@@ -100,8 +86,8 @@ const CfgBlockInfo* FindBlock(std::string_view keyword) {
 }
 
 std::string LimitMessage(std::size_t max, std::string_view plural, int line) {
-  return "Error : you can only have " + std::to_string(max) + " " + std::string(plural) +
-         " ! (line " + std::to_string(line) + ").";
+  return "Error : you can only have " + std::to_string(max) + " " + std::string(plural) + " ! (line " +
+         std::to_string(line) + ").";
 }
 
 // The parser's state while it walks the lines.
@@ -117,10 +103,8 @@ class Compiler {
     std::string value = eq == std::string_view::npos ? std::string() : TrimSpaces(line.substr(eq + 1));
     if (!value.empty() && value.front() == '"' && value.back() == '"')
       value = value.size() >= 2 ? value.substr(1, value.size() - 2) : std::string();
-    if (!block_)
-      Global(keyword, value, n);
-    else
-      InBlock(keyword, value, n);
+    if (!block_) Global(keyword, value, n);
+    else InBlock(keyword, value, n);
   }
 
  private:
@@ -155,8 +139,7 @@ class Compiler {
     uint8_t& count = s_.*b.count;
     if (count >= b.max)
       Fail(LimitMessage(b.max, WordsOf(b.block).plural, n));  // the block refills the last entry
-    else
-      ++count;
+    else ++count;
     entry_ = count - 1;
   }
 

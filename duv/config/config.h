@@ -57,7 +57,6 @@ bool CacheStale(const Settings& s, bool readOk, uint32_t cfgTime);
 // when it cannot. The file must exist: an unreadable one throws plat::IoError.
 ConfigCompile CompileConfigFile(std::string_view directory);
 
-
 // Brings s, its HighAsciiTable and ProListColors up to date: compiles DUV.CFG
 // of programDir when DUV.BCF is stale and rewrites the cache, reads
 // DUVPath + "ASCII.DUV" and systemDir + "CONFIG.PRO". Both directories end
@@ -69,4 +68,4 @@ ConfigCompile CompileConfigFile(std::string_view directory);
 // Why LoadConfig gave false, for the line that says what to fix.
 enum class LoadFailure { None, NoCfg, CfgErrors, NoConfigPro };
 bool LoadConfig(Settings& s, std::string_view programDir, std::string_view systemDir,
-                            std::vector<std::string>& messages, LoadFailure* why = nullptr);
+                std::vector<std::string>& messages, LoadFailure* why = nullptr);

@@ -12,16 +12,14 @@
 std::array<uint8_t, 9> ProListColors{};
 
 bool CacheStale(const Settings& s, bool readOk, uint32_t cfgTime) {
-  return !readOk || s.BcfVersion != kBcfVersion ||
-         s.BcfCompiledAt < static_cast<int32_t>(cfgTime);
+  return !readOk || s.BcfVersion != kBcfVersion || s.BcfCompiledAt < static_cast<int32_t>(cfgTime);
 }
 
 namespace {
 
 void FillHighAscii(Settings& s) {
   for (std::size_t i = 0; i + 1 < kHighAsciiEntries; ++i) s.HighAsciiTable[i] = ' ';
-  const std::optional<std::vector<std::string>> lines =
-      plat::ReadDosTextFile(s.DUVPath + "ASCII.DUV", 255);
+  const std::optional<std::vector<std::string>> lines = plat::ReadDosTextFile(s.DUVPath + "ASCII.DUV", 255);
   if (!lines) return;
   // Missing lines and lines shorter than two characters keep the space.
   for (std::size_t k = 0; k < kHighAsciiEntries && k < lines->size(); ++k)
@@ -63,7 +61,7 @@ ConfigCompile CompileConfigFile(std::string_view directory) {
 }
 
 bool LoadConfig(Settings& s, std::string_view programDir, std::string_view systemDir,
-                            std::vector<std::string>& messages, LoadFailure* why) {
+                std::vector<std::string>& messages, LoadFailure* why) {
   const auto fail = [why](LoadFailure failure) {
     if (why) *why = failure;
     return false;
@@ -73,8 +71,8 @@ bool LoadConfig(Settings& s, std::string_view programDir, std::string_view syste
   const std::string cfgPath = dir + "DUV.CFG";
   const std::string bcfPath = dir + "DUV.BCF";
 
-  const std::optional<uint32_t> cfgTime =
-      plat::CanOpenForRead(cfgPath) ? plat::GetFileDosTime(cfgPath) : std::nullopt;
+  const std::optional<uint32_t> cfgTime = plat::CanOpenForRead(cfgPath) ? plat::GetFileDosTime(cfgPath)
+                                                                        : std::nullopt;
   if (!cfgTime) {
     messages.push_back("Error : DUV.CFG missing !");
     messages.push_back("");

@@ -30,10 +30,8 @@ void RunOn(EditAreaState& s, FileEntry& e, const BulkCommand& command, plat::Dir
 }  // namespace
 
 ErrorTally::~ErrorTally() {
-  if (count_ > 1)
-    s_.pendingError = "@X0E" + std::to_string(count_) + "@X07 failed, the last: " + last_;
-  else if (count_ == 1)
-    s_.pendingError = std::move(last_);
+  if (count_ > 1) s_.pendingError = "@X0E" + std::to_string(count_) + "@X07 failed, the last: " + last_;
+  else if (count_ == 1) s_.pendingError = std::move(last_);
 }
 
 void ErrorTally::Take() {

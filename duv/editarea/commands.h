@@ -85,7 +85,7 @@ void SelectEntries(EditAreaState& s);         // S: the Select dialog
 // the new one. No match beeps.
 void LocateEntry(EditAreaState& s);
 void FindText(EditAreaState& s);
-void ShowTaggedInfo(EditAreaState& s);        // I: the tagged-entries report
+void ShowTaggedInfo(EditAreaState& s);  // I: the tagged-entries report
 
 // ---- The description clipboard (clipboard.cpp) -----------------------------------------
 void CopyDescription(EditAreaState& s);   // CTRL-C
@@ -93,14 +93,14 @@ void CutDescription(EditAreaState& s);    // CTRL-X
 void PasteDescription(EditAreaState& s);  // CTRL-V
 
 // ---- Sorting and range marking (range_marking.cpp) ----------------------------------------
-void AskSortAreaOrRange(EditAreaState& s);      // O
+void AskSortAreaOrRange(EditAreaState& s);       // O
 void StartDefaultSortMarking(EditAreaState& s);  // ALT-W
 void EndMarkedRange(EditAreaState& s);           // ENTER while marking
 
 // ---- Saving and leaving (edit_area.cpp) -------------------------------------------------
-void SaveArea(EditAreaState& s);         // F2, CTRL-S
-void SaveAndLeave(EditAreaState& s);     // ALT-S
-void SaveAndQuit(EditAreaState& s);      // ALT-X
+void SaveArea(EditAreaState& s);            // F2, CTRL-S
+void SaveAndLeave(EditAreaState& s);        // ALT-S
+void SaveAndQuit(EditAreaState& s);         // ALT-X
 void LeaveOrStopMarking(EditAreaState& s);  // ESC
 // Saves the area: refuses a list the reader truncated or a file that could
 // not be read; an I/O error shows on row 25 and keeps every change. sortFirst
@@ -169,7 +169,7 @@ void ShowFreeSpace(EditAreaState& s);         // ALT-F (free_space.cpp)
 // ALT-T (layout_change.cpp): writes the FILES.BBS at once in the chosen
 // layout through the normal save; a failed write keeps the old layout.
 void ChangeFilesBbsLayout(EditAreaState& s);
-void CreateHtmlPage(EditAreaState& s);        // CTRL-H (html_command.cpp)
+void CreateHtmlPage(EditAreaState& s);  // CTRL-H (html_command.cpp)
 
 // ---- Reward and punish (reward.cpp) -----------------------------------------------------
 // U: finds the uploader of the current file in the upload log and queues a

@@ -98,16 +98,21 @@ void Transfer(EditAreaState& s, bool hurl) {
     std::string last = s.pendingError;
     for (std::string_view what : {"@X0FC@X07annot hurl ", "@X0FC@X07annot copy "})
       if (last.starts_with(what)) last.erase(0, what.size());
-    s.pendingError = "@X0E" + std::to_string(failed) + (hurl ? "@X07 not hurled: " : "@X07 not copied: ") + last;
+    s.pendingError = "@X0E" + std::to_string(failed) + (hurl ? "@X07 not hurled: " : "@X07 not copied: ") +
+                     last;
   }
 }
 
 }  // namespace
 
 // An I/O error the steps do not handle themselves goes to row 25.
-void CopyEntries(EditAreaState& s) { GuardIo(s, [&] { Transfer(s, false); }); }
+void CopyEntries(EditAreaState& s) {
+  GuardIo(s, [&] { Transfer(s, false); });
+}
 
-void HurlEntries(EditAreaState& s) { GuardIo(s, [&] { Transfer(s, true); }); }
+void HurlEntries(EditAreaState& s) {
+  GuardIo(s, [&] { Transfer(s, true); });
+}
 
 void MoveTaggedEntries(EditAreaState& s) {
   int cursor = std::clamp(s.cursor.current, 0, s.Count());

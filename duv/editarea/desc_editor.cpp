@@ -329,8 +329,7 @@ void Editor::Run() {
     const plat::Key key = plat::ReadKey();
     SetCursorShape(kCursorOff);
     // Other control characters and extended keys are ignored.
-    if (!DispatchKey(kKeys, *this, key) && !key.IsExtended() && key.ch >= 32)
-      Type(static_cast<char>(key.ch));
+    if (!DispatchKey(kKeys, *this, key) && !key.IsExtended() && key.ch >= 32) Type(static_cast<char>(key.ch));
   }
 }
 
@@ -386,8 +385,7 @@ void DrawEditorScreen(const FileEntry& e) {
 
 }  // namespace
 
-void EditTextBuffer(const TextWindow& window, std::string& text, size_t capacity,
-                    std::string_view areaPath) {
+void EditTextBuffer(const TextWindow& window, std::string& text, size_t capacity, std::string_view areaPath) {
   Editor(window, text, capacity, areaPath).Run();
 }
 

@@ -27,8 +27,7 @@ struct TextWindow {
 // capacity characters or kMaxEntryLines lines, and no line past
 // kMaxLineLength, so whatever it holds can go back into a FileEntry. ALT-J
 // opens the shell in areaPath.
-void EditTextBuffer(const TextWindow& window, std::string& text, size_t capacity,
-                    std::string_view areaPath);
+void EditTextBuffer(const TextWindow& window, std::string& text, size_t capacity, std::string_view areaPath);
 
 // The description lines as the editor's text, and back: the part after the
 // last line break is a line too (an empty text is one empty line).

@@ -107,8 +107,8 @@ void GetDescription(EditAreaState& s, FileEntry& e, int) {
   if (!plat::RemoveNamesAnyCase(TempDir(), {kDizName, kSdiName})) {
     // TempPath is there but something of that name will not go: say which.
     s.pendingError = plat::IsDirectory(TempDir())
-                         ? "@X0FC@X07annot empty TempPath of @X0B" + std::string(kDizName) + "@X07, @X0B" + kSdiName +
-                               "@X0F!"
+                         ? "@X0FC@X07annot empty TempPath of @X0B" + std::string(kDizName) + "@X07, @X0B" +
+                               kSdiName + "@X0F!"
                          : TempPathError();
     return;
   }

@@ -100,8 +100,7 @@ void LeaveOrStopMarking(EditAreaState& s) {
 AreaExit EditArea(int areaIndex) {
   SetCursorShape(kCursorOff);
   if (areaIndex < 0 || areaIndex >= AreaCount()) return AreaExit::ToSelection;
-  std::optional<FileCfgRecord> record =
-      ReadFileCfgRecord(FileCfgPath(), AreaAt(areaIndex).recordNumber);
+  std::optional<FileCfgRecord> record = ReadFileCfgRecord(FileCfgPath(), AreaAt(areaIndex).recordNumber);
   if (!record) return AreaExit::ToSelection;
 
   EditAreaState s;
@@ -117,20 +116,16 @@ AreaExit EditArea(int areaIndex) {
   s.unreadable = !read && plat::PathExists(s.area.listPath);
   if (!CheckAreaPath(s.areaPath)) return AreaExit::ToSelection;
 
-  if (s.overflow)
-    s.pendingError = "@X0FO@X07ver 5000 entries: first 5000 shown, no saving@X0F!";
-  if (s.unreadable)
-    s.pendingError = "@X0FF@X07ILES.BBS cannot be read: saving is off@X0F!";
+  if (s.overflow) s.pendingError = "@X0FO@X07ver 5000 entries: first 5000 shown, no saving@X0F!";
+  if (s.unreadable) s.pendingError = "@X0FF@X07ILES.BBS cannot be read: saving is off@X0F!";
   while (!s.leave) {
     RedrawEditScreen(s);
     const plat::Key key = plat::ReadKey();
     if (key == plat::ScanKey(plat::kScanResize)) {
       s.cursor.SetPageSize(ListRows());
       s.redrawAll = true;
-    } else if (!key.IsMouse())
-      HandleEditKey(s, key);
-    else if (MoveByMouse(s, key))
-      HandleEditKey(s, plat::CharKey(plat::kKeyEnter));
+    } else if (!key.IsMouse()) HandleEditKey(s, key);
+    else if (MoveByMouse(s, key)) HandleEditKey(s, plat::CharKey(plat::kKeyEnter));
   }
   return s.quitProgram ? AreaExit::LeaveProgram : AreaExit::ToSelection;
 }

@@ -41,12 +41,9 @@ void DrawEntryDetails(const FileEntry& e, int row) {
   if (size.size() == 8) size += ' ';
   const std::string digits = DateDigits(e);
   const std::string sep(1, g.EADateSeparatorChar);
-  const Piece pieces[] = {{size, g.EASizeColor},
-                          {digits.substr(0, 2), g.EADateDigitsColor},
-                          {sep, g.EADateSeparatorColor},
-                          {digits.substr(2, 2), g.EADateDigitsColor},
-                          {sep, g.EADateSeparatorColor},
-                          {digits.substr(4, 2), g.EADateDigitsColor},
+  const Piece pieces[] = {{size, g.EASizeColor},         {digits.substr(0, 2), g.EADateDigitsColor},
+                          {sep, g.EADateSeparatorColor}, {digits.substr(2, 2), g.EADateDigitsColor},
+                          {sep, g.EADateSeparatorColor}, {digits.substr(4, 2), g.EADateDigitsColor},
                           {" ", g.EASizeColor}};
   int col = 17;
   for (const Piece& p : pieces) {
@@ -82,7 +79,8 @@ void DrawEntryRow(EditAreaState& s, int index) {
     restAttr = tagged ? g.EATaggedFilenameColor : g.EAFilenameColor;
   }
   PutCells(1, row, std::string(1, tagged ? g.EATagFlag : ' '), flagAttr);
-  PutCells(2, row, Concat({" ", PadRight(e.name, ' ', 8), " ", PadRight(e.extension, ' ', 3), "  "}), restAttr);
+  PutCells(2, row, Concat({" ", PadRight(e.name, ' ', 8), " ", PadRight(e.extension, ' ', 3), "  "}),
+           restAttr);
   DrawEntryDetails(e, row);
 }
 
@@ -111,17 +109,24 @@ std::string DateDigits(const FileEntry& e) {
 
 std::string StatusBarText(int bar) {
   switch (bar) {
-    case 1: return " ^F1^/^?^ Help  ^F2^/^CTRL-S^ Save  ^ALT-S^ Save & exit  ^ALT-X^ Save & quit DUV  ^ESC^ Exit";
-    case 2: return " ^ENTER^ View & edit  ^V^ View  ^E^ Edit  ^D^ DL count  ^R^ Rename  ^T^ Touch  ^U^ Uploader";
-    case 3: return " ^Del^ Delete  ^Ins^ Ins text  ^M^ Move  ^H^ Hurl  ^W^ HurlWiz  ^C^ Copy  ^K^ Kill  ^A^ Adopt";
+    case 1:
+      return " ^F1^/^?^ Help  ^F2^/^CTRL-S^ Save  ^ALT-S^ Save & exit  ^ALT-X^ Save & quit DUV  ^ESC^ Exit";
+    case 2:
+      return " ^ENTER^ View & edit  ^V^ View  ^E^ Edit  ^D^ DL count  ^R^ Rename  ^T^ Touch  ^U^ Uploader";
+    case 3:
+      return " ^Del^ Delete  ^Ins^ Ins text  ^M^ Move  ^H^ Hurl  ^W^ HurlWiz  ^C^ Copy  ^K^ Kill  ^A^ Adopt";
     case 4: return " ^Space^ Tag  ^*^ Invert tags  ^CTRL-A^ Tag all  ^F5^/^CTRL-U^ Untag all  ^S^ Select";
-    case 5: return " ^O^ Sort  ^ALT-W^ Sort range  ^L^ Locate  ^F^ Find  ^P^ ProBoard list  ^ALT-F^ Free space";
-    case 6: return " ^CTRL-X^ Cut  ^CTRL-C^ Copy  ^CTRL-V^ Paste  ^CTRL-G^ Get DIZ/Img info  ^CTRL-P^ Put DIZ";
-    case 7: return " ^!^ Rescan  ^I^ Tagged info  ^CTRL-F^ Format desc  ^ALT-T^ FILES.BBS type  ^ALT-J^ Shell";
+    case 5:
+      return " ^O^ Sort  ^ALT-W^ Sort range  ^L^ Locate  ^F^ Find  ^P^ ProBoard list  ^ALT-F^ Free space";
+    case 6:
+      return " ^CTRL-X^ Cut  ^CTRL-C^ Copy  ^CTRL-V^ Paste  ^CTRL-G^ Get DIZ/Img info  ^CTRL-P^ Put DIZ";
+    case 7:
+      return " ^!^ Rescan  ^I^ Tagged info  ^CTRL-F^ Format desc  ^ALT-T^ FILES.BBS type  ^ALT-J^ Shell";
     case 8: return " ^CTRL-H^ HTML  ^Left^ Prev status  ^Right^ Next status";
     default: {
       std::string version;
-      for (char c : std::string_view(kDuvVersion)) version += c == '.' ? std::string("@X07.@X0F") : std::string(1, c);
+      for (char c : std::string_view(kDuvVersion))
+        version += c == '.' ? std::string("@X07.@X0F") : std::string(1, c);
       return " @X0FDUV " + version + "   @X08-   @X07Memory available : @X0F" +
              std::to_string(plat::AvailableMemory());
     }
@@ -158,7 +163,7 @@ void DrawEditHeader(const EditAreaState& s) {
   bool tagged = s.list.taggedCount > 0;
   PutCells(79, 1, tagged ? "T" : " ", tagged ? g.EATaggedIndicatorOnColor : g.EATaggedIndicatorOffColor);
   PutCells(80, 1, s.changed ? "\x0F" : " ",
-          s.changed ? g.EAChangedIndicatorOnColor : g.EAChangedIndicatorOffColor);
+           s.changed ? g.EAChangedIndicatorOnColor : g.EAChangedIndicatorOffColor);
 }
 
 void DrawEditStatusBar(const EditAreaState& s) {
@@ -200,10 +205,8 @@ void DrawEditPage(EditAreaState& s) {
     CheckPageEntries(s);
     for (int i = 0; i < s.cursor.pageSize; ++i) {
       int index = s.cursor.top + i;
-      if (index < s.Count())
-        DrawEntryRow(s, index);
-      else
-        PutCells(1, kFirstListRow + i, std::string(kRowWidth, ' '), g_settings.EAFilenameColor);
+      if (index < s.Count()) DrawEntryRow(s, index);
+      else PutCells(1, kFirstListRow + i, std::string(kRowWidth, ' '), g_settings.EAFilenameColor);
     }
     DrawCurrentPanel(s);
   }

@@ -11,10 +11,10 @@ struct FileEntry;
 // Draws whatever the state's redraw flags ask for and clears them.
 void RedrawEditScreen(EditAreaState& s);
 
-void DrawEditFrame(int pageRows);            // rows 2 and 24, column 35
-void DrawEditHeader(const EditAreaState& s);  // row 1
+void DrawEditFrame(int pageRows);                // rows 2 and 24, column 35
+void DrawEditHeader(const EditAreaState& s);     // row 1
 void DrawEditStatusBar(const EditAreaState& s);  // row 25
-void DrawEditPage(EditAreaState& s);         // rows, highlight, panel, header
+void DrawEditPage(EditAreaState& s);             // rows, highlight, panel, header
 // Repaints the row that had the highlight, the current row, the panel and
 // the header.
 void DrawEditHighlight(EditAreaState& s);

@@ -13,17 +13,17 @@
 #include "duv/ui/list_cursor.h"
 
 inline constexpr int kFirstListRow = 3;
-inline constexpr int kStatusBars = 9;     // bars 0 to 8
+inline constexpr int kStatusBars = 9;  // bars 0 to 8
 
 struct EditAreaState {
-  EntryList list;         // the entries being edited; released when the area is left
-  FileCfgRecord area;     // the full FILECFG.PRO record, re-read on entry
-  int areaIndex = 0;      // index in the area table
-  std::string areaPath;   // the record's file path without a trailing backslash
+  EntryList list;        // the entries being edited; released when the area is left
+  FileCfgRecord area;    // the full FILECFG.PRO record, re-read on entry
+  int areaIndex = 0;     // index in the area table
+  std::string areaPath;  // the record's file path without a trailing backslash
   FilesBbsLayout layout = FilesBbsLayout::FE;
-  ListCursor cursor;      // highlighted entry and the entry on row 3
-  int statusBar = 0;      // 0..8
-  bool changed = false;   // the list differs from the file
+  ListCursor cursor;     // highlighted entry and the entry on row 3
+  int statusBar = 0;     // 0..8
+  bool changed = false;  // the list differs from the file
 
   // Range marking for a sort: from markStart to the current entry.
   bool marking = false;
@@ -45,8 +45,8 @@ struct EditAreaState {
   bool redrawStatus = false;
   bool redrawPage = false;
   bool redrawHighlight = false;
-  int drawnCurrent = -1;        // the row that carries the highlight on screen
-  std::string pendingError;     // shown on row 25 after the next redraw, until ENTER
+  int drawnCurrent = -1;     // the row that carries the highlight on screen
+  std::string pendingError;  // shown on row 25 after the next redraw, until ENTER
 
   bool leave = false;        // the area is left after this key
   bool quitProgram = false;  // ALT-X: the program ends

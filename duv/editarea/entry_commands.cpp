@@ -228,8 +228,7 @@ std::optional<std::string> GiveDosName(const EditAreaState& s, const std::string
   return std::nullopt;
 }
 
-void AddAdopted(EditAreaState& s, const plat::DirEntry& file, const std::tm& today,
-                plat::DirHandle& dir) {
+void AddAdopted(EditAreaState& s, const plat::DirEntry& file, const std::tm& today, plat::DirHandle& dir) {
   const NameParts parts = SplitName(file.name, kMaxNameLength);
   auto e = std::make_unique<FileEntry>();
   e->name = parts.base;
@@ -257,8 +256,7 @@ void AddAdopted(EditAreaState& s, const plat::DirEntry& file, const std::tm& tod
 namespace {
 
 void KillEntriesBody(EditAreaState& s) {
-  RemoveEntries(s, true,
-                "@X0FK@X07ill @X0CALL @X07tagged entries (FILES.BBS entries @X8CAND @X07files !) ",
+  RemoveEntries(s, true, "@X0FK@X07ill @X0CALL @X07tagged entries (FILES.BBS entries @X8CAND @X07files !) ",
                 "@X0FK@X07ill this entry (FILES.BBS entry @X8CAND @X07file !) ");
 }
 
@@ -289,9 +287,10 @@ void AdoptFilesBody(EditAreaState& s) {
   std::sort(longNames.begin(), longNames.end());
   const bool giveDosNames =
       !longNames.empty() &&
-      AskYesNo(longNames.size() == 1 ? std::string("@X0E1@X07 file has a name DOS cannot hold: give it a DOS name ")
-                                     : "@X0E" + std::to_string(longNames.size()) +
-                                           "@X07 files have names DOS cannot hold: give them DOS names ",
+      AskYesNo(longNames.size() == 1
+                   ? std::string("@X0E1@X07 file has a name DOS cannot hold: give it a DOS name ")
+                   : "@X0E" + std::to_string(longNames.size()) +
+                         "@X07 files have names DOS cannot hold: give them DOS names ",
                false);
   {
     ErrorTally errors(s);
@@ -369,8 +368,7 @@ void RenameEntryBody(EditAreaState& s) {
 }
 
 void TouchEntriesBody(EditAreaState& s) {
-  std::optional<std::string> typed =
-      AskLine("@X0FN@X07ew file date @X0F: ", 17, TodayText(), 8);
+  std::optional<std::string> typed = AskLine("@X0FN@X07ew file date @X0F: ", 17, TodayText(), 8);
   if (!typed || typed->empty()) return;
   std::string error;
   std::optional<DosDate> date = ParseTouchDate(*typed, error);
@@ -395,15 +393,25 @@ void TouchEntriesBody(EditAreaState& s) {
 
 }  // namespace
 
-void KillEntries(EditAreaState& s) { GuardIo(s, [&] { KillEntriesBody(s); }); }
+void KillEntries(EditAreaState& s) {
+  GuardIo(s, [&] { KillEntriesBody(s); });
+}
 
-void DeleteEntries(EditAreaState& s) { GuardIo(s, [&] { DeleteEntriesBody(s); }); }
+void DeleteEntries(EditAreaState& s) {
+  GuardIo(s, [&] { DeleteEntriesBody(s); });
+}
 
-void AdoptFiles(EditAreaState& s) { GuardIo(s, [&] { AdoptFilesBody(s); }); }
+void AdoptFiles(EditAreaState& s) {
+  GuardIo(s, [&] { AdoptFilesBody(s); });
+}
 
-void RenameEntry(EditAreaState& s) { GuardIo(s, [&] { RenameEntryBody(s); }); }
+void RenameEntry(EditAreaState& s) {
+  GuardIo(s, [&] { RenameEntryBody(s); });
+}
 
-void TouchEntries(EditAreaState& s) { GuardIo(s, [&] { TouchEntriesBody(s); }); }
+void TouchEntries(EditAreaState& s) {
+  GuardIo(s, [&] { TouchEntriesBody(s); });
+}
 
 void EditDownloadCounter(EditAreaState& s) {
   FileEntry& e = s.Current();

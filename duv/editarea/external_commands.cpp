@@ -15,9 +15,7 @@
 
 namespace {
 
-std::optional<std::string> PromptForParameter() {
-  return AskLine("@X0FP@X07arameter @X0F: ", 13, "", 67);
-}
+std::optional<std::string> PromptForParameter() { return AskLine("@X0FP@X07arameter @X0F: ", 13, "", 67); }
 
 std::string HostDir(std::string_view dosDir) {
   std::string host = plat::ResolvePath(dosDir);

@@ -23,8 +23,7 @@ struct Unit {
   const char* name;
   int shift;
 };
-constexpr std::array<Unit, 5> kUnits = {
-    {{"bytes", 0}, {"KB", 10}, {"MB", 20}, {"GB", 30}, {"TB", 40}}};
+constexpr std::array<Unit, 5> kUnits = {{{"bytes", 0}, {"KB", 10}, {"MB", 20}, {"GB", 30}, {"TB", 40}}};
 
 }  // namespace
 
@@ -68,10 +67,8 @@ void ShowFreeSpace(EditAreaState&) {
     const std::string drive(1, static_cast<char>('C' + i));
     std::string line = KeyCap(drive + ":");
     if (space[i] >= 0) {
-      if (cdrom[i])
-        line += "@X09         CD@X01-@X09ROM";
-      else
-        line += "@X0F" + figures.texts[i] + "@X07 " + figures.unit + " free";
+      if (cdrom[i]) line += "@X09         CD@X01-@X09ROM";
+      else line += "@X0F" + figures.texts[i] + "@X07 " + figures.unit + " free";
     }
     WriteAt(col, row, line);
   }

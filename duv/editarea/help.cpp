@@ -106,8 +106,7 @@ void DrawHelpFrame() {
   WriteAt(1, 7, "@X07" + std::string(80, kChLine));
   WriteAt(1, plat::Rows() - 1, "@X08" + std::string(80, kChLine));
   GotoXY(1, plat::Rows());
-  WriteStatusBar(
-      " ^PageUp^ Previous page  ^PageDn^ Next page                                ^ESC^ Exit");
+  WriteStatusBar(" ^PageUp^ Previous page  ^PageDn^ Next page                                ^ESC^ Exit");
 }
 
 // The key names of a help line (its white text, "/" between two names) take

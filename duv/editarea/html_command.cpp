@@ -4,4 +4,6 @@
 #include "duv/lists/html_listing.h"
 #include "duv/state.h"
 
-void CreateHtmlPage(EditAreaState& s) { CreateHtmlListing(s.list, s.area, s.layout, g_settings, g_state.startDir); }
+void CreateHtmlPage(EditAreaState& s) {
+  CreateHtmlListing(s.list, s.area, s.layout, g_settings, g_state.startDir);
+}

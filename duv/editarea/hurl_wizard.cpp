@@ -47,9 +47,9 @@ enum class Choice { Hurl, NextRule, Skip, Stop };
 Choice OfferRule(const HurlWizardDef& rule, int ruleNumber, int areaIndex) {
   if (areaIndex < 0) {
     Beep(BeepKind::Error);
-    WriteAt(kFrameWindowTextCol, 15,
-            "@X0FT@X07he filepath in HurlWizard @X0E" + std::to_string(ruleNumber) +
-                "@X07 doesn't exist @X0F:");
+    WriteAt(
+        kFrameWindowTextCol, 15,
+        "@X0FT@X07he filepath in HurlWizard @X0E" + std::to_string(ruleNumber) + "@X07 doesn't exist @X0F:");
     WriteAt(kFrameWindowTextCol, 16, "@X0B" + rule.ToPath);
     ClearMessageLine();
     WriteColor("@X0FA@X07borting HurlWizard operation.  ");
@@ -62,8 +62,8 @@ Choice OfferRule(const HurlWizardDef& rule, int ruleNumber, int areaIndex) {
               CutString(area.name, 51));
   WriteAt(22, 16, "@X07" + CutString(rule.ToPath, 51));
   ClearMessageLine();
-  WriteColor(KeyCap("ENTER", " Hurl file  ") + KeyCap("C", " Continue  ") +
-             KeyCap("S", " Skip file  ") + KeyCap("ESC", " Abort HurlWizard  "));
+  WriteColor(KeyCap("ENTER", " Hurl file  ") + KeyCap("C", " Continue  ") + KeyCap("S", " Skip file  ") +
+             KeyCap("ESC", " Abort HurlWizard  "));
   switch (ReadKeyInSet("\rCcSs\x1b")) {
     case plat::kKeyEnter: return Choice::Hurl;
     case 'C':
@@ -93,16 +93,15 @@ struct WizardDirs {
     if (it != isSource.end()) return it->second;
     plat::DirHandle& from = Source(s);
     plat::DirHandle to;
-    const bool same =
-        from.IsOpen() && to.Open(path) && to.Device() == from.Device() && to.Inode() == from.Inode();
+    const bool same = from.IsOpen() && to.Open(path) && to.Device() == from.Device() &&
+                      to.Inode() == from.Inode();
     isSource.emplace(path, same);
     return same;
   }
 };
 
 // The checks of a taken rule, then the hurl of the entry.
-bool HurlByRule(EditAreaState& s, FileEntry& e, int areaIndex, FilesBbsAppender& appender,
-                WizardDirs& dirs) {
+bool HurlByRule(EditAreaState& s, FileEntry& e, int areaIndex, FilesBbsAppender& appender, WizardDirs& dirs) {
   std::optional<TransferTarget> target = AreaTarget(AreaAt(areaIndex).recordNumber);
   if (!target) {
     s.pendingError = "@X0FT@X07he area's FILECFG.PRO record cannot be read@X0F!";
@@ -132,8 +131,7 @@ bool HurlByRule(EditAreaState& s, FileEntry& e, int areaIndex, FilesBbsAppender&
   return hurled;
 }
 
-bool WizardEntry(EditAreaState& s, FileEntry& e, FilesBbsAppender& appender, bool& stop,
-                 WizardDirs& dirs) {
+bool WizardEntry(EditAreaState& s, FileEntry& e, FilesBbsAppender& appender, bool& stop, WizardDirs& dirs) {
   e.flags &= ~kEntryWorkMark;
   const int rules = std::min<int>(g_settings.HurlWizardCount, kMaxHurlWizards);
   for (int i = 0; i < rules; ++i) {
@@ -196,4 +194,6 @@ void RunHurlWizardBody(EditAreaState& s) {
 }  // namespace
 
 // An I/O error the steps do not handle themselves goes to row 25.
-void RunHurlWizard(EditAreaState& s) { GuardIo(s, [&] { RunHurlWizardBody(s); }); }
+void RunHurlWizard(EditAreaState& s) {
+  GuardIo(s, [&] { RunHurlWizardBody(s); });
+}

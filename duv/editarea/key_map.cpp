@@ -17,10 +17,10 @@ enum class When : unsigned {
   NotEmpty = 1,
   NotMarking = 2,
   Marking = 4,
-  AFile = 8,       // the current entry is neither missing nor a text entry
-  NotText = 16,    // the current entry is no text entry
-  Tagged = 32,     // at least one entry is tagged
-  BelowMax = 64,   // fewer than kMaxEntries entries
+  AFile = 8,              // the current entry is neither missing nor a text entry
+  NotText = 16,           // the current entry is no text entry
+  Tagged = 32,            // at least one entry is tagged
+  BelowMax = 64,          // fewer than kMaxEntries entries
   CtrlFKeyCommand = 128,  // the CTRL-F key of the row's argument has a command
 };
 using Conditions = FlagSet<When>;
@@ -41,8 +41,8 @@ enum class After : unsigned {
 using Effects = FlagSet<After>;
 
 struct KeyRow {
-  plat::Key key;      // a character (letters in upper case) or an extended key
-  int keyCount = 1;   // scan codes key.scan .. key.scan + keyCount - 1 (CTRL-F1..F10)
+  plat::Key key;     // a character (letters in upper case) or an extended key
+  int keyCount = 1;  // scan codes key.scan .. key.scan + keyCount - 1 (CTRL-F1..F10)
   Conditions when;
   PlainOperation plain = nullptr;  // a plain operation, or
   BulkCommand bulk;                // a bulk one
@@ -113,11 +113,9 @@ const KeyRow kKeyTable[] = {
     Plain(Scan(plat::kScanDel), NotMarking, DeleteEntries, A::Status | A::Page),
     Plain(Scan(plat::kScanIns), BelowMax | NotMarking, InsertTextLine,
           A::Page | A::SetsChanged | A::PageToCurrent),
-    Plain(Ch('M'), Tagged | NotMarking, MoveTaggedEntries,
-          A::Status | A::Page | A::SetsChanged),
+    Plain(Ch('M'), Tagged | NotMarking, MoveTaggedEntries, A::Status | A::Page | A::SetsChanged),
     Plain(Ch('H'), NotMarking, HurlEntries, A::Full | A::ClampCurrent | A::PageToCurrent),
-    Plain(Ch('W'), NotMarking, RunHurlWizard,
-          A::Full | A::ClampCurrent | A::PageToCurrent),
+    Plain(Ch('W'), NotMarking, RunHurlWizard, A::Full | A::ClampCurrent | A::PageToCurrent),
     Plain(Ch('C'), NotMarking, CopyEntries, A::Full),
     Plain(Ch('K'), NotMarking, KillEntries, A::Status | A::Page),
     Plain(Ch('A'), NotMarking, AdoptFiles, A::Header | A::Page),
@@ -140,19 +138,16 @@ const KeyRow kKeyTable[] = {
 
     // Description sources and external commands, by the bulk rule.
     Bulk(Ch(CtrlKey('F')), {},
-         {" Formatting descriptions...", " Formatting description...", false, false,
-          FormatDescription},
+         {" Formatting descriptions...", " Formatting description...", false, false, FormatDescription},
          A::Header | A::Highlight | A::SetsChanged),
     Bulk(Ch(CtrlKey('G')), {},
-         {" Getting descriptions...", " Getting description...", true, false,
-          GetDescription},
+         {" Getting descriptions...", " Getting description...", true, false, GetDescription},
          A::Full | A::SetsChanged),
-    Bulk(Ch(CtrlKey('P')), {},
-         {" Putting descriptions into DIZ...", " Putting description into DIZ...", true, true,
-          PutDescription},
-         A::Full),
-    Bulk(Scan(CtrlFKey(1)), kEntryCommand | CtrlFKeyCommand,
-         {"", "", true, true, RunCtrlFKey}, A::Full, 10),
+    Bulk(
+        Ch(CtrlKey('P')), {},
+        {" Putting descriptions into DIZ...", " Putting description into DIZ...", true, true, PutDescription},
+        A::Full),
+    Bulk(Scan(CtrlFKey(1)), kEntryCommand | CtrlFKeyCommand, {"", "", true, true, RunCtrlFKey}, A::Full, 10),
 
     // Views of the area and the board.
     Plain(Ch('P'), kEntryCommand, SimulateProBoardList, A::Full),

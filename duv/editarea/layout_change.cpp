@@ -31,8 +31,7 @@ void CheckUncheckedEntries(EditAreaState& s) {
 void ChangeFilesBbsLayout(EditAreaState& s) {
   DrawFramedWindow("Change FILES.BBS type to", kTitleRow, kFrameBottom);
   for (int i = 0; i < 5; ++i)
-    WriteAt(kFrameWindowTextCol, kTitleRow + 2 + i,
-            KeyCap(std::to_string(i + 1)) + "@X0F  " + kSamples[i]);
+    WriteAt(kFrameWindowTextCol, kTitleRow + 2 + i, KeyCap(std::to_string(i + 1)) + "@X0F  " + kSamples[i]);
   WriteAt(kFrameWindowTextCol, kTitleRow + 8, KeyCap("ESC", "  Abort"));
   const int key = ReadKeyInSet("12345\r\x1b");
   if (key < '1' || key > '5') return;

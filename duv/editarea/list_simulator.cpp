@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kLetters = 24;    // selection letters A to X
+constexpr int kLetters = 24;  // selection letters A to X
 
 // Indexes into ProListColors.
 enum : size_t { kLetter, kName, kSize, kDate, kCounter, kDesc, kText, kMissing, kCountersHidden };
@@ -175,8 +175,7 @@ class ListSimulator {
       out_.Put(DateText(e), Color(kDate));
       out_.Put(Concat({" ", FormatSize(e.size), " "}), Color(kSize));
     }
-    if (CountersShown())
-      out_.Put(Concat({"[", TwoDigits(e.downloadCounter % 100), "] "}), Color(kCounter));
+    if (CountersShown()) out_.Put(Concat({"[", TwoDigits(e.downloadCounter % 100), "] "}), Color(kCounter));
     if (e.lines.empty()) {
       EndLine();
       return;

@@ -79,8 +79,7 @@ bool MoveByMouse(EditAreaState& s, plat::Key key) {
       if (key.col > kListCols || !s.cursor.ClickRow(key.row, kFirstListRow, s.Count())) return false;
       AfterMove(s, s.marking);
       return key.mouse == plat::MouseAction::DoubleClick;
-    case plat::MouseAction::None:
-      break;
+    case plat::MouseAction::None: break;
   }
   return false;
 }

@@ -33,7 +33,8 @@ std::string EnterDone() { return KeyCap("ENTER", " Done "); }
 // control characters shown as "?".
 void WritePlain(std::string_view text) {
   for (char c : text)
-    plat::Con().screen.Put(static_cast<unsigned char>(c) < 32 ? static_cast<uint8_t>('?') : static_cast<uint8_t>(c));
+    plat::Con().screen.Put(static_cast<unsigned char>(c) < 32 ? static_cast<uint8_t>('?')
+                                                              : static_cast<uint8_t>(c));
 }
 
 // One key of the set, with the underline cursor while it waits.
@@ -74,16 +75,20 @@ std::optional<Decision> AskAmount(EditAreaState& s, int key, bool punish, std::s
   switch (key) {
     case 'M': return Decision{static_cast<uint8_t>(kRewardMessage + odd), 0};
     case 'T': {
-      auto t = punish ? AskNumber("@X0FA@X07mount of time lost @X0F:", 23, 5, IntToStr(g_settings.DefaultPunishTime))
-                      : AskNumber("@X0FA@X07mount of extra time @X0F:", 24, 5, IntToStr(g_settings.DefaultRewardTime));
+      auto t = punish ? AskNumber("@X0FA@X07mount of time lost @X0F:", 23, 5,
+                                  IntToStr(g_settings.DefaultPunishTime))
+                      : AskNumber("@X0FA@X07mount of extra time @X0F:", 24, 5,
+                                  IntToStr(g_settings.DefaultRewardTime));
       if (!t) return std::nullopt;
       const int v = StrToInt(*t);
       if (v < 1) return std::nullopt;
       return Decision{static_cast<uint8_t>(kRewardTime + odd), v};
     }
     case 'K': {
-      auto k = punish ? AskNumber("@X0FA@X07mount of KBytes lost @X0F:", 25, 5, IntToStr(g_settings.DefaultPunishKBytes))
-                      : AskNumber("@X0FA@X07mount of extra KBytes @X0F:", 26, 5, IntToStr(g_settings.DefaultRewardKBytes));
+      auto k = punish ? AskNumber("@X0FA@X07mount of KBytes lost @X0F:", 25, 5,
+                                  IntToStr(g_settings.DefaultPunishKBytes))
+                      : AskNumber("@X0FA@X07mount of extra KBytes @X0F:", 26, 5,
+                                  IntToStr(g_settings.DefaultRewardKBytes));
       if (!k) return std::nullopt;
       const int v = StrToInt(*k);
       if (v < 1) return std::nullopt;
@@ -100,8 +105,10 @@ std::optional<Decision> AskAmount(EditAreaState& s, int key, bool punish, std::s
       return Decision{static_cast<uint8_t>(kRewardLevel + odd), *level};
     }
     case 'C': {
-      auto c = punish ? AskNumber("@X0FT@X07ake    times normal credits", 6, 2, IntToStr(g_settings.DefaultPunishCredits))
-                      : AskNumber("@X0FG@X07ive    times normal credits", 6, 2, IntToStr(g_settings.DefaultRewardCredits));
+      auto c = punish ? AskNumber("@X0FT@X07ake    times normal credits", 6, 2,
+                                  IntToStr(g_settings.DefaultPunishCredits))
+                      : AskNumber("@X0FG@X07ive    times normal credits", 6, 2,
+                                  IntToStr(g_settings.DefaultRewardCredits));
       if (!c || c->empty()) return std::nullopt;
       const int multiplier = StrToInt(*c);
       if (multiplier < (punish ? 1 : 2)) return std::nullopt;
@@ -121,8 +128,8 @@ std::optional<Decision> AskAmount(EditAreaState& s, int key, bool punish, std::s
 
 // Queues the decision; the success line only after the record is on the disk.
 void Queue(const std::string& uploader, const FileEntry& e, const Decision& d, bool punish) {
-  const AppendOutcome out = AppendRewardRecord(g_settings.DUVPath, {uploader, e.FileName(), d.action, d.amount},
-                                               [](int ms) { plat::Delay(ms); });
+  const AppendOutcome out = AppendRewardRecord(
+      g_settings.DUVPath, {uploader, e.FileName(), d.action, d.amount}, [](int ms) { plat::Delay(ms); });
   switch (out.result) {
     case AppendResult::Written: {
       ClearMessageLine();
@@ -183,8 +190,8 @@ void RewardUploader(EditAreaState& s) {
 
   ClearMessageLine();
   WriteColor(std::string(punish ? "@X0FP@X07unish with @X0F: " : "@X0FR@X07eward with @X0F: ") +
-             Choice('M', "essage  ") + Choice('C', "redits  ") + Choice('T', "ime  ") + Choice('K', "Bytes  ") +
-             Choice('L', "evel "));
+             Choice('M', "essage  ") + Choice('C', "redits  ") + Choice('T', "ime  ") +
+             Choice('K', "Bytes  ") + Choice('L', "evel "));
   const int kind = AskKey("MmCcTtKkLl\r\x1b");
   if (kind != '\r' && kind != plat::kKeyEsc) {
     std::string refused;

@@ -32,7 +32,8 @@ const std::string kSortOnQuestion = "@X0FS@X07ort on @X0F: " + KeyCap("N", "@X0B
                                     KeyCap("D", "@X0B D@X03ate");
 const std::string kSortOrderQuestion = "@X0FS@X07ort in " + KeyCap("A", "@X0B A@X03scending @X07or ") +
                                        KeyCap("D", "@X0B D@X03escending @X07order");
-const std::string kWholeOrRangeQuestion = "@X0FS@X07ort the whole " + KeyCap("A", "@X0B A@X03rea @X07or mark a ") +
+const std::string kWholeOrRangeQuestion = "@X0FS@X07ort the whole " +
+                                          KeyCap("A", "@X0B A@X03rea @X07or mark a ") +
                                           KeyCap("R", "@X0B R@X03ange @X0F? ");
 
 void ShowSortingNotice() { ShowBusyLine(" Sorting files..."); }
@@ -110,10 +111,14 @@ void SortDialog(EditAreaState& s, std::optional<EntryRange> range) {
   AskOnRow25(kSortOnQuestion);
   uint8_t mode = 0;
   switch (ReadKeyInSet("NnEeSsDd\r\x1B")) {
-    case 'N': case 'n': mode = 1; break;
-    case 'E': case 'e': mode = 3; break;
-    case 'S': case 's': mode = 5; break;
-    case 'D': case 'd': mode = 7; break;
+    case 'N':
+    case 'n': mode = 1; break;
+    case 'E':
+    case 'e': mode = 3; break;
+    case 'S':
+    case 's': mode = 5; break;
+    case 'D':
+    case 'd': mode = 7; break;
     default: return;
   }
   AskOnRow25(kSortOrderQuestion);
@@ -122,10 +127,8 @@ void SortDialog(EditAreaState& s, std::optional<EntryRange> range) {
   s.changed = true;
   ShowSortingNotice();
   CheckRangeStatus(s.list, 0, s.Count() - 1, s.area, s.layout);
-  if (!range)
-    SortRange(s.list, 0, s.Count() - 1, mode);
-  else
-    SortRange(s.list, std::min(range->first, range->last), std::max(range->first, range->last), mode);
+  if (!range) SortRange(s.list, 0, s.Count() - 1, mode);
+  else SortRange(s.list, std::min(range->first, range->last), std::max(range->first, range->last), mode);
 }
 
 void AutoSort(EntryList& list, const FileCfgRecord& area, FilesBbsLayout layout) {
@@ -138,8 +141,10 @@ void AutoSort(EntryList& list, const FileCfgRecord& area, FilesBbsLayout layout)
 SortChoice AskSortWholeOrRange() {
   AskOnRow25(kWholeOrRangeQuestion);
   switch (ReadKeyInSet("AaRr\r\x1B")) {
-    case 'A': case 'a': return SortChoice::WholeArea;
-    case 'R': case 'r': return SortChoice::MarkRange;
+    case 'A':
+    case 'a': return SortChoice::WholeArea;
+    case 'R':
+    case 'r': return SortChoice::MarkRange;
     default: return SortChoice::None;
   }
 }

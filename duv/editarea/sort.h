@@ -28,8 +28,7 @@ bool EntryLess(const FileEntry& a, const FileEntry& b, uint8_t mode);
 void SortRange(EntryList& list, int first, int last, uint8_t mode);
 
 // Runs CheckFileStatus on every entry of first..last that needs it.
-void CheckRangeStatus(EntryList& list, int first, int last, const FileCfgRecord& area,
-                      FilesBbsLayout layout);
+void CheckRangeStatus(EntryList& list, int first, int last, const FileCfgRecord& area, FilesBbsLayout layout);
 
 // The two questions (key, then order) on row 25, then the sort of the range
 // or, without one, of the whole list of the area being edited. The area is

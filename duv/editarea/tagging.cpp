@@ -99,9 +99,10 @@ int AskComparison(int option) {
   WriteAt(kCol, 11, KeyCap("=", date ? " on" : " equal to"));
   WriteAt(kCol, 12, KeyCap("<", date ? " before" : " less than"));
   WriteAt(kCol, 13, KeyCap(">", date ? " after" : " more than"));
-  WriteAt(kCol, 15, option == 'D'   ? "@X07comparison date"
-                    : option == 'C' ? "@X07comparison counter"
-                                    : "@X07comparison size");
+  WriteAt(kCol, 15,
+          option == 'D'   ? "@X07comparison date"
+          : option == 'C' ? "@X07comparison counter"
+                          : "@X07comparison size");
   const int key = ReadKeyInSet("=<>\r\x1b");
   return key == plat::kKeyEnter || key == plat::kKeyEsc ? 0 : key;
 }
@@ -218,8 +219,7 @@ void CheckStatusOf(EntryList& list, const FileCfgRecord& area, FilesBbsLayout la
     if (which(*e)) dir.Check(*e, layout);
 }
 
-int TagMatching(EntryList& list, const SelectCriterion& c, const FileCfgRecord& area,
-                FilesBbsLayout layout) {
+int TagMatching(EntryList& list, const SelectCriterion& c, const FileCfgRecord& area, FilesBbsLayout layout) {
   if (NeedsStatus(c.by)) CheckStatusOf(list, area, layout, [](const FileEntry&) { return true; });
   int newlyTagged = 0;
   for (const auto& e : list.entries)
@@ -296,18 +296,15 @@ void LocateEntry(EditAreaState& s) {
   std::string wildcard;
   if (!AskSearchText("@X0FW@X07ildcard to look for @X0F:", 24, 12, wildcard)) return;
   // A text entry has no name to match.
-  MoveToNextMatch(s, [&](const FileEntry& e) {
-    return !e.IsText() && WildcardMatch(wildcard, e.FileName());
-  });
+  MoveToNextMatch(s,
+                  [&](const FileEntry& e) { return !e.IsText() && WildcardMatch(wildcard, e.FileName()); });
 }
 
 void FindText(EditAreaState& s) {
   std::string text;
-  if (!AskSearchText("@X0FT@X07ext to look for in filename or description @X0F:", 47, 33, text))
-    return;
+  if (!AskSearchText("@X0FT@X07ext to look for in filename or description @X0F:", 47, 33, text)) return;
   MoveToNextMatch(s, [&](const FileEntry& e) {
-    return (!e.IsText() && e.FileName().find(text) != std::string::npos) ||
-           DescriptionContains(text, e);
+    return (!e.IsText() && e.FileName().find(text) != std::string::npos) || DescriptionContains(text, e);
   });
 }
 
@@ -319,10 +316,12 @@ void ShowTaggedInfo(EditAreaState& s) {
   ClearMessageLine();
   DrawFramedWindow("Tagged entries info", 7, 17);
   WriteAt(kCol, 9, "@X0F" + IntToStr(t.tagged) + "@X07 entries tagged.");
-  WriteAt(kCol, 11, "@X0B" + IntToStr(t.Files()) + "@X07 files in @X0D" + FormatThousands(t.bytes, g_settings.CommaChar) +
-                        "@X07 bytes.");
-  WriteAt(kCol, 12, "@X0E" + std::to_string(t.downloads) + "@X07 downloads, average @X0F" +
-                        Average(t.downloads, t.Files()) + "@X07 downloads per file.");
+  WriteAt(kCol, 11,
+          "@X0B" + IntToStr(t.Files()) + "@X07 files in @X0D" +
+              FormatThousands(t.bytes, g_settings.CommaChar) + "@X07 bytes.");
+  WriteAt(kCol, 12,
+          "@X0E" + std::to_string(t.downloads) + "@X07 downloads, average @X0F" +
+              Average(t.downloads, t.Files()) + "@X07 downloads per file.");
   WriteAt(kCol, 14, "@X0A" + IntToStr(t.textEntries) + "@X07 text entries.");
   WriteAt(kCol, 16, "@X0C" + IntToStr(t.missing) + "@X07 missing files.");
   ClearMessageLine();

@@ -12,12 +12,16 @@
 struct FileCfgRecord;
 
 enum class SelectBy {
-  Name,         // file entries whose NAME.EXT matches the wildcard
-  DateOn,       // entries dated on the day
-  DateBefore,   // present files dated before it
-  DateAfter,    // present files dated after it
-  CounterEqual, CounterBelow, CounterAbove,  // file entries by download counter
-  SizeEqual, SizeBelow, SizeAbove,           // file entries by size
+  Name,        // file entries whose NAME.EXT matches the wildcard
+  DateOn,      // entries dated on the day
+  DateBefore,  // present files dated before it
+  DateAfter,   // present files dated after it
+  CounterEqual,
+  CounterBelow,
+  CounterAbove,  // file entries by download counter
+  SizeEqual,
+  SizeBelow,
+  SizeAbove,    // file entries by size
   Description,  // entries, text entries too, whose description holds the text
   Missing,      // entries whose file is missing
   Text,         // text entries
@@ -25,16 +29,15 @@ enum class SelectBy {
 
 struct SelectCriterion {
   SelectBy by = SelectBy::Text;
-  std::string operand;  // the wildcard or the text, upper case
+  std::string operand;               // the wildcard or the text, upper case
   int day = 0, month = 0, year = 0;  // two-digit year
-  int32_t number = 0;   // counter or size
+  int32_t number = 0;                // counter or size
 };
 
 // Tags every entry that meets the criterion and is not tagged yet, keeping
 // the tagged count; entries whose status the criterion needs are checked
 // first. Returns how many became tagged.
-int TagMatching(EntryList& list, const SelectCriterion& c, const FileCfgRecord& area,
-                FilesBbsLayout layout);
+int TagMatching(EntryList& list, const SelectCriterion& c, const FileCfgRecord& area, FilesBbsLayout layout);
 
 struct TaggedTotals {
   int tagged = 0;

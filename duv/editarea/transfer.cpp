@@ -37,7 +37,7 @@ bool CarryFile(EditAreaState& s, FileEntry& e, TransferDirs& dirs, plat::FileMov
   const std::optional<plat::FileStatus> target = dirs.to.Stat(*name, targetName);
   if (!source) {
     s.pendingError = IoErrorText(what, plat::IoError(mover ? "Move" : "Copy", dirs.fromDos + "\\" + *name,
-                                                      "No such file or directory"));
+                                                     "No such file or directory"));
     return false;
   }
   if (target && target->device == source->device && target->inode == source->inode) {
@@ -89,8 +89,7 @@ bool RefuseOwnListing(EditAreaState& s, const TransferTarget& target) {
   const bool same = plat::SameFile(target.area->listPath, s.area.listPath) ||
                     (!plat::PathExists(target.area->listPath) &&
                      UpperCase(target.area->listPath) == UpperCase(s.area.listPath));
-  if (same)
-    s.pendingError = "@X0FT@X07he target FILES.BBS is the one being edited@X0F!";
+  if (same) s.pendingError = "@X0FT@X07he target FILES.BBS is the one being edited@X0F!";
   return same;
 }
 
@@ -116,8 +115,8 @@ bool OpenTransferDirs(EditAreaState& s, const TransferTarget& target, TransferDi
   return true;
 }
 
-int TransferEntries(EditAreaState& s, const std::vector<FileEntry*>& entries,
-                    const TransferTarget& target, FilesBbsAppender& appender, bool hurl) {
+int TransferEntries(EditAreaState& s, const std::vector<FileEntry*>& entries, const TransferTarget& target,
+                    FilesBbsAppender& appender, bool hurl) {
   TransferDirs dirs;
   if (!OpenTransferDirs(s, target, dirs)) return static_cast<int>(entries.size());
   return TransferEntries(s, entries, dirs, target, appender, hurl);

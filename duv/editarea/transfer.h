@@ -58,8 +58,8 @@ bool OpenTransferDirs(EditAreaState& s, const TransferTarget& target, TransferDi
 // erased only after that append and one sync; when the append fails every
 // moved file goes back. Entries that made it get the work mark; the number
 // of the others is returned (the last error kept for row 25).
-int TransferEntries(EditAreaState& s, const std::vector<FileEntry*>& entries,
-                    const TransferTarget& target, FilesBbsAppender& appender, bool hurl);
+int TransferEntries(EditAreaState& s, const std::vector<FileEntry*>& entries, const TransferTarget& target,
+                    FilesBbsAppender& appender, bool hurl);
 // The same with the directories opened already.
 int TransferEntries(EditAreaState& s, const std::vector<FileEntry*>& entries, TransferDirs& dirs,
                     const TransferTarget& target, FilesBbsAppender& appender, bool hurl);

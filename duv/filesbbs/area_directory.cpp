@@ -20,10 +20,8 @@ void AreaDirectory::Check(FileEntry& e, FilesBbsLayout layout) {
   if (!e.NeedsStatusCheck()) return;
   if (!loaded_) Load();
   const auto it = files_.find(EntryKey(e.name, e.extension));
-  if (it == files_.end())
-    ApplyMissingFile(e, layout);
-  else
-    ApplyFoundFile(e, layout, it->second->size, it->second->dosTime);
+  if (it == files_.end()) ApplyMissingFile(e, layout);
+  else ApplyFoundFile(e, layout, it->second->size, it->second->dosTime);
 }
 
 std::string AreaDirectory::ScanPath(const FileCfgRecord& area) {
@@ -45,11 +43,9 @@ void AreaDirectory::Load() {
   files_.reserve(found_.size());
   for (const plat::DirEntry& f : found_) {
     const NameParts parts = SplitName(f.name, kMaxNameLength);
-    auto [it, inserted] =
-        files_.try_emplace(EntryKey(parts.base, CutString(parts.ext, kMaxExtLength)), &f);
+    auto [it, inserted] = files_.try_emplace(EntryKey(parts.base, CutString(parts.ext, kMaxExtLength)), &f);
     const plat::DirEntry& kept = *it->second;
-    if (!inserted && kept.hostName != kept.name &&
-        (f.hostName == f.name || f.hostName < kept.hostName))
+    if (!inserted && kept.hostName != kept.name && (f.hostName == f.name || f.hostName < kept.hostName))
       it->second = &f;
   }
 }

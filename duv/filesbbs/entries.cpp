@@ -16,8 +16,7 @@ void CheckFileStatus(FileEntry& entry, const FileCfgRecord& area, FilesBbsLayout
 void CheckFileStatus(FileEntry& entry, std::string_view areaFilePath, FilesBbsLayout layout) {
   // The join refuses names holding a separator or "..", so a crafted line can
   // only ever name a file inside the area's own directory.
-  std::optional<std::string> path =
-      plat::JoinEntryPath(areaFilePath, entry.name, entry.extension);
+  std::optional<std::string> path = plat::JoinEntryPath(areaFilePath, entry.name, entry.extension);
   ApplyStatus(entry, layout, path ? plat::StatFile(*path) : std::nullopt);
 }
 
@@ -27,10 +26,8 @@ void CheckFileStatus(FileEntry& entry, plat::DirHandle& areaDir, FilesBbsLayout 
 }
 
 void ApplyStatus(FileEntry& entry, FilesBbsLayout layout, const std::optional<plat::FileStatus>& st) {
-  if (st && st->regular)
-    ApplyFoundFile(entry, layout, st->size, st->dosTime);
-  else
-    ApplyMissingFile(entry, layout);
+  if (st && st->regular) ApplyFoundFile(entry, layout, st->size, st->dosTime);
+  else ApplyMissingFile(entry, layout);
 }
 
 bool OpenAreaDirectory(plat::DirHandle& dir, std::string_view areaFilePath) {
@@ -77,9 +74,8 @@ void ReleaseEntries(EntryList& list) {
 }
 
 bool FindEntry(const EntryList& list, std::string_view name, std::string_view extension) {
-  return std::any_of(list.entries.begin(), list.entries.end(), [&](const auto& e) {
-    return e->name == name && e->extension == extension;
-  });
+  return std::any_of(list.entries.begin(), list.entries.end(),
+                     [&](const auto& e) { return e->name == name && e->extension == extension; });
 }
 
 bool DescriptionContains(std::string_view text, const FileEntry& entry) {

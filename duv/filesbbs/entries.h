@@ -24,22 +24,22 @@ inline constexpr size_t kMaxNameLength = 8;
 inline constexpr size_t kMaxExtLength = 3;
 
 // FileEntry flag bits.
-inline constexpr uint8_t kEntryTagged = 1;    // selected for a bulk command
-inline constexpr uint8_t kEntryPresent = 2;   // size and date are known
-inline constexpr uint8_t kEntryMissing = 4;   // no such file in the area's directory
-inline constexpr uint8_t kEntryText = 8;      // a block of comment lines, not a file
-inline constexpr uint8_t kEntryWorkMark = 16; // handled by the running bulk command
+inline constexpr uint8_t kEntryTagged = 1;     // selected for a bulk command
+inline constexpr uint8_t kEntryPresent = 2;    // size and date are known
+inline constexpr uint8_t kEntryMissing = 4;    // no such file in the area's directory
+inline constexpr uint8_t kEntryText = 8;       // a block of comment lines, not a file
+inline constexpr uint8_t kEntryWorkMark = 16;  // handled by the running bulk command
 
 struct FileEntry {
-  std::string name;            // at most 8, upper case as read; empty for a text entry
-  std::string extension;       // at most 3, no dot; empty for a text entry or none
+  std::string name;       // at most 8, upper case as read; empty for a text entry
+  std::string extension;  // at most 3, no dot; empty for a text entry or none
   uint8_t flags = 0;
-  uint8_t downloadCounter = 0; // 0..99 as read
+  uint8_t downloadCounter = 0;     // 0..99 as read
   std::vector<std::string> lines;  // description (or text) lines, at most 60 of at most 79
-  int32_t size = 0;            // 0 when unknown or missing
-  uint8_t day = 0;             // 1..31, 0 unknown
-  uint8_t month = 0;           // 1..12, 0 unknown
-  uint8_t year = 0;            // year modulo 100 (below 70: 20xx)
+  int32_t size = 0;                // 0 when unknown or missing
+  uint8_t day = 0;                 // 1..31, 0 unknown
+  uint8_t month = 0;               // 1..12, 0 unknown
+  uint8_t year = 0;                // year modulo 100 (below 70: 20xx)
 
   int LineCount() const { return static_cast<int>(lines.size()); }
   bool IsText() const { return (flags & kEntryText) != 0; }
@@ -49,9 +49,7 @@ struct FileEntry {
   bool IsFile() const { return (flags & (kEntryMissing | kEntryText)) == 0; }
   // Not checked against the directory yet: neither present nor missing (text
   // entries need no check). The tagged and work bits do not count.
-  bool NeedsStatusCheck() const {
-    return (flags & (kEntryPresent | kEntryMissing | kEntryText)) == 0;
-  }
+  bool NeedsStatusCheck() const { return (flags & (kEntryPresent | kEntryMissing | kEntryText)) == 0; }
   // "NAME.EXT" (the dot always written), as the file name of the entry.
   std::string FileName() const { return name + "." + extension; }
 };

@@ -103,16 +103,13 @@ std::string_view TakeWord(std::string_view s, size_t& pos) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsNumberWord(std::string_view w) {
-  return !w.empty() && std::all_of(w.begin(), w.end(), IsDigit);
-}
+bool IsNumberWord(std::string_view w) { return !w.empty() && std::all_of(w.begin(), w.end(), IsDigit); }
 
 bool IsSeparator(char c) { return c == '-' || c == '.' || c == '/'; }
 
 bool IsDateWord(std::string_view w) {
-  return w.size() == 8 && IsDigit(w[0]) && IsDigit(w[1]) && IsSeparator(w[2]) &&
-         IsDigit(w[3]) && IsDigit(w[4]) && IsSeparator(w[5]) && IsDigit(w[6]) &&
-         IsDigit(w[7]);
+  return w.size() == 8 && IsDigit(w[0]) && IsDigit(w[1]) && IsSeparator(w[2]) && IsDigit(w[3]) &&
+         IsDigit(w[4]) && IsSeparator(w[5]) && IsDigit(w[6]) && IsDigit(w[7]);
 }
 
 bool BeginsBracketOrLetter(std::string_view w) {
@@ -183,8 +180,12 @@ class Parser {
   // Entries beyond maxEntries are counted in *dropped and not built.
   Parser(EntrySink sink, uint8_t dateFormat, FilesBbsLayout layout, const DescriptionFilter& filter,
          int maxEntries, int* dropped)
-      : sink_(std::move(sink)), dateFormat_(dateFormat), layout_(layout), filter_(filter),
-        maxEntries_(std::max(0, maxEntries)), dropped_(dropped) {
+      : sink_(std::move(sink)),
+        dateFormat_(dateFormat),
+        layout_(layout),
+        filter_(filter),
+        maxEntries_(std::max(0, maxEntries)),
+        dropped_(dropped) {
     for (auto& w : work_) w.reserve(kMaxInputLine);
   }
 
@@ -263,14 +264,9 @@ class Parser {
 
     size_t pos = kFieldColumn;
     switch (layout_) {
-      case FilesBbsLayout::FE:
-        break;
-      case FilesBbsLayout::FSE:
-        current_.size = SizeOfWord(TakeWord(line, pos));
-        break;
-      case FilesBbsLayout::FDE:
-        SetDateFromWord(current_, TakeWord(line, pos), dateFormat_);
-        break;
+      case FilesBbsLayout::FE: break;
+      case FilesBbsLayout::FSE: current_.size = SizeOfWord(TakeWord(line, pos)); break;
+      case FilesBbsLayout::FDE: SetDateFromWord(current_, TakeWord(line, pos), dateFormat_); break;
       case FilesBbsLayout::FDSE:
         SetDateFromWord(current_, TakeWord(line, pos), dateFormat_);
         current_.size = SizeOfWord(TakeWord(line, pos));
@@ -297,8 +293,7 @@ class Parser {
           pos = close + 1;
         }
       }
-      std::string_view inner =
-          word.size() >= 2 ? word.substr(1, word.size() - 2) : std::string_view{};
+      std::string_view inner = word.size() >= 2 ? word.substr(1, word.size() - 2) : std::string_view{};
       while (!inner.empty() && inner.back() == ' ') inner.remove_suffix(1);
       const int v = StrToInt(inner);
       current_.downloadCounter = static_cast<uint8_t>(v > 0 ? v % 100 : 0);
@@ -419,13 +414,10 @@ FilesBbsLayout DetectLayoutOfText(std::string_view bytes) {
 
 FilesBbsLayout DetectLayoutOfFile(std::string_view filesBbsPath) {
   plat::File f;
-  return f.Open(filesBbsPath, plat::File::Mode::Read) ? DetectLayoutOfOpenFile(f)
-                                                      : FilesBbsLayout::FE;
+  return f.Open(filesBbsPath, plat::File::Mode::Read) ? DetectLayoutOfOpenFile(f) : FilesBbsLayout::FE;
 }
 
-FilesBbsLayout DetectLayout(const FileCfgRecord& area) {
-  return DetectLayoutOfFile(area.listPath);
-}
+FilesBbsLayout DetectLayout(const FileCfgRecord& area) { return DetectLayoutOfFile(area.listPath); }
 
 void ParseFilesBbs(EntryList& list, std::string_view bytes, uint8_t dateFormat, FilesBbsLayout layout,
                    const FilesBbsRules& rules, int maxEntries) {

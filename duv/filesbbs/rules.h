@@ -17,11 +17,11 @@ struct FilesBbsRules {
   // IgnoreFile: names that are never adopted and never orphans.
   std::vector<std::string> ignoreFiles;
   // Writing.
-  char extendedDescChar = '+';      // ExtendedDescChar: starts a continuation line
-  char firstSpaceChar = '\xFF';     // FirstSpaceChar: stands for a leading blank
-  char dateSeparator = '-';         // CDROMDateSeparator
+  char extendedDescChar = '+';         // ExtendedDescChar: starts a continuation line
+  char firstSpaceChar = '\xFF';        // FirstSpaceChar: stands for a leading blank
+  char dateSeparator = '-';            // CDROMDateSeparator
   bool writeDownloadCounters = false;  // WriteDLCounters
-  bool backup = false;              // BackupFILESBBS
+  bool backup = false;                 // BackupFILESBBS
 };
 
 FilesBbsRules FilesBbsRulesOf(const Settings& s);

@@ -75,8 +75,14 @@ void AppendEntry(std::string& out, const FileEntry& e, uint8_t dateFormat, Files
   };
   switch (layout) {
     case FilesBbsLayout::FE: break;
-    case FilesBbsLayout::FDSE: addDate(); out += Concat({" ", SizeField(e.size)}); break;
-    case FilesBbsLayout::FSDE: out += Concat({" ", SizeField(e.size)}); addDate(); break;
+    case FilesBbsLayout::FDSE:
+      addDate();
+      out += Concat({" ", SizeField(e.size)});
+      break;
+    case FilesBbsLayout::FSDE:
+      out += Concat({" ", SizeField(e.size)});
+      addDate();
+      break;
     case FilesBbsLayout::FSE: out += Concat({" ", SizeField(e.size)}); break;
     case FilesBbsLayout::FDE: addDate(); break;
   }
@@ -139,11 +145,10 @@ void BackupFilesBbs(std::string_view filesBbsPath) {
   out.Commit();
 }
 
-void SaveFilesBbs(const EntryList& list, std::string_view path, uint8_t dateFormat,
-                  FilesBbsLayout layout, const FilesBbsRules& rules) {
+void SaveFilesBbs(const EntryList& list, std::string_view path, uint8_t dateFormat, FilesBbsLayout layout,
+                  const FilesBbsRules& rules) {
   if (list.Truncated()) {
-    throw plat::IoError("write", std::string(path),
-                        "more than 5000 entries; saving would drop the rest");
+    throw plat::IoError("write", std::string(path), "more than 5000 entries; saving would drop the rest");
   }
   const bool existed = FileExists(path);
   if (!existed && !CreateFileWithPath(path)) {
@@ -162,8 +167,7 @@ void SaveFilesBbs(const EntryList& list, std::string_view path, uint8_t dateForm
 
 FilesBbsAppender::Target& FilesBbsAppender::Scan(std::string_view path, bool backUp) {
   const bool existed = plat::PathExists(path);
-  if (existed && !FileExists(path))
-    throw plat::IoError("open", std::string(path), "cannot read the file");
+  if (existed && !FileExists(path)) throw plat::IoError("open", std::string(path), "cannot read the file");
   if (!existed && !CreateFileWithPath(path))
     throw plat::IoError("create", std::string(path), "cannot create the file or its directory");
   if (!plat::CanWriteFile(path)) throw plat::IoError("open", std::string(path), "the file is read-only");
@@ -214,8 +218,8 @@ void FilesBbsAppender::Append(std::string_view path, uint8_t dateFormat,
   t->needsLineEnd = false;
 }
 
-void AppendEntries(std::string_view path, uint8_t dateFormat,
-                   std::span<const FileEntry* const> entries, const FilesBbsRules& rules) {
+void AppendEntries(std::string_view path, uint8_t dateFormat, std::span<const FileEntry* const> entries,
+                   const FilesBbsRules& rules) {
   FilesBbsAppender appender(rules);
   appender.Append(path, dateFormat, entries);
 }

@@ -52,8 +52,7 @@ class FilesBbsAppender {
   explicit FilesBbsAppender(FilesBbsRules rules) : rules_(std::move(rules)) {}
   // Makes sure the file can take entries before anything else is done.
   void Prepare(std::string_view filesBbsPath);
-  void Append(std::string_view filesBbsPath, uint8_t dateFormat,
-              std::span<const FileEntry* const> entries);
+  void Append(std::string_view filesBbsPath, uint8_t dateFormat, std::span<const FileEntry* const> entries);
   FilesBbsLayout LayoutOf(std::string_view filesBbsPath);  // after Prepare
 
  private:
@@ -72,4 +71,3 @@ class FilesBbsAppender {
 // One append with its own FilesBbsAppender.
 void AppendEntries(std::string_view filesBbsPath, uint8_t dateFormat,
                    std::span<const FileEntry* const> entries, const FilesBbsRules& rules);
-

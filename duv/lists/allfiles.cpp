@@ -55,8 +55,7 @@ IncludeValues AreaHeadValues(const FileCfgRecord& area, const Settings& s) {
 
 // Writes the entry's description after the columns already in `line`, one
 // output line per piece of at most 45 characters.
-void WriteDescription(plat::AtomicFile& out, const std::string& line, const FileEntry& e,
-                      const Settings& s) {
+void WriteDescription(plat::AtomicFile& out, const std::string& line, const FileEntry& e, const Settings& s) {
   if (e.lines.empty()) {
     out.WriteLine(line);
     return;
@@ -124,8 +123,7 @@ int CompileAllFiles(const AllFilesDef& def, const Settings& s, const ListDay& to
           line += PadRight(s.AllFilesMissingString, ' ', 15);
         } else {
           const bool isNew = IsNewFile(e.day, e.month, e.year, today, def.NewDays);
-          line += EntryDate(e, s) + (isNew ? s.AllFilesNewMarker : ' ') + ' ' +
-                  FormatSize(e.size) + ' ';
+          line += EntryDate(e, s) + (isNew ? s.AllFilesNewMarker : ' ') + ' ' + FormatSize(e.size) + ' ';
           counts.bytes += e.size;
         }
         line += CounterColumn(e, s);
@@ -133,7 +131,8 @@ int CompileAllFiles(const AllFilesDef& def, const Settings& s, const ListDay& to
         WriteDescription(list, line, e, s);
       });
       WriteIncludeFile(list, s, def.AFoot, counts.Values());
-      if (over) WriteIncludeFile(*over, s, def.OLine, counts.Values(ListAreaName(area, s), area.recordNumber));
+      if (over)
+        WriteIncludeFile(*over, s, def.OLine, counts.Values(ListAreaName(area, s), area.recordNumber));
       total.Add(counts);
     });
     WriteIncludeFile(list, s, def.LFoot, total.Values());
@@ -157,9 +156,9 @@ int CompileNewFiles(const NewFilesDef& def, const Settings& s, const ListDay& to
         ++counts.files;
         counts.bytes += e.size;
         counts.downloads += e.downloadCounter;
-        WriteDescription(list, NameColumn(e) + EntryDate(e, s) + "  " + FormatSize(e.size) + ' ' +
-                                   CounterColumn(e, s),
-                         e, s);
+        WriteDescription(
+            list, NameColumn(e) + EntryDate(e, s) + "  " + FormatSize(e.size) + ' ' + CounterColumn(e, s), e,
+            s);
       });
       if (counts.files > 0) WriteIncludeFile(list, s, def.AFoot, counts.Values());
       total.Add(counts);

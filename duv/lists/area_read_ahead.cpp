@@ -260,18 +260,15 @@ class ReadAheadPool {
     }
     if (tellWriter) ready_.notify_one();
     if (failed) return;
-    if (names == 0)
-      FinishScan(s);  // no piece for anyone else: the slot is still this worker's
-    else if (names > kPieceNames)
-      WakeAll();  // pieces for everyone
+    if (names == 0) FinishScan(s);            // no piece for anyone else: the slot is still this worker's
+    else if (names > kPieceNames) WakeAll();  // pieces for everyone
   }
 
   void StatPiece(Slot& s, size_t begin, size_t end) {
     const Clock::time_point t0 = Clock::now();
     const int64_t waits0 = adaptive_ ? plat::ThreadWaits() : 0;
     for (size_t i = begin; i < end; ++i) s.search.Stat(i, s.found[i]);
-    const int64_t ns =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count();
+    const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count();
     const int64_t waits = adaptive_ ? plat::ThreadWaits() - waits0 : 0;
     bool last = false;
     {
@@ -327,9 +324,9 @@ class ReadAheadPool {
   // streamed by the writer.
   void FinishScan(Slot& s) {
     std::vector<plat::DirEntry>& found = s.found;
-    found.erase(std::remove_if(found.begin(), found.end(),
-                               [](const plat::DirEntry& e) { return e.name.empty(); }),
-                found.end());
+    found.erase(
+        std::remove_if(found.begin(), found.end(), [](const plat::DirEntry& e) { return e.name.empty(); }),
+        found.end());
     s.read->UseScan(std::move(found));
     s.search.Close();
     bool holdable = false;
@@ -339,10 +336,8 @@ class ReadAheadPool {
       holdable = s.holdable;
       if (!holdable) s.done = true;  // the writer may free it from now on
     }
-    if (holdable)
-      homeWork_.notify_one();  // to read it ahead
-    else
-      ready_.notify_one();
+    if (holdable) homeWork_.notify_one();  // to read it ahead
+    else ready_.notify_one();
   }
 
   void ReadSlot(Slot& s) {

@@ -59,8 +59,7 @@ void ShowCompileScreen() {
 
   PutAt(1, 1, std::string(1, kBoxTopLeft) + std::string(10, kChLine), kFrameAttr);
   for (int row = 2; row <= 6; ++row) PutAt(1, row, std::string(1, kBoxVertical), kFrameAttr);
-  for (size_t i = 0; i < kLogo.size(); ++i)
-    PutAt(2, static_cast<int>(i) + 2, kLogo[i], kLogoAttr);
+  for (size_t i = 0; i < kLogo.size(); ++i) PutAt(2, static_cast<int>(i) + 2, kLogo[i], kLogoAttr);
   for (int row = 3; row <= 5; ++row) PutAt(17, row, std::string(1, kBoxVertical), kFrameAttr);
   PutAt(17, 6, std::string(1, kBoxBottomRight), kFrameAttr);
   PutAt(18, 4, std::string(63, kChLine), kFrameAttr);
@@ -105,8 +104,7 @@ void ShowCompileLine(int col, int row, std::string_view text, uint8_t attr) {
 
 void ShowCompileProgress(int areaNumber, std::string_view areaName) {
   // Kept on row 7: a long name must not run into the rule on row 8.
-  ShowCompileLine(7, 7, CutString(std::to_string(areaNumber) + " : " + std::string(areaName), 74),
-                  0x0F);
+  ShowCompileLine(7, 7, CutString(std::to_string(areaNumber) + " : " + std::string(areaName), 74), 0x0F);
 }
 
 void ShowCompileWarning(std::string_view text) {

@@ -98,8 +98,7 @@ void AddHtmlFileColumns(std::string& out, const FileEntry& e, const HtmlPageCont
     AppendHtmlEscaped(out, fname);
     AppendSpaces(out, kNameColumn - fname.size());
     out += "<b>";
-    const std::string_view missing =
-        std::string_view(s.AllFilesMissingString).substr(0, 15);
+    const std::string_view missing = std::string_view(s.AllFilesMissingString).substr(0, 15);
     AppendHtmlEscaped(out, missing);
     AppendSpaces(out, 15 - missing.size());
     out += "</b>";
@@ -149,8 +148,8 @@ bool HasHtmlSpecial8(const char* p) {
   uint64_t word;
   std::memcpy(&word, p, sizeof word);
   const auto zeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-  return (zeroByte(word ^ (kOnes * '&')) | zeroByte(word ^ (kOnes * '<')) |
-          zeroByte(word ^ (kOnes * '>'))) != 0;
+  return (zeroByte(word ^ (kOnes * '&')) | zeroByte(word ^ (kOnes * '<')) | zeroByte(word ^ (kOnes * '>'))) !=
+         0;
 }
 
 std::string HtmlFieldFilter(std::string_view field) { return HtmlEscape(field); }
@@ -166,7 +165,9 @@ void AppendHtmlEscaped(std::string& out, std::string_view text) {
     while (p != end && !kHtmlSpecial[static_cast<unsigned char>(*p)]) ++p;
     out.append(run, static_cast<size_t>(p - run));
     if (p == end) break;
-    out += *p == '&' ? std::string_view("&amp;") : *p == '<' ? std::string_view("&lt;") : std::string_view("&gt;");
+    out += *p == '&'   ? std::string_view("&amp;")
+           : *p == '<' ? std::string_view("&lt;")
+                       : std::string_view("&gt;");
     ++p;
   }
 }
@@ -222,8 +223,8 @@ std::string HtmlFileLink(const FileEntry& e, const HtmlPageContext& c) {
   return link;
 }
 
-void AppendHtmlEntry(std::string& out, const FileEntry& e, const HtmlPageContext& c,
-                     HtmlPageCounts& counts, size_t indent) {
+void AppendHtmlEntry(std::string& out, const FileEntry& e, const HtmlPageContext& c, HtmlPageCounts& counts,
+                     size_t indent) {
   std::string scratch;
   if (e.IsText()) {
     for (const std::string& text : e.lines) {

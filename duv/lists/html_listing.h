@@ -60,8 +60,8 @@ std::string HtmlFileLink(const FileEntry& e, const HtmlPageContext& c);
 // a file's columns and its description. indent columns stand before the file
 // line in out (the new-files list puts the area there): the description's
 // further lines are indented by as many more. Adds a file to counts.
-void AppendHtmlEntry(std::string& out, const FileEntry& e, const HtmlPageContext& c,
-                     HtmlPageCounts& counts, size_t indent = 0);
+void AppendHtmlEntry(std::string& out, const FileEntry& e, const HtmlPageContext& c, HtmlPageCounts& counts,
+                     size_t indent = 0);
 
 // The HTMLHead include of an area's page (level, name, number) and the
 // HTMLFoot include with the page's counts.

@@ -91,8 +91,11 @@ struct KeyHash {
   KeyHash& Add(int64_t n) { return Add(std::to_string(n)); }
   KeyHash& Add(const std::optional<plat::PathStamp>& s) {
     if (!s) return Add("none");
-    return Add(static_cast<int64_t>(s->device)).Add(static_cast<int64_t>(s->inode)).Add(s->size)
-        .Add(s->mtimeNs).Add(s->ctimeNs);
+    return Add(static_cast<int64_t>(s->device))
+        .Add(static_cast<int64_t>(s->inode))
+        .Add(s->size)
+        .Add(s->mtimeNs)
+        .Add(s->ctimeNs);
   }
 };
 
@@ -111,8 +114,13 @@ uint64_t CommonKey(const HtmlSiteOptions& o, const Settings& s) {
 uint64_t AreaKey(uint64_t common, const FileCfgRecord& a) {
   KeyHash k;
   k.h = common;
-  k.Add(a.recordNumber).Add(a.name).Add(a.listPath).Add(a.filePath).Add(a.level)
-      .Add(a.dateFormat).Add(a.copyLocal);
+  k.Add(a.recordNumber)
+      .Add(a.name)
+      .Add(a.listPath)
+      .Add(a.filePath)
+      .Add(a.level)
+      .Add(a.dateFormat)
+      .Add(a.copyLocal);
   k.Add(plat::StampOf(a.listPath)).Add(plat::StampOf(a.filePath));
   return k.h;
 }
@@ -242,10 +250,8 @@ class AreaBuilder {
       AppendJsonString(json_, e.lines[i]);
     }
     json_ += "],\"link\":";
-    if (present)
-      AppendJsonString(json_, HtmlFileLink(e, c_));
-    else
-      json_ += "null";
+    if (present) AppendJsonString(json_, HtmlFileLink(e, c_));
+    else json_ += "null";
     json_ += '}';
   }
 
@@ -282,7 +288,8 @@ std::string IndexPage(const std::vector<SiteArea>& areas, const Settings& s) {
     body += "</a>" + std::string(kIndexNameWidth - name.size(), ' ');
     body += PadLeft(FormatThousands(st.files, s.CommaChar), ' ', 8) + " files " +
             PadLeft(FormatThousands(st.bytes, s.CommaChar), ' ', 15) + " bytes  ";
-    if (st.newestDay >= 0) body += "<i>" + HtmlEscape(ListDateParts(st.newestD, st.newestM, st.newestY, s)) + "</i>";
+    if (st.newestDay >= 0)
+      body += "<i>" + HtmlEscape(ListDateParts(st.newestD, st.newestM, st.newestY, s)) + "</i>";
     body += kEol;
     total.files += st.files;
     total.downloads += st.downloads;
@@ -396,9 +403,9 @@ std::string FormatSiteState(const SiteState& state) {
   for (const auto& [number, s] : state.areas) {
     std::snprintf(key, sizeof key, "%llx", static_cast<unsigned long long>(s.key));
     out += std::to_string(number) + ' ' + key;
-    for (const int64_t v : {int64_t{s.builtDay}, int64_t{s.validUntil}, s.files, s.downloads, s.bytes,
-                            int64_t{s.newestDay}, int64_t{s.newestD}, int64_t{s.newestM},
-                            int64_t{s.newestY}, s.jsonOffset, s.jsonLength, s.newRows})
+    for (const int64_t v :
+         {int64_t{s.builtDay}, int64_t{s.validUntil}, s.files, s.downloads, s.bytes, int64_t{s.newestDay},
+          int64_t{s.newestD}, int64_t{s.newestM}, int64_t{s.newestY}, s.jsonOffset, s.jsonLength, s.newRows})
       out += ' ' + std::to_string(v);
     out += '\n';
   }
@@ -533,7 +540,8 @@ int WriteHtmlSite(const HtmlSiteOptions& o, const Settings& s, const ListDay& to
     size_t found = 0;
     ForEachAreaRead(
         [&](const FileCfgRecord& area) { return rebuild.count(area.recordNumber) != 0; },
-        AreaReading::CheckedEntries, s, [&](const FileCfgRecord& area, AreaRead& read) {
+        AreaReading::CheckedEntries, s,
+        [&](const FileCfgRecord& area, AreaRead& read) {
           while (areas[found].area.recordNumber != area.recordNumber) ++found;
           std::vector<FileEntry> entries;
           read.entries.ForEach([&](FileEntry& e) { entries.push_back(std::move(e)); });

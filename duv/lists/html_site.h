@@ -45,13 +45,13 @@ void AppendJsonString(std::string& out, std::string_view cp437);
 // What the state file says of one area's page.
 struct SiteAreaState {
   uint64_t key = 0;
-  int32_t builtDay = 0;     // day number of the run that built it
-  int32_t validUntil = 0;   // first day on which a new marker of it goes
+  int32_t builtDay = 0;    // day number of the run that built it
+  int32_t validUntil = 0;  // first day on which a new marker of it goes
   int64_t files = 0, downloads = 0, bytes = 0;
-  int32_t newestDay = -1;   // day number of the newest present file, -1 none
+  int32_t newestDay = -1;  // day number of the newest present file, -1 none
   uint8_t newestD = 0, newestM = 0, newestY = 0;
   int64_t jsonOffset = 0, jsonLength = 0;  // its objects in files.json
-  int64_t newRows = 0;      // its files in new.html
+  int64_t newRows = 0;                     // its files in new.html
 };
 // The state file: which files.json the offsets are of, and the areas by
 // record number.

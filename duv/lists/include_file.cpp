@@ -67,7 +67,7 @@ std::string ExpandIncludeLine(std::string_view line, const IncludeValues& v, cha
     }
     size_t j = i + 1;
     while (j < line.size() && line[j] == '@') ++j;
-    if (j >= line.size()) break;  // a trailing macro without selector vanishes
+    if (j >= line.size()) break;                    // a trailing macro without selector vanishes
     const int width = static_cast<int>(j - i) + 1;  // "~", the "@"s, the selector
     const char sel = line[j];
     i = j + 1;
@@ -83,7 +83,10 @@ std::string ExpandIncludeLine(std::string_view line, const IncludeValues& v, cha
         emit(PadLeft(buf, ' ', width));
         break;
       }
-      case '~': out += '~'; ++shown; break;
+      case '~':
+        out += '~';
+        ++shown;
+        break;
       default: break;
     }
   }

@@ -120,8 +120,8 @@ class AreaEntries {
 
 // What the compile reads of one area before writing it.
 enum class AreaReading : uint8_t {
-  CheckedEntries,          // the entries checked against the directory
-  ListedEntriesAndFiles,   // the entries as listed, and the orphan search
+  CheckedEntries,         // the entries checked against the directory
+  ListedEntriesAndFiles,  // the entries as listed, and the orphan search
 };
 
 // One area read for a compile in steps, so that the directory's statuses can
@@ -171,4 +171,3 @@ void ShowCompileWarning(std::string_view text);
 // between the parts; empty for an unknown format.
 std::string ListDateParts(int day, int month, int year2, const Settings& settings);
 void AppendListDateParts(std::string& out, int day, int month, int year2, const Settings& settings);
-

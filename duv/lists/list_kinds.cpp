@@ -11,8 +11,7 @@ namespace {
 template <typename Def, size_t N>
 std::vector<ListDefinitionRef> Refs(const std::array<Def, N>& defs, int count) {
   std::vector<ListDefinitionRef> out;
-  for (size_t i = 0; i < N && static_cast<int>(i) < count; ++i)
-    out.push_back({defs[i].Tag, defs[i].fn});
+  for (size_t i = 0; i < N && static_cast<int>(i) < count; ++i) out.push_back({defs[i].Tag, defs[i].fn});
   return out;
 }
 
@@ -30,20 +29,17 @@ struct KindRow {
 };
 
 constexpr std::array<KindRow, 3> kKinds = {{
-    {ListKind::AllFiles, "AllFiles",
-     [](const Settings& s) { return Refs(s.allfiles, s.AllFilesCount); },
+    {ListKind::AllFiles, "AllFiles", [](const Settings& s) { return Refs(s.allfiles, s.AllFilesCount); },
      [](const Settings& s, int i) {
        const AllFilesDef* def = At(s.allfiles, s.AllFilesCount, i);
        return def ? CompileAllFiles(*def, s, TodayFromClock()) : kListFailed;
      }},
-    {ListKind::NewFiles, "NewFiles",
-     [](const Settings& s) { return Refs(s.newfiles, s.NewFilesCount); },
+    {ListKind::NewFiles, "NewFiles", [](const Settings& s) { return Refs(s.newfiles, s.NewFilesCount); },
      [](const Settings& s, int i) {
        const NewFilesDef* def = At(s.newfiles, s.NewFilesCount, i);
        return def ? CompileNewFiles(*def, s, TodayFromClock()) : kListFailed;
      }},
-    {ListKind::FreqList, "FREQList",
-     [](const Settings& s) { return Refs(s.freqlists, s.FreqListCount); },
+    {ListKind::FreqList, "FREQList", [](const Settings& s) { return Refs(s.freqlists, s.FreqListCount); },
      [](const Settings& s, int i) {
        const FreqListDef* def = At(s.freqlists, s.FreqListCount, i);
        return def ? CompileFreqList(*def, s) : kListFailed;

@@ -29,7 +29,9 @@ struct FileCfgRecord;
 struct FreqListDef;
 struct NewFilesDef;
 struct Settings;
-namespace plat { class AtomicFile; }
+namespace plat {
+class AtomicFile;
+}
 
 constexpr int kListOk = 0;
 constexpr int kListFailed = 1;
@@ -102,8 +104,7 @@ void ShowCompileScreen();
 
 // The selection rule of list definitions: group 0, an all-groups area or one
 // of the area's four groups; and minLevel <= signed level <= maxLevel.
-bool AreaMatchesList(const FileCfgRecord& area, int16_t group, uint16_t minLevel,
-                     uint16_t maxLevel);
+bool AreaMatchesList(const FileCfgRecord& area, int16_t group, uint16_t minLevel, uint16_t maxLevel);
 
 // The compilers. Each is given its definition (as the caller found it by the
 // list tag) and the settings it reads; AllFiles and NewFiles also take today.

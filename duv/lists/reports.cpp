@@ -18,8 +18,7 @@ std::string ListAreaName(const FileCfgRecord& area, const Settings& settings) {
   return FilterDescription(area.name, false, settings);
 }
 
-bool AreaMatchesList(const FileCfgRecord& area, int16_t group, uint16_t minLevel,
-                     uint16_t maxLevel) {
+bool AreaMatchesList(const FileCfgRecord& area, int16_t group, uint16_t minLevel, uint16_t maxLevel) {
   bool groupOk = group == 0 || area.allGroups == 1;
   for (uint8_t g : area.groups) groupOk = groupOk || g == group;
   const int32_t level = static_cast<int16_t>(area.level);
@@ -138,41 +137,42 @@ int CompileOrphanList(const Settings& s) {
     const auto scanned = [&](const FileCfgRecord& area) {
       return !area.IsEmpty() && (s.OrphanListScanCD || !area.IsCDROM());
     };
-    ForEachAreaRead(scanned, AreaReading::ListedEntriesAndFiles, s, [&](const FileCfgRecord& area,
-                                                                      AreaRead& read) {
-      // NAME.EXT of each file that may be an orphan; the listing is streamed
-      // past them, so memory follows the directory, not the FILES.BBS.
-      std::vector<std::pair<std::string, std::string>> candidates;  // base, ext
-      std::unordered_set<std::string> keys, listed;
-      for (const plat::DirEntry& found : read.files) {
-        if (IsIgnoredFile(rules, found.name)) continue;
-        const NameParts parts = SplitName(UpperCase(found.name), kMaxNameLength);
-        candidates.emplace_back(parts.base, CutString(parts.ext, kMaxExtLength));
-        keys.insert(candidates.back().first + '.' + candidates.back().second);
-      }
-      if (!keys.empty()) {
-        // Text entries have empty names and never keep a file from being an orphan.
-        read.entries.ForEachAsListed([&](const FileEntry& e) {
-          if (e.IsText()) return;
-          std::string key = e.name + '.' + e.extension;
-          if (keys.count(key)) listed.insert(std::move(key));
-        });
-      }
-      report.StartArea(area);
-      for (const auto& [base, ext] : candidates)
-        if (listed.count(base + '.' + ext) == 0) report.Line(base, ext);
-      // Uploads whose names DOS cannot hold: no entry can list them.
-      bool headed = false;
-      for (const std::string& name : read.nonDosNames) {
-        if (IsIgnoredFile(rules, UpperCase(name))) continue;
-        if (!headed) report.Heading(" Files whose names DOS cannot hold");
-        headed = true;
-        std::string shown = name;
-        for (char& c : shown)
-          if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';  // never a line end or control
-        report.Text(shown);
-      }
-    });
+    ForEachAreaRead(scanned, AreaReading::ListedEntriesAndFiles, s,
+                    [&](const FileCfgRecord& area, AreaRead& read) {
+                      // NAME.EXT of each file that may be an orphan; the listing is streamed
+                      // past them, so memory follows the directory, not the FILES.BBS.
+                      std::vector<std::pair<std::string, std::string>> candidates;  // base, ext
+                      std::unordered_set<std::string> keys, listed;
+                      for (const plat::DirEntry& found : read.files) {
+                        if (IsIgnoredFile(rules, found.name)) continue;
+                        const NameParts parts = SplitName(UpperCase(found.name), kMaxNameLength);
+                        candidates.emplace_back(parts.base, CutString(parts.ext, kMaxExtLength));
+                        keys.insert(candidates.back().first + '.' + candidates.back().second);
+                      }
+                      if (!keys.empty()) {
+                        // Text entries have empty names and never keep a file from being an orphan.
+                        read.entries.ForEachAsListed([&](const FileEntry& e) {
+                          if (e.IsText()) return;
+                          std::string key = e.name + '.' + e.extension;
+                          if (keys.count(key)) listed.insert(std::move(key));
+                        });
+                      }
+                      report.StartArea(area);
+                      for (const auto& [base, ext] : candidates)
+                        if (listed.count(base + '.' + ext) == 0) report.Line(base, ext);
+                      // Uploads whose names DOS cannot hold: no entry can list them.
+                      bool headed = false;
+                      for (const std::string& name : read.nonDosNames) {
+                        if (IsIgnoredFile(rules, UpperCase(name))) continue;
+                        if (!headed) report.Heading(" Files whose names DOS cannot hold");
+                        headed = true;
+                        std::string shown = name;
+                        for (char& c : shown)
+                          if (static_cast<unsigned char>(c) < 32 || c == 127)
+                            c = '?';  // never a line end or control
+                        report.Text(shown);
+                      }
+                    });
     report.Finish(" orphan files.", " End of orphan report.");
   });
 }

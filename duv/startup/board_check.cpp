@@ -115,8 +115,9 @@ Settings Check::Configuration() {
   Line("DUVPath", Where(s.DUVPath) + (plat::IsDirectory(s.DUVPath) ? " (exists)" : " (missing)"));
   if (!plat::IsDirectory(s.DUVPath)) Problem("DUVPath " + plat::PathTrouble(s.DUVPath, "no such directory"));
   if (!s.TempPath.empty())
-    Line("TempPath", Where(s.TempPath) +
-                       (plat::IsDirectory(s.TempPath) ? " (exists)" : " (missing: the next start creates it)"));
+    Line("TempPath",
+         Where(s.TempPath) +
+             (plat::IsDirectory(s.TempPath) ? " (exists)" : " (missing: the next start creates it)"));
   if (!s.LogFile.empty()) {
     const std::string logDir = s.LogFile.substr(0, s.LogFile.size() - FileNamePart(s.LogFile).size());
     const bool writable = plat::PathExists(s.LogFile) ? plat::CanWriteFile(s.LogFile)
@@ -142,7 +143,9 @@ void Check::Areas(const Settings& s) {
     Line("Area " + std::to_string(a.recordNumber), a.name);
     const bool dirThere = plat::IsDirectory(area.filePath);
     Line("  files", Where(area.filePath) + (dirThere ? " (exists)" : " (missing)"));
-    if (!dirThere) Problem("area " + std::to_string(a.recordNumber) + ": " + plat::PathTrouble(area.filePath, "no such directory"));
+    if (!dirThere)
+      Problem("area " + std::to_string(a.recordNumber) + ": " +
+              plat::PathTrouble(area.filePath, "no such directory"));
 
     EntryList list;
     FilesBbsLayout layout = FilesBbsLayout::FE;
@@ -160,9 +163,9 @@ void Check::Areas(const Settings& s) {
       }
     }
     std::string what = !exists ? " (not there yet: saving the area creates it)"
-                       : read  ? " (found, layout " + std::string(kLayoutNames[static_cast<int>(layout)]) + ", " +
-                                    std::to_string(entries) + " entries)"
-                               : " (unreadable)";
+                       : read  ? " (found, layout " + std::string(kLayoutNames[static_cast<int>(layout)]) +
+                                    ", " + std::to_string(entries) + " entries)"
+                              : " (unreadable)";
     Line("  FILES.BBS", Where(area.listPath) + what);
     if (exists && !read)
       Problem("area " + std::to_string(a.recordNumber) + ": " + plat::PathTrouble(area.listPath));
@@ -170,8 +173,8 @@ void Check::Areas(const Settings& s) {
     int notListed = 0;
     for (const plat::DirEntry& f : plat::FindFiles(area.filePath))
       if (!IsIgnoredFile(rules, f.name) && !listed.count(UpperCase(f.name))) ++notListed;
-    Line("  files", std::to_string(present) + " present, " + std::to_string(entries - present) + " missing, " +
-                        std::to_string(notListed) + " not listed");
+    Line("  files", std::to_string(present) + " present, " + std::to_string(entries - present) +
+                        " missing, " + std::to_string(notListed) + " not listed");
   }
   ReleaseAreaTable();
 }

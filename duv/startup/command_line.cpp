@@ -125,16 +125,11 @@ DuvCommandLine ParseDuvCommandLine(const std::vector<std::string>& args) {
 
 std::optional<int> AnswerWithoutBoard(const DuvCommandLine& line, std::ostream& out, std::ostream& err) {
   switch (line.run) {
-    case DuvCommandLine::Run::Help:
-      out << HelpText() << std::flush;
-      return 0;
-    case DuvCommandLine::Run::Version:
-      out << "duv " << kDuvVersion << "\n" << std::flush;
-      return 0;
+    case DuvCommandLine::Run::Help: out << HelpText() << std::flush; return 0;
+    case DuvCommandLine::Run::Version: out << "duv " << kDuvVersion << "\n" << std::flush; return 0;
     case DuvCommandLine::Run::Error:
       err << "duv: " << line.error << "\n" << kSynopsis << "Run 'duv --help' for more.\n" << std::flush;
       return kExitUsage;
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }

@@ -28,9 +28,8 @@ struct MenuEntry {
   const char* text;
 };
 constexpr MenuEntry kItems[] = {
-    {'E', "Edit areas"},      {'A', "Compile AllFiles"}, {'N', "Compile NewFiles"},
-    {'F', "Compile FREQList"}, {'M', "Compile Missing"},  {'O', "Compile Orphans"},
-    {'U', "Update filebase"},  {'X', "Exit"},
+    {'E', "Edit areas"},      {'A', "Compile AllFiles"}, {'N', "Compile NewFiles"}, {'F', "Compile FREQList"},
+    {'M', "Compile Missing"}, {'O', "Compile Orphans"},  {'U', "Update filebase"},  {'X', "Exit"},
 };
 constexpr int kItemCount = static_cast<int>(std::size(kItems));
 static_assert(kItemCount == static_cast<int>(MenuItem::Exit) + 1);

@@ -81,8 +81,8 @@ void TellLoadFailure(LoadFailure why, const std::vector<std::string>& lines) {
     case LoadFailure::NoConfigPro: {
       const std::string path = g_state.systemDir + "CONFIG.PRO";
       const std::string reason = plat::ReadProblem(path);
-      plat::WriteDiagnostic(kProgram, plat::PathTrouble(path, reason.empty() ? "too short for the list colours"
-                                                                              : reason));
+      plat::WriteDiagnostic(
+          kProgram, plat::PathTrouble(path, reason.empty() ? "too short for the list colours" : reason));
       break;
     }
     case LoadFailure::None: break;
@@ -166,13 +166,20 @@ int Dispatch(RunMode mode, char tag) {
 
 RunMode RunModeOfAction(char action) {
   switch (action) {
-    case 'E': case 'e': return RunMode::EditAreas;
-    case 'A': case 'a': return RunMode::AllFiles;
-    case 'N': case 'n': return RunMode::NewFiles;
-    case 'F': case 'f': return RunMode::FreqList;
-    case 'M': case 'm': return RunMode::Missing;
-    case 'O': case 'o': return RunMode::Orphans;
-    case 'U': case 'u': return RunMode::Update;
+    case 'E':
+    case 'e': return RunMode::EditAreas;
+    case 'A':
+    case 'a': return RunMode::AllFiles;
+    case 'N':
+    case 'n': return RunMode::NewFiles;
+    case 'F':
+    case 'f': return RunMode::FreqList;
+    case 'M':
+    case 'm': return RunMode::Missing;
+    case 'O':
+    case 'o': return RunMode::Orphans;
+    case 'U':
+    case 'u': return RunMode::Update;
     default: return RunMode::Usage;
   }
 }
@@ -240,9 +247,10 @@ int RunDuv(const std::vector<std::string>& args, const HtmlSiteOptions* site) {
   RunMode mode = g_settings.StartinEditAreas ? RunMode::EditAreas : RunMode::Menu;
   if (!args.empty()) mode = RunModeOfAction(first.empty() ? '\0' : first[0]);
   if (ListKindOfMode(mode) && args.size() < 2)
-    return Fail({"List tag missing on command line !", ""},
-                "action " + first.substr(0, 1) + " needs the tag of a list (e.g. duv " + first.substr(0, 1) + " X)",
-                "Error : list tag missing on command line !");
+    return Fail(
+        {"List tag missing on command line !", ""},
+        "action " + first.substr(0, 1) + " needs the tag of a list (e.g. duv " + first.substr(0, 1) + " X)",
+        "Error : list tag missing on command line !");
   char tag = 0;
   if (!args.empty() && !second.empty()) tag = plat::AsciiUpper(second[0]);
   // A terminal that cannot place the cursor cannot show the menu; the batch

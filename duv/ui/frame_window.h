@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-inline constexpr int kFrameWindowCol = 8;      // left edge
-inline constexpr int kFrameWindowWidth = 67;   // title bar and frame
+inline constexpr int kFrameWindowCol = 8;       // left edge
+inline constexpr int kFrameWindowWidth = 67;    // title bar and frame
 inline constexpr int kFrameWindowTextCol = 10;  // where the dialogs write
 
 // Title bar on titleRow, frame from titleRow + 1 down to frameBottom.

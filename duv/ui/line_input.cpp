@@ -21,7 +21,7 @@ struct Field {
   size_t cursor = 0;
   size_t blockStart = 0, blockEnd = 0;  // equal: no block
   bool insert = true;
-  bool shift = false;                   // a Shift key is down with the key being handled
+  bool shift = false;  // a Shift key is down with the key being handled
   std::optional<InputExit> exit;
 
   bool HasBlock() const { return blockStart < blockEnd; }
@@ -118,12 +118,9 @@ void ToggleInsert(Field& f) {
 }
 
 void Delete(Field& f) {
-  if (f.HasBlock())
-    f.DeleteBlock();
-  else if (f.cursor < f.text.size())
-    f.text.erase(f.cursor, 1);
-  else if (f.text.empty())
-    f.exit = InputExit::Delete;
+  if (f.HasBlock()) f.DeleteBlock();
+  else if (f.cursor < f.text.size()) f.text.erase(f.cursor, 1);
+  else if (f.text.empty()) f.exit = InputExit::Delete;
 }
 
 void Backspace(Field& f) {
@@ -161,10 +158,8 @@ void Leave(Field& f) {
 void Type(Field& f, char c) {
   if (f.HasBlock()) f.DeleteBlock();
   if (f.text.size() >= f.width) return;
-  if (f.insert || f.cursor >= f.text.size())
-    f.text.insert(f.cursor, 1, c);
-  else
-    f.text[f.cursor] = c;
+  if (f.insert || f.cursor >= f.text.size()) f.text.insert(f.cursor, 1, c);
+  else f.text[f.cursor] = c;
   ++f.cursor;
 }
 
@@ -228,8 +223,8 @@ InputResult LineInput(const InputField& field, std::string_view text) {
   return LineInput(field, text, PasteBuffer());
 }
 
-std::optional<std::string> AskLine(std::string_view label, int column, std::string_view initial,
-                                   int width, InputMode mode) {
+std::optional<std::string> AskLine(std::string_view label, int column, std::string_view initial, int width,
+                                   InputMode mode) {
   ClearMessageLine();
   WriteColor(label);
   InputResult r = LineInput({column, plat::Rows(), width, mode}, initial);

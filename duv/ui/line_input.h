@@ -60,5 +60,5 @@ InputResult LineInput(const InputField& field, std::string_view text);
 
 // A question on row 25: the message line cleared, the label, then a field at
 // column with the initial text. The answer, or nullopt on ESC.
-std::optional<std::string> AskLine(std::string_view label, int column, std::string_view initial,
-                                   int width, InputMode mode = InputMode::Any);
+std::optional<std::string> AskLine(std::string_view label, int column, std::string_view initial, int width,
+                                   InputMode mode = InputMode::Any);

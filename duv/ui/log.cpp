@@ -28,9 +28,9 @@ void WriteLog(std::string_view message) {
   // never truncated.
   if (!f.Open(name, plat::File::Mode::Append) &&
       (plat::PathExists(name) || !f.Open(name, plat::File::Mode::Create)))
-    throw plat::IoError("open", name,
-                        "the log file can neither be appended to nor created (" +
-                            plat::OpenErrorText(f.OpenError()) + ")");
+    throw plat::IoError(
+        "open", name,
+        "the log file can neither be appended to nor created (" + plat::OpenErrorText(f.OpenError()) + ")");
   f.Write(FormatLogLine(message, local) + "\r\n");
   f.Close();
 }

@@ -164,8 +164,7 @@ void Beep(BeepKind kind) {
         plat::SoundTone(942, 500);
       }
       break;
-    case BeepKind::None:
-      break;
+    case BeepKind::None: break;
   }
 }
 
@@ -256,7 +255,9 @@ std::string KeyCap(std::string_view name, std::string_view desc) {
   return s;
 }
 
-std::string TitleLine(std::string_view title, int width) { return HalfBlockLine("@X0B", "@X30", title, width); }
+std::string TitleLine(std::string_view title, int width) {
+  return HalfBlockLine("@X0B", "@X30", title, width);
+}
 
 std::string BusyLine(std::string_view text) { return HalfBlockLine("@X0C", "@X4F", text, plat::kCols); }
 
@@ -333,7 +334,8 @@ std::string FitMessage(std::string_view text, size_t room) {
   for (;;) {
     Piece* longest = nullptr;
     for (Piece& p : pieces)
-      if (p.code == "@X0B" && p.text.size() > 4 && (!longest || p.text.size() > longest->text.size())) longest = &p;
+      if (p.code == "@X0B" && p.text.size() > 4 && (!longest || p.text.size() > longest->text.size()))
+        longest = &p;
     if (!longest || shown <= room) break;
     const size_t cut = std::min(shown - room, longest->text.size() - 4);
     const size_t before = VisibleLength(longest->text);

@@ -111,7 +111,9 @@ void ShowBusyLine(std::string_view text);
 void ShowBusyNotice(std::string_view text, int pauseMs = 250);
 
 // ---- I/O errors on row 25 -------------------------------------------------------------
-namespace plat { struct IoError; }
+namespace plat {
+struct IoError;
+}
 // A long path cut at its start to max characters ("..." and its end, which
 // names the file).
 std::string PathTail(std::string_view path, size_t max);

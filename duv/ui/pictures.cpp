@@ -172,8 +172,7 @@ void DrawExitBanner() {
   PutText(img, 47, 5, "(c) 1998", 0x70);
   PutText(img, 56, 5, "KWZ", 0x78);
   for (int r = 1; r <= 6; ++r)
-    for (int c = 1; c <= plat::kCols; ++c)
-      plat::Con().screen.At(c, r) = img[(r - 1) * plat::kCols + (c - 1)];
+    for (int c = 1; c <= plat::kCols; ++c) plat::Con().screen.At(c, r) = img[(r - 1) * plat::kCols + (c - 1)];
   GotoXY(1, 8);
   plat::Flush();
 }

@@ -50,16 +50,15 @@ std::string HostInterpreter(std::string_view interpreter) {
 // a program of that name on PATH would not do the same.
 bool IsShellWord(std::string_view word) {
   static constexpr std::string_view kShellWords[] = {
-      "if",      "then",     "else",    "elif",     "fi",       "case",     "esac",    "for",
-      "while",   "until",    "do",      "done",     "in",       "function", "select",  "time",
-      "coproc",  "exit",     "return",  "break",    "continue", "cd",       "chdir",   "set",
-      "unset",   "export",   "readonly", "shift",   "trap",     "wait",     "eval",    "exec",
-      "alias",   "unalias",  "umask",   "ulimit",   ".",        "source",   "command", "builtin",
-      "local",   "read",     "getopts", "hash",     "type",     "jobs",     "fg",      "bg",
-      "kill",    "echo",     "printf",  "test",     "true",     "false",    "pwd",     "times",
-      "declare", "typeset",  "let",     "enable",   "help",     "history",  "fc",      "dirs",
-      "pushd",   "popd",     "shopt",   "bind",     "caller",   "compgen",  "complete", "compopt",
-      "disown",  "logout",   "mapfile", "readarray", "suspend", "newgrp"};
+      "if",     "then",   "else",     "elif",      "fi",       "case",   "esac",    "for",      "while",
+      "until",  "do",     "done",     "in",        "function", "select", "time",    "coproc",   "exit",
+      "return", "break",  "continue", "cd",        "chdir",    "set",    "unset",   "export",   "readonly",
+      "shift",  "trap",   "wait",     "eval",      "exec",     "alias",  "unalias", "umask",    "ulimit",
+      ".",      "source", "command",  "builtin",   "local",    "read",   "getopts", "hash",     "type",
+      "jobs",   "fg",     "bg",       "kill",      "echo",     "printf", "test",    "true",     "false",
+      "pwd",    "times",  "declare",  "typeset",   "let",      "enable", "help",    "history",  "fc",
+      "dirs",   "pushd",  "popd",     "shopt",     "bind",     "caller", "compgen", "complete", "compopt",
+      "disown", "logout", "mapfile",  "readarray", "suspend",  "newgrp"};
   for (std::string_view w : kShellWords)
     if (word == w) return true;
   return false;
@@ -76,7 +75,8 @@ bool RunsOneProgram(std::string_view line) {
   const std::string_view first = line.substr(0, end);
   if (first.empty()) return false;
   for (char c : first)
-    if (!plat::IsAsciiLetter(c) && !(c >= '0' && c <= '9') && std::string_view("_./+-").find(c) == std::string_view::npos)
+    if (!plat::IsAsciiLetter(c) && !(c >= '0' && c <= '9') &&
+        std::string_view("_./+-").find(c) == std::string_view::npos)
       return false;
   return !IsShellWord(first);
 }

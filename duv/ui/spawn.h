@@ -38,12 +38,10 @@ std::optional<ChildCommand> DirectCommand(std::string_view line, const plat::Chi
 // Runs the interpreter with the argument text and waits for it. The result is
 // the child's exit code (-1 when it could not be started); callers of the
 // DOS program ignored it.
-int SpawnProgram(std::string_view interpreter, std::string_view argText,
-                 const plat::ChildEnv& env = {});
+int SpawnProgram(std::string_view interpreter, std::string_view argText, const plat::ChildEnv& env = {});
 // SpawnProgram(interpreter, "/C " + commandLine); env is given to the child on
 // top of DUV's environment.
-int RunCommand(std::string_view interpreter, std::string_view commandLine,
-               const plat::ChildEnv& env = {});
+int RunCommand(std::string_view interpreter, std::string_view commandLine, const plat::ChildEnv& env = {});
 // The interactive shell of ALT-J and the menus: the screen saved, "Type
 // "EXIT" to return to DUV." on a cleared screen, the shell, the screen put
 // back. With ShellToFilePath the shell starts in the area path and DUV goes

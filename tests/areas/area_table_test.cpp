@@ -28,8 +28,7 @@ class AreaTable : public ::testing::Test {
     g_settings = saved_;
   }
   void Write(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
-  static pbgen::AreaDesc Area(const std::string& name, const std::string& filePath,
-                              uint16_t level = 0) {
+  static pbgen::AreaDesc Area(const std::string& name, const std::string& filePath, uint16_t level = 0) {
     pbgen::AreaDesc a;
     a.name = name;
     a.listPath = filePath + "FILES.BBS";
@@ -89,11 +88,9 @@ TEST_F(AreaTable, FindAreaByPathExactFirstThenIgnoringCaseAndOneBackslash) {
     const char* path;
     int index;
   } cases[] = {
-      {"C:\\FILES\\UTILS", 1},      // the exact spelling wins over an earlier loose one
-      {"C:\\Files\\Utils\\", 0},
-      {"C:\\files\\utils\\", 0},  // no exact one: the first loose match
-      {"C:\\FILES\\GAMES", 2},
-      {"C:\\FILES\\GAMES\\\\", -1},  // one backslash only
+      {"C:\\FILES\\UTILS", 1},  // the exact spelling wins over an earlier loose one
+      {"C:\\Files\\Utils\\", 0}, {"C:\\files\\utils\\", 0},     // no exact one: the first loose match
+      {"C:\\FILES\\GAMES", 2},   {"C:\\FILES\\GAMES\\\\", -1},  // one backslash only
       {"C:\\FILES", -1},
   };
   for (const Case& c : cases) EXPECT_EQ(FindAreaByPath(c.path), c.index) << c.path;
@@ -141,7 +138,8 @@ TEST_F(AreaTable, ManyRecordsAcrossReads) {
   const int records = 700;
   for (int n = 1; n <= records; ++n)
     bytes += n % 7 == 0 ? std::string(kFileCfgRecordSize, '\0')
-                        : pbgen::EncodeAreaRecord(Area("Area " + std::to_string(n), "C:\\A" + std::to_string(n) + "\\"));
+                        : pbgen::EncodeAreaRecord(
+                              Area("Area " + std::to_string(n), "C:\\A" + std::to_string(n) + "\\"));
   bytes += pbgen::EncodeAreaRecord(Area("Partial", "C:\\P\\")).substr(0, 100);
   Write(bytes);
   ASSERT_TRUE(BuildAreaTable(path_, g_settings));
@@ -162,7 +160,7 @@ TEST_F(AreaTable, ColourCodesLeaveTheNameButNotTheFullRecord) {
       {true, "@X0EUtilities @X07& Tools", "Utilities & Tools"},
       {true, "@X1FNew @XZZuploads", "New @XZZuploads"},
       {true, "Caf\x82 \x1b[1mbar", "Caf\x82 \x1b[1mbar"},  // no high-ASCII or ANSI cleanup by PCB
-      {false, "@X0EUtilities", "Utilities"},  // stripped even with FilterPCB off
+      {false, "@X0EUtilities", "Utilities"},               // stripped even with FilterPCB off
   };
   for (const Case& c : cases) {
     g_settings.FilterPCB = c.filterPcb;

@@ -56,9 +56,8 @@ class AreaSelectTest : public ScriptedScreenTest {
     g_settings.BeepNormal = true;
     g_state.searchText.clear();
     PasteBuffer().clear();
-    dir = fs::temp_directory_path() /
-          ("duv_areasel_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() / ("duv_areasel_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -78,7 +77,8 @@ class AreaSelectTest : public ScriptedScreenTest {
   void LoadThirty() {
     std::vector<Slot> slots;
     for (int r = 1; r <= 31; ++r)
-      slots.push_back(r == 3 ? Slot{} : Slot{"Area " + std::to_string(r), "C:\\FILES\\A" + std::to_string(r) + "\\", 10});
+      slots.push_back(
+          r == 3 ? Slot{} : Slot{"Area " + std::to_string(r), "C:\\FILES\\A" + std::to_string(r) + "\\", 10});
     Load(slots);
   }
   static int RecordOf(int index) { return index < 2 ? index + 1 : index + 2; }
@@ -224,12 +224,12 @@ TEST_F(AreaSelectTest, ManualEntry) {
     size_t tones;
   };
   const Case cases[] = {
-      {"SPACE '5' ENTER ENTER", 3, 0},           // record 5 is the fourth area
-      {"SPACE '3' '1' TAB ENTER", 29, 0},        // any key but ESC accepts
-      {"SPACE 'x' '2' ENTER ENTER", 1, 0},       // letters are not taken
-      {"SPACE '5' ESC ENTER", 7, 0},             // ESC: back without a message
-      {"SPACE ENTER ENTER", 7, 0},               // empty: nothing happens
-      {"SPACE '3' ENTER 'q' ENTER ENTER", 7, 1}, // the empty record is no area
+      {"SPACE '5' ENTER ENTER", 3, 0},            // record 5 is the fourth area
+      {"SPACE '3' '1' TAB ENTER", 29, 0},         // any key but ESC accepts
+      {"SPACE 'x' '2' ENTER ENTER", 1, 0},        // letters are not taken
+      {"SPACE '5' ESC ENTER", 7, 0},              // ESC: back without a message
+      {"SPACE ENTER ENTER", 7, 0},                // empty: nothing happens
+      {"SPACE '3' ENTER 'q' ENTER ENTER", 7, 1},  // the empty record is no area
       {"SPACE '9' '9' ENTER ENTER ENTER", 7, 1},
   };
   for (const Case& c : cases) {
@@ -259,7 +259,9 @@ TEST_F(AreaSelectTest, ManualEntryScreens) {
   sb->keys.clear();
   sb->Push("SPACE '3' ENTER");
   EXPECT_THROW(SelectArea(0, "to edit"), plat::ScriptExhausted);
-  EXPECT_EQ(ScreenRow(25), "\xC4\xC4 Unknown area \xC4\xC4   Hit \xDD" "ENTER\xDE to continue");
+  EXPECT_EQ(ScreenRow(25),
+            "\xC4\xC4 Unknown area \xC4\xC4   Hit \xDD"
+            "ENTER\xDE to continue");
   EXPECT_EQ(AttrAt(1, 25), 0x04);
   EXPECT_EQ(sb->tones, (std::vector<std::pair<int, int>>{{440, 200}}));
 }
@@ -278,13 +280,13 @@ TEST_F(AreaSelectTest, FindSearchesNamesAndPathsAfterTheCurrentArea) {
     size_t tones;
   };
   const Case cases[] = {
-      {0, "", "'F' 'g' 'a' 'm' 'e' ENTER ENTER", 2, 0},  // begins after the current area
-      {0, "", "'f' 'w' 'i' 'n' ENTER ENTER", 3, 0},      // the file path counts too
-      {0, "util", "'F' ENTER ENTER", 1, 0},              // the shared text is offered again
+      {0, "", "'F' 'g' 'a' 'm' 'e' ENTER ENTER", 2, 0},        // begins after the current area
+      {0, "", "'f' 'w' 'i' 'n' ENTER ENTER", 3, 0},            // the file path counts too
+      {0, "util", "'F' ENTER ENTER", 1, 0},                    // the shared text is offered again
       {4, "", "'F' 'l' 'a' 's' 't' ENTER ENTER ENTER", 4, 1},  // no wrap to the first area
       {3, "", "'F' 'g' 'a' 'm' 'e' ENTER ENTER ENTER", 3, 1},
-      {0, "", "'F' 'd' 'o' 's' ESC ENTER", 0, 0},        // ESC: no search, no message
-      {0, "", "'F' ENTER ENTER", 0, 0},                  // empty: no search
+      {0, "", "'F' 'd' 'o' 's' ESC ENTER", 0, 0},  // ESC: no search, no message
+      {0, "", "'F' ENTER ENTER", 0, 0},            // empty: no search
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -308,7 +310,9 @@ TEST_F(AreaSelectTest, FindKeepsTheSearchTextAndReportsMisses) {
   g_state.searchText.clear();
   sb->Push("'F' 'z' 'o' 'r' 'k' ENTER");
   EXPECT_THROW(SelectArea(0, "to edit"), plat::ScriptExhausted);
-  EXPECT_EQ(ScreenRow(25), "\xC4\xC4 Text not found \xC4\xC4  Hit \xDD" "ENTER\xDE to continue");
+  EXPECT_EQ(ScreenRow(25),
+            "\xC4\xC4 Text not found \xC4\xC4  Hit \xDD"
+            "ENTER\xDE to continue");
   EXPECT_EQ(g_state.searchText, "zork");
 }
 
@@ -331,7 +335,9 @@ TEST_F(AreaSelectTest, ShellStartsInTheHighlightedAreasPath) {
   sb->tones.clear();
   sb->Push("DOWN ALT-J");
   EXPECT_THROW(SelectArea(0, "to edit"), plat::ScriptExhausted);
-  EXPECT_EQ(ScreenRow(25), "\xC4\xC4 Path not found \xC4\xC4  Hit \xDD" "ENTER\xDE to continue");
+  EXPECT_EQ(ScreenRow(25),
+            "\xC4\xC4 Path not found \xC4\xC4  Hit \xDD"
+            "ENTER\xDE to continue");
   EXPECT_EQ(AttrAt(1, 25), 0x04);
   EXPECT_EQ(sb->tones, (std::vector<std::pair<int, int>>{{956, 500}, {942, 500}}));
   EXPECT_EQ(sb->children, 1);

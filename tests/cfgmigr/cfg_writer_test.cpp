@@ -76,7 +76,8 @@ TEST(CfgWriter, ValueLines) {
   const std::vector<LineCase> cases = {
       {"FilterPCB = FALSE\r\n", {"FilterPCB = TRUE", ";FilterANSI = TRUE"}, {";FilterPCB = TRUE"}},
       {"EAFilenameColor = 14\r\nDefaultPunishTime = -30\r\n",
-       {"EAFilenameColor = 14", "DefaultPunishTime = -30"}, {}},
+       {"EAFilenameColor = 14", "DefaultPunishTime = -30"},
+       {}},
       // Missing characters: DUV.CFG's defaults, never character 0; CommaChar
       // stays "no separator".
       {"",

@@ -43,7 +43,8 @@ class CfgmigrRun : public ::testing::Test {
     return code;
   }
   std::size_t Files() const {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()));
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()));
   }
 
   TempDir dir{"cfgmigr-test"};
@@ -98,15 +99,16 @@ TEST_F(CfgmigrRun, UnusableIniFailsAndLeavesTheCfg) {
     const char* name;
     const char* ini;  // nullptr: no DUV.INI at all
   };
-  for (const Case& c : {Case{"missing", nullptr}, Case{"no DUVPath", "TempPath = C:\\T\\\r\n"},
-                        Case{"a directory", ""}}) {
+  for (const Case& c :
+       {Case{"missing", nullptr}, Case{"no DUVPath", "TempPath = C:\\T\\\r\n"}, Case{"a directory", ""}}) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dir / "DUV.INI");
     if (c.ini && *c.ini) Write("DUV.INI", c.ini);
     if (c.ini && !*c.ini) fs::create_directory(dir / "DUV.INI");
     Write("DUV.CFG", "old");
     EXPECT_EQ(Run("Y"), kCfgmigrNoIni);
-    EXPECT_EQ(console, std::string(kBanner) + kQuestion + "\nReading DUV.INI...\nError reading DUV.INI !\n\n");
+    EXPECT_EQ(console,
+              std::string(kBanner) + kQuestion + "\nReading DUV.INI...\nError reading DUV.INI !\n\n");
     EXPECT_EQ(Read("DUV.CFG"), "old");
   }
 }
@@ -123,7 +125,8 @@ TEST_F(CfgmigrRun, FailedWriteKeepsTheOldCfg) {
 
 TEST_F(CfgmigrRun, WarningsFollowTheWrite) {
   std::string ini = "DUVPath = C:\\DUV\\\r\n";
-  for (int n = 1; n <= 10; ++n) ini += "FREQList" + std::to_string(n) + "_fn = F" + std::to_string(n) + "\r\n";
+  for (int n = 1; n <= 10; ++n)
+    ini += "FREQList" + std::to_string(n) + "_fn = F" + std::to_string(n) + "\r\n";
   Write("DUV.INI", ini);
   EXPECT_EQ(Run(), kCfgmigrOk);
   const std::size_t written = console.find("Writing DUV.CFG...\n");
@@ -179,7 +182,8 @@ TEST(CfgmigrOnATerminal, TheOverwriteQuestionTakesOneKeyWithoutEcho) {
     const pid_t pid = forkpty(&fd, nullptr, nullptr, nullptr);
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      if (chdir(dir.path().c_str()) == 0) execl(DUV_BINARY_DIR "/cfgmigr", "cfgmigr", static_cast<char*>(nullptr));
+      if (chdir(dir.path().c_str()) == 0)
+        execl(DUV_BINARY_DIR "/cfgmigr", "cfgmigr", static_cast<char*>(nullptr));
       _exit(127);
     }
     std::string out;
@@ -199,7 +203,7 @@ TEST(CfgmigrOnATerminal, TheOverwriteQuestionTakesOneKeyWithoutEcho) {
     // The keys go once the program reads them as keys: echo off (the
     // master end of a pseudo-terminal shows the mode of its other end).
     for (int waited = 0; waited < 2000; ++waited) {
-      termios mode {};
+      termios mode{};
       if (tcgetattr(fd, &mode) == 0 && !(mode.c_lflag & ECHO)) break;
       usleep(10000);
     }

@@ -74,7 +74,10 @@ TEST(OldIni, KeysOfEveryKind) {
       {"CommaChar = .\n", [](auto& o) { return std::string(1, o.s.CommaChar); }, "."},
       // IgnoreFile0 to 14: upper-cased, 12 characters, compacted.
       {"IgnoreFile0 = files.bbs\nIgnoreFile5 = *.bak\nIgnoreFile14 = descript.ion.x\nIgnoreFile15 = no\n",
-       [](auto& o) { return N(o.s.IgnoreFileCount) + o.s.IgnoreFile[0] + "|" + o.s.IgnoreFile[1] + "|" + o.s.IgnoreFile[2]; },
+       [](auto& o) {
+         return N(o.s.IgnoreFileCount) + o.s.IgnoreFile[0] + "|" + o.s.IgnoreFile[1] + "|" +
+                o.s.IgnoreFile[2];
+       },
        "3FILES.BBS|*.BAK|DESCRIPT.ION"},
       // Archivers exist by their Type key and keep the order of their numbers.
       {"Arc3Type = ARJ\nArc3Extract = arj e\nArc1Type = ZIP\nArc2Extract = orphan\nArc21Type = no\n",
@@ -130,8 +133,9 @@ TEST(OldIni, KeysOfEveryKind) {
 
 TEST(OldIni, DosText) {
   // CR LF line ends leave no CR in the values; Ctrl-Z ends the file; LF alone works.
-  std::optional<OldSettings> old =
-      ParseOldIni("DUVPath = C:\\DUV\\\r\nTempPath = C:\\T\\\r\n\x1a" "BeepError\r\n");
+  std::optional<OldSettings> old = ParseOldIni(
+      "DUVPath = C:\\DUV\\\r\nTempPath = C:\\T\\\r\n\x1a"
+      "BeepError\r\n");
   ASSERT_TRUE(old);
   EXPECT_EQ(old->s.DUVPath, "C:\\DUV\\");
   EXPECT_EQ(old->s.TempPath, "C:\\T\\");
@@ -144,7 +148,9 @@ TEST(OldIni, DosText) {
 TEST(OldIni, WithoutDuvPathNothingIsRead) {
   EXPECT_FALSE(ParseOldIni(""));
   EXPECT_FALSE(ParseOldIni("TempPath = C:\\T\\\r\n;DUVPath = C:\\DUV\\\r\nDUVPathX = C:\\\r\n"));
-  EXPECT_FALSE(ParseOldIni("\x1a" "DUVPath = C:\\DUV\\\r\n"));
+  EXPECT_FALSE(
+      ParseOldIni("\x1a"
+                  "DUVPath = C:\\DUV\\\r\n"));
   // Present with an empty value is present.
   EXPECT_TRUE(ParseOldIni("DUVPath =\r\n"));
 }

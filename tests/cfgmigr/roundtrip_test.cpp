@@ -21,10 +21,10 @@ namespace {
 Settings Expected(const OldSettings& old) {
   Settings want = old.s;
   const Settings defaults;
-  for (char Settings::*c : {&Settings::ExtendedDescChar, &Settings::FirstSpaceChar,
-                            &Settings::CDROMDateSeparator, &Settings::EATagFlag,
-                            &Settings::EADateSeparatorChar, &Settings::AllFilesDateSeparator,
-                            &Settings::AllFilesNewMarker})
+  for (char Settings::*c :
+       {&Settings::ExtendedDescChar, &Settings::FirstSpaceChar, &Settings::CDROMDateSeparator,
+        &Settings::EATagFlag, &Settings::EADateSeparatorChar, &Settings::AllFilesDateSeparator,
+        &Settings::AllFilesNewMarker})
     if (want.*c == '\0') want.*c = defaults.*c;
   want.StatusNormalColor = 0x03;
   want.StatusHighColor = 0x0B;
@@ -55,9 +55,11 @@ Settings Expected(const OldSettings& old) {
   want.hurlwizards[0] = {"F:\\FILES\\X-F_JPGA", "*.JPG", {'0', 'G'}, "X-F :"};
   want.hurlwizards[1] = {"D:\\FILES\\ST_FFB", "*.*", {'M', 'Z'}, "ST:TNG fan fiction"};
   for (int i = 0; i < want.ArchiverCount; ++i)
-    for (char& ch : want.archivers[i].Type) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (char& ch : want.archivers[i].Type)
+      ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   for (int i = 0; i < want.ViewerCount; ++i)
-    for (char& ch : want.viewers[i].Type) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (char& ch : want.viewers[i].Type)
+      ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   const auto tag = [](int i) { return std::to_string(i + 1)[0]; };
   for (int i = 0; i < want.AllFilesCount; ++i) want.allfiles[i].Tag = tag(i);
   for (int i = 0; i < want.NewFilesCount; ++i) want.newfiles[i].Tag = tag(i);
@@ -81,8 +83,8 @@ TEST(CfgmigrRoundTrip, DuvCompilesTheConvertedFileIntoTheOldSettings) {
 }
 
 TEST(CfgmigrRoundTrip, ValuesOfTheFullIniArriveInDuv) {
-  const std::optional<OldSettings> old =
-      ParseOldIni(FileBytes(fs::path(DUV_SOURCE_DIR) / "tests/cfgmigr/golden/full.ini"));
+  const std::optional<OldSettings> old = ParseOldIni(
+      FileBytes(fs::path(DUV_SOURCE_DIR) / "tests/cfgmigr/golden/full.ini"));
   ASSERT_TRUE(old);
   const Settings s = CompileConfigText(NewCfgText(*old)).settings;
   EXPECT_EQ(s.DUVPath, "C:\\DUV\\");

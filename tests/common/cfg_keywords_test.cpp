@@ -23,8 +23,7 @@ std::set<std::string> UniqueNames(const char* level, std::set<std::string> names
 TEST(CfgKeywords, EveryLevelHasDistinctNames) {
   // The global level also knows IgnoreFile and the block names.
   std::set<std::string> global = {UpperCase(kCfgIgnoreFile)};
-  for (const CfgBlockInfo& b : CfgBlocks())
-    EXPECT_TRUE(global.insert(UpperCase(b.name)).second) << b.name;
+  for (const CfgBlockInfo& b : CfgBlocks()) EXPECT_TRUE(global.insert(UpperCase(b.name)).second) << b.name;
   UniqueNames<Settings>("global", global);
   // Inside a block End closes it, so no field may be called End.
   const std::set<std::string> end = {UpperCase(kCfgEnd)};

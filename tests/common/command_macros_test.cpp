@@ -42,7 +42,10 @@ TEST(CommandMacros, PauseAndRescanAreFoundInTheRawLine) {
     const char* raw;
     bool pause, rescan;
   } cases[] = {
-      {"view ~f", false, false}, {"view ~* ~!", true, true}, {"x ~~*", true, false}, {"x~!", false, true},
+      {"view ~f", false, false},
+      {"view ~* ~!", true, true},
+      {"x ~~*", true, false},
+      {"x~!", false, true},
   };
   for (const Case& c : cases) {
     ExpandedCommand e = ExpandCommandLine(c.raw, kValues, nullptr);

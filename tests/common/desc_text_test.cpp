@@ -37,16 +37,16 @@ TEST(DizText, TrailingEmptyLinesGoButTheFirstLineStays) {
 }
 
 TEST(DizText, BadLinesOfSixCharactersRemoveEveryLineHoldingThem) {
-  Lines bad = ParseBadLines("Visit\r\nVisit our BBS\r\n-----\r\n******\x1A" "ignored text\r\n");
+  Lines bad = ParseBadLines(
+      "Visit\r\nVisit our BBS\r\n-----\r\n******\x1A"
+      "ignored text\r\n");
   EXPECT_EQ(bad, (Lines{"Visit our BBS", "******"}));
   EXPECT_EQ(FromDiz("Tool v1\r\n-----\r\nVisit our BBS today\r\n****** Visit our BBS\r\nEnd\r\n", bad),
             (Lines{"Tool v1", "-----", "End"}));
   EXPECT_EQ(FromDiz("visit OUR bbs\r\n", bad), (Lines{"visit OUR bbs"})) << "case counts";
 }
 
-TEST(DizText, LinesAreFiltered) {
-  EXPECT_EQ(FromDiz("@X1FColour\x01\r\n"), (Lines{"Colour"}));
-}
+TEST(DizText, LinesAreFiltered) { EXPECT_EQ(FromDiz("@X1FColour\x01\r\n"), (Lines{"Colour"})); }
 
 TEST(DizWidth, BreaksLongLinesAfterTheLastSpaceAndNeverJoins) {
   const std::string words = "The quick brown fox jumps over the lazy dog and keeps running far away";
@@ -59,7 +59,8 @@ TEST(DizWidth, BreaksLongLinesAfterTheLastSpaceAndNeverJoins) {
       {{std::string(45, 'y')}, {std::string(45, 'y')}},
       // The space must be among characters 2 to 45: one at the start does not count.
       {{" " + std::string(60, 'z')}, {" " + std::string(44, 'z'), std::string(16, 'z')}},
-      {{std::string(44, 'a') + " " + std::string(10, 'b')}, {std::string(44, 'a') + " ", std::string(10, 'b')}},
+      {{std::string(44, 'a') + " " + std::string(10, 'b')},
+       {std::string(44, 'a') + " ", std::string(10, 'b')}},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatToDizWidth(c.in), c.out) << c.in[0];
 }

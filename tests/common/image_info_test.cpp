@@ -33,8 +33,19 @@ std::string Info(std::vector<uint8_t> bytes, ImageKind kind) {
 }
 
 std::vector<uint8_t> Gif(int width, int height, int flags) {
-  return {'G', 'I', 'F', '8', '9', 'a', uint8_t(width), uint8_t(width >> 8), uint8_t(height),
-          uint8_t(height >> 8), uint8_t(flags), 0, 0};
+  return {'G',
+          'I',
+          'F',
+          '8',
+          '9',
+          'a',
+          uint8_t(width),
+          uint8_t(width >> 8),
+          uint8_t(height),
+          uint8_t(height >> 8),
+          uint8_t(flags),
+          0,
+          0};
 }
 
 void Be32(std::vector<uint8_t>& v, uint32_t n) {
@@ -59,8 +70,8 @@ std::vector<uint8_t> Png(uint32_t width, uint32_t height, int depth, int type, b
 // SOI, one APP0 segment, then a frame header with the given segment length.
 std::vector<uint8_t> Jpg(int frameMarker, int segmentLength, int components) {
   std::vector<uint8_t> v{0xFF, 0xD8, 0xFF, 0xE0, 0, 6, 'J', 'F', 'I', 'F'};
-  v.insert(v.end(), {0xFF, uint8_t(frameMarker), uint8_t(segmentLength >> 8), uint8_t(segmentLength),
-                     8, 0x01, 0x2C, 0x02, 0x80, uint8_t(components)});
+  v.insert(v.end(), {0xFF, uint8_t(frameMarker), uint8_t(segmentLength >> 8), uint8_t(segmentLength), 8, 0x01,
+                     0x2C, 0x02, 0x80, uint8_t(components)});
   return v;
 }
 
@@ -141,11 +152,16 @@ TEST(ImageInfo, RealPictures) {
     ImageKind kind;
     const char* text;
   } cases[] = {
-      {"colour.jpg", ImageKind::Jpg, "(33x17x16M) "},    {"grey.jpg", ImageKind::Jpg, "(21x9xgrey) "},
-      {"progressive.jpg", ImageKind::Jpg, "(40x30x16M) "}, {"eight.gif", ImageKind::Gif, "(12x10x4) "},
-      {"two.gif", ImageKind::Gif, "(12x10x2) "},          {"palette.png", ImageKind::Png, "(25x14x256) "},
-      {"grey.png", ImageKind::Png, "(9x11xgrey) "},       {"rgba.png", ImageKind::Png, "(16x8x16M) "},
-      {"missing.png", ImageKind::Png, " "},               {"colour.jpg", ImageKind::Png, " "},
+      {"colour.jpg", ImageKind::Jpg, "(33x17x16M) "},
+      {"grey.jpg", ImageKind::Jpg, "(21x9xgrey) "},
+      {"progressive.jpg", ImageKind::Jpg, "(40x30x16M) "},
+      {"eight.gif", ImageKind::Gif, "(12x10x4) "},
+      {"two.gif", ImageKind::Gif, "(12x10x2) "},
+      {"palette.png", ImageKind::Png, "(25x14x256) "},
+      {"grey.png", ImageKind::Png, "(9x11xgrey) "},
+      {"rgba.png", ImageKind::Png, "(16x8x16M) "},
+      {"missing.png", ImageKind::Png, " "},
+      {"colour.jpg", ImageKind::Png, " "},
   };
   for (const Case& c : cases) EXPECT_EQ(ImageInfoText(dir + c.file, c.kind), c.text) << c.file;
 }

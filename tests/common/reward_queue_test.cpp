@@ -92,8 +92,7 @@ TEST_F(RewardAppend, BusyLockWaitsBoundedThenLeavesTheQueueAlone) {
 }
 
 TEST_F(RewardAppend, UnwritablePlacesAreReportedNotThrown) {
-  const AppendOutcome missingDir =
-      AppendRewardRecord(DuvPath() + "nowhere/", {"Ann", "A", 0, 0}, [](int) {});
+  const AppendOutcome missingDir = AppendRewardRecord(DuvPath() + "nowhere/", {"Ann", "A", 0, 0}, [](int) {});
   EXPECT_EQ(missingDir.result, AppendResult::Failed);
   EXPECT_FALSE(missingDir.error.empty());
 

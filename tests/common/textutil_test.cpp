@@ -28,11 +28,8 @@ TEST(TextUtil, CharStringAndPadding) {
     const char* right;
     const char* left;
   } cases[] = {
-      {"ab", 5, "ab...", "...ab"},
-      {"abcdef", 4, "abcd", "abcd"},  // both keep the first characters
-      {"abc", 3, "abc", "abc"},
-      {"", 2, "..", ".."},
-      {"abc", 0, "", ""},
+      {"ab", 5, "ab...", "...ab"}, {"abcdef", 4, "abcd", "abcd"},  // both keep the first characters
+      {"abc", 3, "abc", "abc"},    {"", 2, "..", ".."},           {"abc", 0, "", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PadRight(c.text, '.', c.width), c.right) << c.text << " " << c.width;
@@ -48,10 +45,9 @@ TEST(TextUtil, IntegerConversions) {
     const char* text;
     int16_t value;
   } cases[] = {
-      {"123", 123},     {"  -12", -12},   {"+7", 7},        {"32767", 32767},
-      {"-32768", -32768}, {"32768", 0},   {"99999999999", 0}, {"12 ", 0},
-      {"1a", 0},        {"abc", 0},       {"", 0},          {"-", 0},
-      {"- 1", 0},       {"0042", 42},
+      {"123", 123}, {"  -12", -12},     {"+7", 7},  {"32767", 32767}, {"-32768", -32768},
+      {"32768", 0}, {"99999999999", 0}, {"12 ", 0}, {"1a", 0},        {"abc", 0},
+      {"", 0},      {"-", 0},           {"- 1", 0}, {"0042", 42},
   };
   for (const Case& c : cases) EXPECT_EQ(StrToInt(c.text), c.value) << '"' << c.text << '"';
 }
@@ -87,10 +83,10 @@ TEST(TextUtil, FormatSize) {
     int64_t n;
     const char* text;
   } cases[] = {
-      {0, "  0b"},          {7, "  7b"},          {999, "999b"},       {-5, " -5b"},
-      {-12345, "-12345b"},  {1000, "0.9k"},       {1023, "0.9k"},      {1024, "  1k"},
-      {1535, "  1k"},       {1536, "  2k"},       {102400, "100k"},    {1048575, "1024k"},
-      {1048576, "1.0M"},    {1572864, "1.5M"},    {10485760, "10.0M"}, {2147483647, "2047.9M"},
+      {0, "  0b"},         {7, "  7b"},       {999, "999b"},       {-5, " -5b"},
+      {-12345, "-12345b"}, {1000, "0.9k"},    {1023, "0.9k"},      {1024, "  1k"},
+      {1535, "  1k"},      {1536, "  2k"},    {102400, "100k"},    {1048575, "1024k"},
+      {1048576, "1.0M"},   {1572864, "1.5M"}, {10485760, "10.0M"}, {2147483647, "2047.9M"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatSize(c.n), c.text) << c.n;
 }
@@ -102,9 +98,15 @@ TEST(TextUtil, FormatThousandsUsesCommaChar) {
     int64_t n;
     const char* text;
   } cases[] = {
-      {',', 1234567, "1,234,567"}, {',', 123, "123"},     {',', 1234, "1,234"},
-      {',', 123456, "123,456"},    {',', 0, "0"},         {',', -1234, "-1,234"},
-      {',', -123456, "-123,456"},  {'.', 1234567, "1.234.567"}, {0, 1234567, "1234567"},
+      {',', 1234567, "1,234,567"},
+      {',', 123, "123"},
+      {',', 1234, "1,234"},
+      {',', 123456, "123,456"},
+      {',', 0, "0"},
+      {',', -1234, "-1,234"},
+      {',', -123456, "-123,456"},
+      {'.', 1234567, "1.234.567"},
+      {0, 1234567, "1234567"},
       {',', -2147483647 - 1, "-2,147,483,648"},
       {'.', 12345678901234, "12.345.678.901.234"},  // a multi-terabyte drive
       {',', INT64_MIN, "-9,223,372,036,854,775,808"},
@@ -124,11 +126,11 @@ TEST(TextUtil, ReadTypedDateFieldsAndOrder) {
       int day, month, year;
     } date;
   } cases[] = {
-      {"1.2.3", 0, {1, 2, 3}},       {"24-12/98", 0, {24, 12, 98}},
-      {"12.24.98", 1, {24, 12, 98}}, {"98/12/24", 2, {24, 12, 98}},
-      {"1.1.2024", 0, {1, 1, 2024}}, {"x.5.99", 0, {0, 5, 99}},  // not a number: 0
-      {"123456789", 0, {0, 0, 0}},   // one field of 8, too big for StrToInt; nothing after
-      {"31.12", 0, {31, 12, 0}},     {"", 0, {0, 0, 0}},
+      {"1.2.3", 0, {1, 2, 3}},        {"24-12/98", 0, {24, 12, 98}},
+      {"12.24.98", 1, {24, 12, 98}},  {"98/12/24", 2, {24, 12, 98}},
+      {"1.1.2024", 0, {1, 1, 2024}},  {"x.5.99", 0, {0, 5, 99}},  // not a number: 0
+      {"123456789", 0, {0, 0, 0}},  // one field of 8, too big for StrToInt; nothing after
+      {"31.12", 0, {31, 12, 0}},      {"", 0, {0, 0, 0}},
       {"1.2.34567", 0, {1, 2, 3456}},  // never past the 8th character
   };
   for (const Case& c : cases) {
@@ -226,15 +228,33 @@ TEST(TextUtil, WildcardMatch) {
     const char* name;
     bool match;
   } cases[] = {
-      {"*.*", "README", true},     {"*.*", "FOO.ZIP", true},   {"*.ZIP", "FOO.ZIP", true},
-      {"*.ZIP", "ZIP", true},      {"*.ZIP", "FOO.ARJ", false}, {"*", "ANYTHING", true},
-      {"*", ".HIDDEN", false},     {"*.*", ".HIDDEN", false},  {"*A", "A", false},
-      {"*A", "BA", false},         {"?", "ABC", true},         {"FOO.?", "FOO.A", true},
-      {"FOO.?", "FOO.AB", true},   {"F?O", "FOO", true},       {"F?O", "FO", false},
-      {"A", "AB", false},          {"A", "A", true},           {"AB", "A", false},
-      {"foo.zip", "FOO.ZIP", false}, {"*.*", "", false},       {"*", "", false},
-      {"FOO*.*", "FOOBAR.ZIP", true}, {"*.Z?P", "FOO.ZAP", true}, {"*.ZIP", "A.B.ZIP", false},
-      {"*.", "README", true},      {"*.", "FOO.ZIP", false},   {"", "FOO", false},
+      {"*.*", "README", true},
+      {"*.*", "FOO.ZIP", true},
+      {"*.ZIP", "FOO.ZIP", true},
+      {"*.ZIP", "ZIP", true},
+      {"*.ZIP", "FOO.ARJ", false},
+      {"*", "ANYTHING", true},
+      {"*", ".HIDDEN", false},
+      {"*.*", ".HIDDEN", false},
+      {"*A", "A", false},
+      {"*A", "BA", false},
+      {"?", "ABC", true},
+      {"FOO.?", "FOO.A", true},
+      {"FOO.?", "FOO.AB", true},
+      {"F?O", "FOO", true},
+      {"F?O", "FO", false},
+      {"A", "AB", false},
+      {"A", "A", true},
+      {"AB", "A", false},
+      {"foo.zip", "FOO.ZIP", false},
+      {"*.*", "", false},
+      {"*", "", false},
+      {"FOO*.*", "FOOBAR.ZIP", true},
+      {"*.Z?P", "FOO.ZAP", true},
+      {"*.ZIP", "A.B.ZIP", false},
+      {"*.", "README", true},
+      {"*.", "FOO.ZIP", false},
+      {"", "FOO", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;

@@ -24,7 +24,10 @@ std::string B(std::initializer_list<int> v) {
 // A short string slot's used part: length byte and characters.
 std::string Sh(const std::string& text) { return static_cast<char>(text.size()) + text; }
 
-#define PIN(name, off, stmt, bytes) {name, off, [](Settings& s) { stmt; }, bytes}
+#define PIN(name, off, stmt, bytes)             \
+  {                                             \
+    name, off, [](Settings& s) { stmt; }, bytes \
+  }
 
 const std::vector<Pin>& Pins() {
   static const std::vector<Pin> pins = {
@@ -207,12 +210,12 @@ TEST(Bcf, EachFieldChangesOnlyItsOwnSlot) {
 
 TEST(Bcf, DefaultsLandAtTheirOffsets) {
   const std::string image = WriteBcf(Settings{});
-  EXPECT_EQ(image[624], '+');                     // ExtendedDescChar
+  EXPECT_EQ(image[624], '+');                        // ExtendedDescChar
   EXPECT_EQ(static_cast<uint8_t>(image[625]), 255);  // FirstSpaceChar
-  EXPECT_EQ(image[629], 1);                       // DefaultSort
+  EXPECT_EQ(image[629], 1);                          // DefaultSort
   EXPECT_EQ(static_cast<uint8_t>(image[839]), 175);  // EATagFlag
-  EXPECT_EQ(image[11079], '*');                   // AllFilesNewMarker
-  EXPECT_EQ(image[18265], '*');                   // HTMLNewMarker
+  EXPECT_EQ(image[11079], '*');                      // AllFilesNewMarker
+  EXPECT_EQ(image[18265], '*');                      // HTMLNewMarker
 }
 
 TEST(Bcf, EveryFieldSetReadsBackToTheSameRecord) {
@@ -235,8 +238,8 @@ TEST(Bcf, ShortImageIsRejectedAndLeavesTheRecord) {
 
 TEST(Bcf, DamagedLengthByteIsCutToTheField) {
   std::string image = WriteBcf(Settings{});
-  image[5] = static_cast<char>(255);  // DUVPath may hold 255: kept
-  image[517] = static_cast<char>(200);  // LogFile holds at most 100
+  image[5] = static_cast<char>(255);     // DUVPath may hold 255: kept
+  image[517] = static_cast<char>(200);   // LogFile holds at most 100
   image[11080] = static_cast<char>(40);  // AllFilesMissingString at most 15
   Settings s;
   ASSERT_TRUE(ReadBcf(image, s));
@@ -252,8 +255,8 @@ TEST(Bcf, CountBeyondItsTableIsRejected) {
     int max;
   };
   const Count counts[] = {
-      {"IgnoreFileCount", 876, 15}, {"ArchiverCount", 1072, 20},  {"ViewerCount", 5294, 30},
-      {"FreqListCount", 9995, 10},  {"AllFilesCount", 11096, 15}, {"NewFilesCount", 15627, 15},
+      {"IgnoreFileCount", 876, 15},    {"ArchiverCount", 1072, 20},  {"ViewerCount", 5294, 30},
+      {"FreqListCount", 9995, 10},     {"AllFilesCount", 11096, 15}, {"NewFilesCount", 15627, 15},
       {"HurlWizardCount", 18294, 100},
   };
   for (const Count& c : counts) {

@@ -53,10 +53,12 @@ TEST_F(CompileTest, KeywordValues) {
       {"BeepError=TRUE", [](auto& s) { return N(s.BeepError); }, "1"},
       {"MissingListScanCD", [](auto& s) { return N(s.MissingListScanCD); }, "1"},
       // Strings: quotes keep spaces, cut to the field, case kept
-      {"AllFilesMissingString=\"  MISSING  \"", [](auto& s) { return s.AllFilesMissingString; }, "  MISSING  "},
+      {"AllFilesMissingString=\"  MISSING  \"", [](auto& s) { return s.AllFilesMissingString; },
+       "  MISSING  "},
       {"AllFilesMissingString=\"\"", [](auto& s) { return s.AllFilesMissingString; }, ""},
       {"AllFilesMissingString=\"", [](auto& s) { return s.AllFilesMissingString; }, ""},
-      {"AllFilesMissingString=  1234567890abcdefgh  ", [](auto& s) { return s.AllFilesMissingString; }, "1234567890abcde"},
+      {"AllFilesMissingString=  1234567890abcdefgh  ", [](auto& s) { return s.AllFilesMissingString; },
+       "1234567890abcde"},
       {"AllFilesMissingString=\"x", [](auto& s) { return s.AllFilesMissingString; }, "\"x"},
       {"DefaultViewerCmd=view a=b ~f", [](auto& s) { return s.DefaultViewerCmd; }, "view a=b ~f"},
       {"HTMLHead=head_of_list.htm", [](auto& s) { return s.HTMLHead; }, "head_of_list"},
@@ -109,8 +111,8 @@ TEST_F(CompileTest, KeywordValues) {
       {"HurlWizard\r\nToPath=c:\\files\\new\\\r\nWildCard=*.Zip\r\nfnRange=AM\r\nInDesc=Game\r\nEnd",
        [](auto& s) {
          const auto& h = s.hurlwizards[0];
-         return N(s.HurlWizardCount) + h.ToPath + "|" + h.WildCard + "|" + h.fnRange[0] + h.fnRange[1] +
-                "|" + h.InDesc;
+         return N(s.HurlWizardCount) + h.ToPath + "|" + h.WildCard + "|" + h.fnRange[0] + h.fnRange[1] + "|" +
+                h.InDesc;
        },
        "1C:\\FILES\\NEW|*.Zip|AM|Game"},
       {"HurlWizard\r\nfnRange=A\r\nEnd", [](auto& s) { return N(s.hurlwizards[0].fnRange[0]); }, "0"},
@@ -123,10 +125,16 @@ TEST_F(CompileTest, KeywordValues) {
        },
        "AALL.TXT310-1-1lhlfahafovoholof"},
       {"NewFiles\r\nTag=n\r\nfn=NEW.TXT\r\nNewDays=14\r\nAHead=a\r\nEnd",
-       [](auto& s) { return N(s.NewFilesCount) + s.newfiles[0].Tag + s.newfiles[0].fn + N(s.newfiles[0].NewDays) + s.newfiles[0].AHead; },
+       [](auto& s) {
+         return N(s.NewFilesCount) + s.newfiles[0].Tag + s.newfiles[0].fn + N(s.newfiles[0].NewDays) +
+                s.newfiles[0].AHead;
+       },
        "1NNEW.TXT14a"},
       {"FREQList\r\nTag=f\r\nfn=FREQ.LST\r\nGroup=2\r\nMaxLevel=100\r\nEnd",
-       [](auto& s) { return N(s.FreqListCount) + s.freqlists[0].Tag + s.freqlists[0].fn + N(s.freqlists[0].Group) + N(s.freqlists[0].MaxLevel); },
+       [](auto& s) {
+         return N(s.FreqListCount) + s.freqlists[0].Tag + s.freqlists[0].fn + N(s.freqlists[0].Group) +
+                N(s.freqlists[0].MaxLevel);
+       },
        "1FFREQ.LST2100"},
       // A file that ends inside a block just ends it
       {"Archiver\r\nType=arj", [](auto& s) { return N(s.ArchiverCount) + s.archivers[0].Type; }, "1ARJ"},
@@ -162,8 +170,8 @@ TEST_F(CompileTest, EveryFaultyLineIsReportedWithItsNumber) {
        "\tBeepError\r\n\r\n=TRUE\r\n",
        {"Unknown keyword ;INDENTED in DUV.CFG (line 2).", "Unknown keyword  in DUV.CFG (line 3).",
         "Unknown keyword END in DUV.CFG (line 4).", "Unknown keyword TYPE in DUV.CFG (line 5).",
-        "Unknown keyword NOSUCHKEY in DUV.CFG (line 7).",
-        "Unknown keyword \tBEEPERROR in DUV.CFG (line 8).", "Unknown keyword  in DUV.CFG (line 10)."}},
+        "Unknown keyword NOSUCHKEY in DUV.CFG (line 7).", "Unknown keyword \tBEEPERROR in DUV.CFG (line 8).",
+        "Unknown keyword  in DUV.CFG (line 10)."}},
       {"each block",
        "Archiver\r\nCmd=x\r\nEnd\r\n"
        "Viewer\r\nExtract=x\r\nEnd\r\n"
@@ -253,8 +261,8 @@ TEST_F(CompileTest, TablesStopAtTheirLimit) {
       }
       if (i > c.max) {
         const int at = c.fill ? line - 2 : line;
-        want.push_back("Error : you can only have " + std::to_string(c.max) + " " + c.plural +
-                       " ! (line " + std::to_string(at) + ").");
+        want.push_back("Error : you can only have " + std::to_string(c.max) + " " + c.plural + " ! (line " +
+                       std::to_string(at) + ").");
       }
     }
     text += "Bogus\r\n";  // the parse goes on after the limit
@@ -304,7 +312,8 @@ TEST_F(CompileTest, DosTextQuirks) {
   EXPECT_EQ(s.DUVPath, "c:\\d\\");
 
   // Ctrl-Z ends the file.
-  EXPECT_TRUE(CompileRaw(TempLine() + "BeepNormal\r\n\x1a" "Bogus\r\nBogus\r\n"));
+  EXPECT_TRUE(CompileRaw(TempLine() + "BeepNormal\r\n\x1a"
+                                      "Bogus\r\nBogus\r\n"));
   EXPECT_TRUE(s.BeepNormal);
 
   // A line longer than 255 characters is cut to 255.
@@ -323,8 +332,8 @@ TEST_F(CompileTest, DosTextQuirks) {
 TEST_F(CompileTest, LinesAreTakenAsGivenAndCutTo255) {
   // The line interface does no splitting of its own: a CR stays in the line,
   // and every line is numbered, the empty ones too.
-  const ConfigCompile c = CompileConfig(
-      {"TempPath=x\\", "", "UploadLog=" + std::string(300, 'u'), "Bogus\r", "DUVPath=" + std::string(300, 'p')});
+  const ConfigCompile c = CompileConfig({"TempPath=x\\", "", "UploadLog=" + std::string(300, 'u'), "Bogus\r",
+                                         "DUVPath=" + std::string(300, 'p')});
   EXPECT_EQ(c.messages, std::vector<std::string>{"Unknown keyword BOGUS\r in DUV.CFG (line 4)."});
   EXPECT_EQ(c.settings.UploadLog, std::string(100, 'u'));
   EXPECT_EQ(c.settings.DUVPath, std::string(255 - 8, 'p'));

@@ -77,7 +77,7 @@ struct StaleCase {
   int versionByte;          // -1: keep 12
   std::size_t cutBytes;     // taken off the end of DUV.BCF
   bool compiles;
-  int archiverCount = -1;   // -1: keep the count byte
+  int archiverCount = -1;  // -1: keep the count byte
 };
 
 TEST_F(LoadTest, CacheStaleness) {
@@ -118,7 +118,9 @@ TEST_F(LoadTest, CacheStaleness) {
 // A cache the compiler could not have written is never used, however new:
 // it is rebuilt from DUV.CFG, keeping its size and offsets.
 TEST_F(LoadTest, ACacheTheCompilerCouldNotHaveWrittenIsRebuilt) {
-  const auto put = [](std::string& b, std::size_t at, std::string_view bytes) { b.replace(at, bytes.size(), bytes); };
+  const auto put = [](std::string& b, std::size_t at, std::string_view bytes) {
+    b.replace(at, bytes.size(), bytes);
+  };
   struct Case {
     const char* name;
     std::function<void(std::string&)> damage;
@@ -130,8 +132,16 @@ TEST_F(LoadTest, ACacheTheCompilerCouldNotHaveWrittenIsRebuilt) {
       {"a string longer than its field", [](std::string& b) { b[517] = 101; }},
       {"a high-ASCII table that is not zero", [](std::string& b) { b[9865 + 10] = 'x'; }},
       {"an archiver past the count", [&](std::string& b) { put(b, 1073, "\x03ZIP"); }},
-      {"a lower-case archiver type", [&](std::string& b) { b[1072] = 1; put(b, 1073, "\x03zip"); }},
-      {"a compile time no clock gives", [](std::string& b) { b[4] = static_cast<char>(b[4] | 0x01); b[3] |= static_cast<char>(0xE0); }},
+      {"a lower-case archiver type",
+       [&](std::string& b) {
+         b[1072] = 1;
+         put(b, 1073, "\x03zip");
+       }},
+      {"a compile time no clock gives",
+       [](std::string& b) {
+         b[4] = static_cast<char>(b[4] | 0x01);
+         b[3] |= static_cast<char>(0xE0);
+       }},
       {"a byte more than the record", [](std::string& b) { b += '\0'; }},
   };
   for (const Case& c : cases) {
@@ -170,9 +180,9 @@ TEST_F(LoadTest, FailedCompileLeavesTheCacheAndCompilesAgainNextTime) {
   for (int run = 0; run < 2; ++run) {
     const bool r = Load();
     EXPECT_FALSE(r);
-    EXPECT_EQ(lines, (std::vector<std::string>{"Compiling DUV.CFG...",
-                                                   "Unknown keyword BOGUS in DUV.CFG (line 2).",
-                                                   "Unknown keyword ALSOBOGUS in DUV.CFG (line 3).", ""}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"Compiling DUV.CFG...", "Unknown keyword BOGUS in DUV.CFG (line 2).",
+                                        "Unknown keyword ALSOBOGUS in DUV.CFG (line 3).", ""}));
     EXPECT_EQ(ReadFile("DUV.BCF"), before);
     EXPECT_EQ(std::filesystem::last_write_time(root_ + "/DUV.BCF"), mtime);
   }
@@ -230,8 +240,8 @@ TEST_F(LoadTest, ProListColors) {
     const char* name;
     std::size_t size;  // CONFIG.PRO length; 0 = no file
   };
-  for (const Case& c : {Case{"missing", 0}, Case{"ends inside the colours", 1909},
-                        Case{"ends before them", 100}}) {
+  for (const Case& c :
+       {Case{"missing", 0}, Case{"ends inside the colours", 1909}, Case{"ends before them", 100}}) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(root_ + "/sys/CONFIG.PRO");
     if (c.size) WriteSys("CONFIG.PRO", std::string(c.size, '\x11'));
@@ -247,8 +257,8 @@ TEST_F(LoadTest, ProListColors) {
 
 TEST_F(LoadTest, ProListColorsOfARealBoard) {
   SKIP_WITHOUT_SHARED_DATA("proboard/CONFIG-telegrafix.PRO");
-  std::filesystem::copy_file(SharedDataPath("proboard/CONFIG-telegrafix.PRO"),
-                             root_ + "/sys/CONFIG.PRO", std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(SharedDataPath("proboard/CONFIG-telegrafix.PRO"), root_ + "/sys/CONFIG.PRO",
+                             std::filesystem::copy_options::overwrite_existing);
   ASSERT_TRUE(Load());
   const std::array<uint8_t, 9> want = {0x6F, 0x0D, 0x0B, 0x0A, 0x0C, 0x07, 0x0F, 0x03, 0x00};
   EXPECT_EQ(ProListColors, want);

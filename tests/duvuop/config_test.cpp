@@ -20,7 +20,8 @@ TEST(UopConfigImage, EachFieldAtItsOffset) {
   c.iniStamp = {0x5A21, 0x6B3C};
   c.DUVPath = "C:\\DUV\\";
   for (size_t i = 0; i < uop::kUopPositionCount; ++i)
-    c.positions[i] = {static_cast<uint8_t>(i + 1), static_cast<uint8_t>(40 + i), static_cast<uint8_t>(0x80 + i)};
+    c.positions[i] = {static_cast<uint8_t>(i + 1), static_cast<uint8_t>(40 + i),
+                      static_cast<uint8_t>(0x80 + i)};
   const std::string img = uop::EncodeUopConfig(c);
   ASSERT_EQ(img.size(), 193u);
   EXPECT_EQ(img.substr(0, 5), std::string("\x0B\x21\x5A\x3C\x6B", 5));
@@ -34,7 +35,7 @@ TEST(UopConfigImage, EachFieldAtItsOffset) {
 TEST(UopConfigImage, DamagedImagesReadBounded) {
   std::string img(193, 'P');
   const uop::UopConfig c = uop::DecodeUopConfig(img);
-  EXPECT_EQ(c.DUVPath, std::string(127, 'P'));  // no terminator: cut to the field
+  EXPECT_EQ(c.DUVPath, std::string(127, 'P'));                    // no terminator: cut to the field
   EXPECT_EQ(uop::DecodeUopConfig(img.substr(0, 192)).marker, 0);  // short: compiled again
 }
 
@@ -127,7 +128,8 @@ TEST_F(UopConfigLoad, DuvPathIsCutToItsFieldAndKeepsItsBackslash) {
 }
 
 TEST(IniLookup, KeysIgnoreCaseCommentsAndSectionsAreSkipped) {
-  const std::string ini = "; DUVPath=C:\\COMMENT\r\n[Paths]\r\n  duvpath =  C:\\DUV  \r\nDUVPath=C:\\LATER\r\nnoequals\r\n";
+  const std::string ini =
+      "; DUVPath=C:\\COMMENT\r\n[Paths]\r\n  duvpath =  C:\\DUV  \r\nDUVPath=C:\\LATER\r\nnoequals\r\n";
   EXPECT_EQ(uop::LookupIniKey(ini, "DUVPath"), "C:\\DUV");
   EXPECT_EQ(uop::LookupIniKey(ini, "Missing"), std::nullopt);
   EXPECT_EQ(uop::LookupIniKey("empty=\n", "EMPTY"), "");

@@ -26,9 +26,10 @@ const std::string kHandBackTemp = "C:\\DUV\\DUVRET.3";
 std::string IniText(const std::string& duvPathLine = "DUVPath = C:\\DUV") {
   std::string ini = "; DUVUOP settings\r\n[DUVUOP]\r\n" + duvPathLine + "\r\n";
   for (size_t i = 0; i < uop::kPositionKeys.size(); ++i) {
-    const std::string key = std::string(uop::kPositionKeys[i].base) + "_" + std::string(uop::kPositionKeys[i].item);
-    ini += key + "_x=" + std::to_string(i + 1) + "\r\n" + key + "_y=" + std::to_string(i + 2) + "\r\n" +
-           key + "_col=" + std::to_string(16 + i) + "\r\n";
+    const std::string key = std::string(uop::kPositionKeys[i].base) + "_" +
+                            std::string(uop::kPositionKeys[i].item);
+    ini += key + "_x=" + std::to_string(i + 1) + "\r\n" + key + "_y=" + std::to_string(i + 2) + "\r\n" + key +
+           "_col=" + std::to_string(16 + i) + "\r\n";
   }
   return ini;
 }
@@ -50,8 +51,12 @@ class Extension : public ::testing::Test {
 TEST_F(Extension, OnlyTheUsersRecordsAreAppliedTheOthersKeepTheirOrder) {
   const RewardRecord ann1{"Ann", "A1.ZIP", kRewardMessage, 0}, ann2{"Ann", "A2.ZIP", kPunishMessage, 0};
   const RewardRecord bob{"Bob", "B.ZIP", kRewardTime, 9}, johnLower{"john doe", "X.ZIP", kRewardMessage, 0};
-  h.files[kQueue] = QueueBytes({ann1, {"John Doe", "J1.ZIP", kRewardMessage, 0}, bob,
-                           {"John Doe", "J2.ZIP", kPunishMessage, 0}, johnLower, ann2});
+  h.files[kQueue] = QueueBytes({ann1,
+                                {"John Doe", "J1.ZIP", kRewardMessage, 0},
+                                bob,
+                                {"John Doe", "J2.ZIP", kPunishMessage, 0},
+                                johnLower,
+                                ann2});
   EXPECT_EQ(uop::ExtensionMain(h), uop::RunResult::Done);
   EXPECT_EQ(h.logs, (Shown{"DUVUOP : Reward message for J1.ZIP", "DUVUOP : Punish message for J2.ZIP"}));
   EXPECT_EQ(Left(), (std::vector<RewardRecord>{ann1, bob, johnLower, ann2}));
@@ -62,7 +67,8 @@ TEST_F(Extension, OnlyTheUsersRecordsAreAppliedTheOthersKeepTheirOrder) {
 }
 
 TEST_F(Extension, AQueueOfOnlyTheUsersRecordsBecomesEmptyNotMissing) {
-  h.files[kQueue] = QueueBytes({{"John Doe", "A.ZIP", kRewardMessage, 0}, {"John Doe", "A.ZIP", kRewardMessage, 0}});
+  h.files[kQueue] = QueueBytes(
+      {{"John Doe", "A.ZIP", kRewardMessage, 0}, {"John Doe", "A.ZIP", kRewardMessage, 0}});
   uop::ExtensionMain(h);
   EXPECT_EQ(h.logs.size(), 2u);
   ASSERT_TRUE(h.files.count(kQueue));
@@ -79,7 +85,7 @@ TEST_F(Extension, NoQueueIsNothingToDo) {
 TEST_F(Extension, ALongNameCutInTheRecordMatchesTheUsersNameCutTheSameWay) {
   h.SetUserName("Maximilian Alexander Longname-Smith");
   h.files[kQueue] = QueueBytes({{"Maximilian Alexander Longname-Smith", "A.ZIP", kRewardMessage, 0},
-                           {"Maximilian Alexander", "B.ZIP", kRewardMessage, 0}});
+                                {"Maximilian Alexander", "B.ZIP", kRewardMessage, 0}});
   uop::ExtensionMain(h);
   EXPECT_EQ(h.logs, (Shown{"DUVUOP : Reward message for A.ZIP"}));
   EXPECT_EQ(Left().size(), 1u);
@@ -103,39 +109,51 @@ struct ActionCase {
 TEST_F(Extension, EachActionShowsItsScreenAtItsPositionsAndLogsItsText) {
   h.AddLevel(20, "Silver member");
   const std::vector<ActionCase> cases = {
-      {kRewardMessage, 0, {"screen DUVMSGRE", "goto 1,2", "color 10", "print %s [F.ZIP]"},
+      {kRewardMessage,
+       0,
+       {"screen DUVMSGRE", "goto 1,2", "color 10", "print %s [F.ZIP]"},
        "DUVUOP : Reward message for F.ZIP"},
-      {kPunishMessage, 0, {"screen DUVMSGPU", "goto 2,3", "color 11", "print %s [F.ZIP]"},
+      {kPunishMessage,
+       0,
+       {"screen DUVMSGPU", "goto 2,3", "color 11", "print %s [F.ZIP]"},
        "DUVUOP : Punish message for F.ZIP"},
-      {kRewardTime, 5,
+      {kRewardTime,
+       5,
        {"screen DUVTIMRE", "goto 3,4", "color 12", "print %s [F.ZIP]", "goto 4,5", "color 13",
         "print %3ld [  5]", "time +5", "changed"},
        "DUVUOP : Reward time (5 minutes) for F.ZIP"},
-      {kPunishTime, 7,
+      {kPunishTime,
+       7,
        {"screen DUVTIMPU", "goto 5,6", "color 14", "print %s [F.ZIP]", "goto 6,7", "color 15",
         "print %3ld [  7]", "time -7", "changed"},
        "DUVUOP : Punish time (7 minutes) for F.ZIP"},
-      {kRewardKBytes, 100,
+      {kRewardKBytes,
+       100,
        {"screen DUVKBRE", "goto 7,8", "color 16", "print %s [F.ZIP]", "goto 8,9", "color 17",
         "print %5ld [  100]", "changed"},
        "DUVUOP : Reward KB (100) for F.ZIP"},
-      {kPunishKBytes, 100,
+      {kPunishKBytes,
+       100,
        {"screen DUVKBPU", "goto 9,10", "color 18", "print %s [F.ZIP]", "goto 10,11", "color 19",
         "print %5ld [  100]", "changed"},
        "DUVUOP : Punish KB (100) for F.ZIP"},
-      {kRewardLevel, 20,
+      {kRewardLevel,
+       20,
        {"screen DUVLEVRE", "goto 11,12", "color 1A", "print %s [F.ZIP]", "goto 12,13", "color 1B",
         "print %5ld [   20]", "goto 13,14", "color 1C", "print %-5.5s [Silve]", "changed"},
        "DUVUOP : Reward level (20) for F.ZIP"},
-      {kPunishLevel, 7,
+      {kPunishLevel,
+       7,
        {"screen DUVLEVPU", "goto 14,15", "color 1D", "print %s [F.ZIP]", "goto 15,16", "color 1E",
         "print %5ld [    7]", "goto 16,17", "color 1F", "print %-5.5s [?????]", "changed"},
        "DUVUOP : Punish level (7) for F.ZIP"},
-      {kRewardCredits, 204800,
+      {kRewardCredits,
+       204800,
        {"screen DUVCRERE", "goto 17,18", "color 20", "print %s [F.ZIP]", "goto 18,19", "color 21",
         "print %9ld [   204800]", "changed"},
        "DUVUOP : Reward credits (204800) for F.ZIP"},
-      {kPunishCredits, 204800,
+      {kPunishCredits,
+       204800,
        {"screen DUVCREPU", "goto 19,20", "color 22", "print %s [F.ZIP]", "goto 20,21", "color 23",
         "print %9ld [   204800]", "changed"},
        "DUVUOP : Punish credits (200) for F.ZIP"},
@@ -157,7 +175,9 @@ TEST_F(Extension, EachActionShowsItsScreenAtItsPositionsAndLogsItsText) {
 TEST_F(Extension, ActionsChangeTheUserRecord) {
   uop::UopConfig cfg;
   ASSERT_TRUE(uop::LoadUopConfig(h, cfg));
-  auto apply = [&](uint8_t action, int32_t amount) { uop::ApplyRecord(h, cfg, {"John Doe", "F", action, amount}); };
+  auto apply = [&](uint8_t action, int32_t amount) {
+    uop::ApplyRecord(h, cfg, {"John Doe", "F", action, amount});
+  };
   h.SetKBytes(50);
   apply(kRewardKBytes, 80);  // kilobytes used: a reward lowers them, below zero too
   EXPECT_EQ(h.KBytes(), -30);
@@ -187,10 +207,10 @@ TEST_F(Extension, ActionsChangeTheUserRecord) {
 TEST_F(Extension, RecordsWithImpossibleAmountsOrCodesAreDroppedNotApplied) {
   h.SetCredits(100);
   h.files[kQueue] = QueueBytes({{"John Doe", "A.ZIP", kPunishCredits, -2048},
-                           {"John Doe", "B.ZIP", kRewardTime, 40000},
-                           {"John Doe", "C.ZIP", kRewardLevel, 70000},
-                           {"John Doe", "D.ZIP", kPunishKBytes, 0},
-                           {"John Doe", "E.ZIP", 10, 5}});
+                                {"John Doe", "B.ZIP", kRewardTime, 40000},
+                                {"John Doe", "C.ZIP", kRewardLevel, 70000},
+                                {"John Doe", "D.ZIP", kPunishKBytes, 0},
+                                {"John Doe", "E.ZIP", 10, 5}});
   uop::ExtensionMain(h);
   EXPECT_EQ(h.logs, (Shown{"DUVUOP : Record with a bad amount (-2048) for A.ZIP dropped",
                            "DUVUOP : Record with a bad amount (40000) for B.ZIP dropped",
@@ -222,9 +242,9 @@ TEST_F(Extension, LevelIdComesFromTheHostsTableCutToFive) {
 
 TEST_F(Extension, CarrierLossStopsBeforeTheNextRecordAndTheNextRunAppliesTheRest) {
   h.files[kQueue] = QueueBytes({{"John Doe", "A.ZIP", kRewardTime, 1},
-                           {"Ann", "N.ZIP", kRewardMessage, 0},
-                           {"John Doe", "B.ZIP", kRewardTime, 2},
-                           {"John Doe", "C.ZIP", kRewardTime, 4}});
+                                {"Ann", "N.ZIP", kRewardMessage, 0},
+                                {"John Doe", "B.ZIP", kRewardTime, 2},
+                                {"John Doe", "C.ZIP", kRewardTime, 4}});
   FakeHost dryRun = h;
   uop::ExtensionMain(dryRun);
   ASSERT_EQ(dryRun.screenCalls.size(), 3u);
@@ -342,9 +362,17 @@ TEST_F(Extension, TheJournalOfAnEndedRunIsFinishedFirstEachRecordOnce) {
       {"ended after B was written", JournalWith(1), 970, {}, {}, {c}},
       {"ended after the last mark", JournalWith(3), 930, {}, {}, {}},
       {"ended before the queue was replaced", JournalWith(0), 1000, {kTakeTemp}, kJohns, {a, b, c}},
-      {"ended after a hand-back replaced the queue", JournalWith(1) + handBack, 990, {}, {kJohns[1], kJohns[2]},
+      {"ended after a hand-back replaced the queue",
+       JournalWith(1) + handBack,
+       990,
+       {},
+       {kJohns[1], kJohns[2]},
        {b, c}},
-      {"ended before a hand-back replaced the queue", JournalWith(1) + handBack, 990, {kHandBackTemp}, {},
+      {"ended before a hand-back replaced the queue",
+       JournalWith(1) + handBack,
+       990,
+       {kHandBackTemp},
+       {},
        {b, c}},
   };
   for (const Case& k : cases) {
@@ -379,7 +407,8 @@ TEST_F(Extension, TheJournalOfAnEndedRunIsFinishedFirstEachRecordOnce) {
       uop::ExtensionMain(next);
       EXPECT_EQ(next.KBytes(), 930);
       EXPECT_EQ(ParseRewardQueue(next.files[kQueue]).records, std::vector<RewardRecord>{ann});
-      EXPECT_FALSE(next.files.count(kJournal) || next.files.count(kTakeTemp) || next.files.count(kHandBackTemp));
+      EXPECT_FALSE(next.files.count(kJournal) || next.files.count(kTakeTemp) ||
+                   next.files.count(kHandBackTemp));
     }
   }
 }
@@ -389,7 +418,7 @@ TEST_F(Extension, TheJournalOfAnEndedRunIsFinishedFirstEachRecordOnce) {
 TEST_F(Extension, ATornMarkIsCutOffBeforeTheNextMark) {
   const std::string torn = JournalWith(2).substr(JournalWith(1).size(), 10);
   h.files[kJournal] = JournalWith(1) + torn;
-  h.SetKBytes(970);  // B's change is in the user record
+  h.SetKBytes(970);           // B's change is in the user record
   h.userChangedFails = true;  // C cannot be applied: the journal stays
   EXPECT_EQ(uop::ExtensionMain(h), uop::RunResult::WriteFailed);
   uop::Journal j;
@@ -457,14 +486,22 @@ TEST_F(Extension, AWriteThatFailsStopsTheRunAndTheNextLogonAppliesTheRest) {
     Shown before;  // log lines of the failing run before its failure line
   };
   const std::vector<Case> cases = {
-      {"user record", [](FakeHost& f) { f.userChangedFails = true; },
-       "DUVUOP : Cannot write the user record, left for the next logon", {}},
-      {"time", [](FakeHost& f) { f.adjustTimeFails = true; },
-       "DUVUOP : Cannot write the time file, left for the next logon", {"DUVUOP : Reward KB (10) for A.ZIP"}},
-      {"journal", [](FakeHost& f) { f.unwritable.insert(kJournal); },
-       "DUVUOP : Cannot write DUVUOP.3, left for the next logon", {}},
-      {"queue", [](FakeHost& f) { f.unwritable.insert(kTakeTemp); },
-       "DUVUOP : Cannot write DUV.UOP, left for the next logon", {}},
+      {"user record",
+       [](FakeHost& f) { f.userChangedFails = true; },
+       "DUVUOP : Cannot write the user record, left for the next logon",
+       {}},
+      {"time",
+       [](FakeHost& f) { f.adjustTimeFails = true; },
+       "DUVUOP : Cannot write the time file, left for the next logon",
+       {"DUVUOP : Reward KB (10) for A.ZIP"}},
+      {"journal",
+       [](FakeHost& f) { f.unwritable.insert(kJournal); },
+       "DUVUOP : Cannot write DUVUOP.3, left for the next logon",
+       {}},
+      {"queue",
+       [](FakeHost& f) { f.unwritable.insert(kTakeTemp); },
+       "DUVUOP : Cannot write DUV.UOP, left for the next logon",
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -507,7 +544,8 @@ TEST_F(Extension, AStopEndsTheRunBeforeTheNextRecordAndHandsTheRestBack) {
     EXPECT_EQ(uop::ExtensionMain(run), uop::RunResult::Done);
     EXPECT_EQ(run.logs, (Shown{"DUVUOP : Reward KB (10) for A.ZIP",
                                carrier ? "DUVUOP : Carrier lost" : "DUVUOP : Stopped"}));
-    EXPECT_EQ(ParseRewardQueue(run.files[kQueue]).records, (std::vector<RewardRecord>{kJohns[1], kJohns[2], ann}));
+    EXPECT_EQ(ParseRewardQueue(run.files[kQueue]).records,
+              (std::vector<RewardRecord>{kJohns[1], kJohns[2], ann}));
     EXPECT_FALSE(run.files.count(kJournal) || run.files.count(kHandBackTemp));
   }
 }

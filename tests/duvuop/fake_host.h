@@ -20,9 +20,9 @@ class FakeHost : public uop::Host {
   std::string dir = "C:\\PB\\";
   std::map<std::string, std::string> files;
   std::map<std::string, uop::FileStamp> stamps;  // directory entries of files
-  int carrierAtCall = -1;  // the handler runs when call number N starts
-  int stopAtCall = -1;     // the same for the stop handler
-  int failAtCall = -1;     // call number N fails, if it is a file operation
+  int carrierAtCall = -1;                        // the handler runs when call number N starts
+  int stopAtCall = -1;                           // the same for the stop handler
+  int failAtCall = -1;                           // call number N fails, if it is a file operation
   // The run dies at call number N (or, when that call is Close or Unlock,
   // which destructors make, at the next one): it throws Killed.
   int killAtCall = -1;
@@ -83,7 +83,10 @@ class FakeHost : public uop::Host {
   std::optional<uop::FileStamp> FindFile(std::string_view path) override;
   bool Lock(std::string_view path) override;
   void Unlock(std::string_view path) override;
-  void End() override { ++calls; ended = true; }
+  void End() override {
+    ++calls;
+    ended = true;
+  }
 
   bool locked = false;
 

@@ -24,19 +24,21 @@ class FileHostRun : public ::testing::Test {
     fs::create_directories(dir / "ext");
     fs::create_directories(dir / "queue");
     fs::create_directories(dir / "screens");
-    WriteFile(dir / "ext" / "DUVUOP.INI",
-              "DUVPath=" + (dir / "queue").string() + "\r\nDUVTIMRE_min_x=4\r\nDUVTIMRE_min_y=5\r\n"
-              "DUVTIMRE_min_col=30\r\n");
+    WriteFile(dir / "ext" / "DUVUOP.INI", "DUVPath=" + (dir / "queue").string() +
+                                              "\r\nDUVTIMRE_min_x=4\r\nDUVTIMRE_min_y=5\r\n"
+                                              "DUVTIMRE_min_col=30\r\n");
     WriteFile(dir / "user.dat", UserRecordImage("John Doe", 5, 10, 100));
     WriteFile(dir / "levels.dat", LevelEntry(5, "Guest") + LevelEntry(20, "Member"));
     WriteFile(dir / "screens" / "duvtimre.ans", "TIME SCREEN");
   }
   ProgramRun Logon(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"--user-record", (dir / "user.dat").string(), "--levels",
-                                     (dir / "levels.dat").string(), "--node", "2", "--dir",
-                                     (dir / "ext").string(), "--screens", (dir / "screens").string(),
-                                     "--log", (dir / "board.log").string(), "--time-file",
-                                     (dir / "time.txt").string()};
+    std::vector<std::string> args = {"--user-record", (dir / "user.dat").string(),
+                                     "--levels",      (dir / "levels.dat").string(),
+                                     "--node",        "2",
+                                     "--dir",         (dir / "ext").string(),
+                                     "--screens",     (dir / "screens").string(),
+                                     "--log",         (dir / "board.log").string(),
+                                     "--time-file",   (dir / "time.txt").string()};
     args.insert(args.end(), extra.begin(), extra.end());
     return RunDuvuopProgram(args, (dir / "run").string());
   }
@@ -46,7 +48,8 @@ class FileHostRun : public ::testing::Test {
 
 TEST_F(FileHostRun, ALogonAppliesTheUsersRecordsToTheFiles) {
   const RewardRecord ann{"Ann", "N.ZIP", kRewardMessage, 0};
-  WriteFile(dir / "queue" / "DUV.UOP", QueueBytes({{"John Doe", "A.ZIP", kRewardTime, 5}, ann,
+  WriteFile(dir / "queue" / "DUV.UOP", QueueBytes({{"John Doe", "A.ZIP", kRewardTime, 5},
+                                                   ann,
                                                    {"John Doe", "B.ZIP", kRewardLevel, 20},
                                                    {"John Doe", "C.ZIP", kPunishCredits, 4 * 1024}}));
   const ProgramRun run = Logon();
@@ -67,8 +70,8 @@ TEST_F(FileHostRun, ALogonAppliesTheUsersRecordsToTheFiles) {
 }
 
 TEST_F(FileHostRun, HangingUpAfterARecordLeavesTheRestForTheNextLogon) {
-  WriteFile(dir / "queue" / "DUV.UOP", QueueBytes({{"John Doe", "A.ZIP", kRewardTime, 5},
-                                                   {"John Doe", "B.ZIP", kRewardTime, 7}}));
+  WriteFile(dir / "queue" / "DUV.UOP",
+            QueueBytes({{"John Doe", "A.ZIP", kRewardTime, 5}, {"John Doe", "B.ZIP", kRewardTime, 7}}));
   ProgramRun run = Logon({"--carrier-lost-after", "1"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(FileBytes(dir / "time.txt"), "5\n");
@@ -83,9 +86,11 @@ TEST_F(FileHostRun, HangingUpAfterARecordLeavesTheRestForTheNextLogon) {
 TEST_F(FileHostRun, ListShowsTheQueueAndAnIncompleteTail) {
   WriteFile(dir / "queue" / "DUV.UOP",
             QueueBytes({{"Ann", "N.ZIP", kPunishKBytes, 300}, {"Bob", "\x1b[2J", 12, 1}}) + "torn");
-  const ProgramRun run = RunDuvuopProgram({"--list", "--dir", (dir / "ext").string()}, (dir / "run").string());
+  const ProgramRun run = RunDuvuopProgram({"--list", "--dir", (dir / "ext").string()},
+                                          (dir / "run").string());
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_NE(run.out.find("Ann                        N.ZIP         punish KBytes     300\n"), std::string::npos)
+  EXPECT_NE(run.out.find("Ann                        N.ZIP         punish KBytes     300\n"),
+            std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("Bob                        ?[2J          action 12         1\n"), std::string::npos)
       << run.out;

@@ -70,8 +70,9 @@ class Board {
     WriteFile(queue_ / "DUV.UOP", QueueBytes(queue));
   }
   std::vector<std::string> Args() const {
-    return {"--user-record", (user_ / "user.dat").string(), "--node", "1", "--dir", (root_ / "ext").string(),
-            "--log", (root_ / "board.log").string(), "--time-file", (time_ / "time.txt").string()};
+    return {"--user-record", (user_ / "user.dat").string(), "--node", "1",
+            "--dir",         (root_ / "ext").string(),      "--log",  (root_ / "board.log").string(),
+            "--time-file",   (time_ / "time.txt").string()};
   }
   ProgramRun Logon() const { return RunDuvuopProgram(Args(), (root_ / "run").string()); }
   // What the sysop cares about after the runs.
@@ -166,7 +167,8 @@ TEST(InterruptedRun, StoppedBySigtermAtRandomMomentsTheNextRunEndsAsAnUndisturbe
   b.Reset(queue);
   const auto t0 = std::chrono::steady_clock::now();
   ASSERT_EQ(b.Logon().exitCode, 0);
-  const auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+  const auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - t0);
   std::mt19937 rng(23);
   std::uniform_int_distribution<int64_t> moment(0, runTime.count());
   int stopped = 0;

@@ -101,7 +101,8 @@ TEST(Journal, AWaitingJournalHasAnEightThreeNameOfItsUser) {
   EXPECT_TRUE(std::regex_match(ann, std::regex(R"(C:\\DUV\\[0-9A-F]{8}\.DUW)"))) << ann;
   EXPECT_NE(ann, uop::WaitingJournalPath("C:\\DUV\\", "Ann2"));
   // The name as the journal keeps it: cut to 35 characters.
-  EXPECT_EQ(uop::WaitingJournalPath("", std::string(35, 'x')), uop::WaitingJournalPath("", std::string(40, 'x')));
+  EXPECT_EQ(uop::WaitingJournalPath("", std::string(35, 'x')),
+            uop::WaitingJournalPath("", std::string(40, 'x')));
 }
 
 }  // namespace

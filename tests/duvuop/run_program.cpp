@@ -8,8 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 int StartDuvuopProgram(const std::vector<std::string>& args, const std::string& outBase) {
   const std::string outPath = outBase + ".out", errPath = outBase + ".err";

@@ -46,7 +46,8 @@ TEST_F(SampleBoardUop, QueuedRewardsAreListedThenAppliedToTheUploader) {
 
   const ProgramRun list = Duvuop({"--list", "--dir", pb.string()});
   ASSERT_EQ(list.exitCode, 0) << list.err;
-  EXPECT_NE(list.out.find("Mary Uploader              UNIVBE51.ZIP  reward KBytes     100\n"), std::string::npos)
+  EXPECT_NE(list.out.find("Mary Uploader              UNIVBE51.ZIP  reward KBytes     100\n"),
+            std::string::npos)
       << list.out;
   EXPECT_NE(list.out.find("3 records in "), std::string::npos) << list.out;
 

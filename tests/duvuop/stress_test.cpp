@@ -59,7 +59,8 @@ TEST(QueueStress, EveryRecordIsAppliedOnceOrStillQueuedInOrder) {
   for (int node = 1; node <= 2; ++node)
     WriteFile(dir / ("user" + std::to_string(node)), UserRecordImage(kUsers[node - 1], 10, 0, kStartKBytes));
   // Compile the configuration once, so the nodes only read it.
-  ASSERT_EQ(RunDuvuopProgram({"--list", "--dir", (dir / "ext").string()}, (dir / "list").string()).exitCode, 0);
+  ASSERT_EQ(RunDuvuopProgram({"--list", "--dir", (dir / "ext").string()}, (dir / "list").string()).exitCode,
+            0);
 
   std::vector<pid_t> appenders;
   for (int p = 0; p < kAppenders; ++p) {

@@ -16,7 +16,9 @@ std::string UserRecordImage(const std::string& name, uint16_t level, uint32_t cr
 }
 uint16_t UserLevel(const std::string& u) { return GetU16(u, uop::kUserRecord.levelOffset); }
 uint32_t UserCredits(const std::string& u) { return GetU32(u, uop::kUserRecord.creditsOffset); }
-int32_t UserKBytes(const std::string& u) { return static_cast<int32_t>(GetU32(u, uop::kUserRecord.kbytesOffset)); }
+int32_t UserKBytes(const std::string& u) {
+  return static_cast<int32_t>(GetU32(u, uop::kUserRecord.kbytesOffset));
+}
 
 std::string LevelEntry(uint16_t level, const std::string& id) {
   std::string e(uop::kLevelEntrySize, '\0');
@@ -24,7 +26,6 @@ std::string LevelEntry(uint16_t level, const std::string& id) {
   PutZString(e, uop::kLevelIdOffset, uop::kLevelIdField, id);
   return e;
 }
-
 
 void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;

@@ -69,8 +69,8 @@ std::string Describe(int entry, bool tagged, bool changed) {
 }
 
 // Presses a key of the area screen and waits for the header it leads to.
-testing::AssertionResult PressOnArea(PtySession& s, const std::string& key, int entry, bool tagged, bool changed,
-                                     int count = 10) {
+testing::AssertionResult PressOnArea(PtySession& s, const std::string& key, int entry, bool tagged,
+                                     bool changed, int count = 10) {
   return s.Press(key, Describe(entry, tagged, changed), Header(entry, tagged, changed, count));
 }
 
@@ -96,15 +96,15 @@ TEST_F(EditSession, TagCutPasteSaveAndLeave) {
     PtySession s;
     ASSERT_TRUE(s.Start(board));
     EXPECT_NE(s.Output().find("\x1b[?1049h"), std::string::npos) << "no alternate screen";
-    ASSERT_TRUE(s.Press("e", "Select an area to edit"));               // Edit areas
-    ASSERT_TRUE(PressOnArea(s, "\r", 1, false, false));               // Utilities & Tools
-    ASSERT_TRUE(PressOnArea(s, "\x1b[B", 2, false, false));           // comment block -> DUVDOS10.ZIP
-    ASSERT_TRUE(PressOnArea(s, " ", 3, true, false));                  // tag it (moves down)
-    ASSERT_TRUE(PressOnArea(s, "\x1b[A", 2, true, false));            // back
-    ASSERT_TRUE(PressOnArea(s, "\x18", 2, true, true));               // CTRL-X: cut its description
-    ASSERT_TRUE(PressOnArea(s, "\x1b[B", 3, true, true));             // UNIVBE51.ZIP
-    ASSERT_TRUE(s.Press("\x16", "Editor for FILES.BBS"));             // CTRL-V: paste
-    ASSERT_TRUE(PressOnArea(s, "\x1bOQ", 3, true, false));            // F2: save
+    ASSERT_TRUE(s.Press("e", "Select an area to edit"));     // Edit areas
+    ASSERT_TRUE(PressOnArea(s, "\r", 1, false, false));      // Utilities & Tools
+    ASSERT_TRUE(PressOnArea(s, "\x1b[B", 2, false, false));  // comment block -> DUVDOS10.ZIP
+    ASSERT_TRUE(PressOnArea(s, " ", 3, true, false));        // tag it (moves down)
+    ASSERT_TRUE(PressOnArea(s, "\x1b[A", 2, true, false));   // back
+    ASSERT_TRUE(PressOnArea(s, "\x18", 2, true, true));      // CTRL-X: cut its description
+    ASSERT_TRUE(PressOnArea(s, "\x1b[B", 3, true, true));    // UNIVBE51.ZIP
+    ASSERT_TRUE(s.Press("\x16", "Editor for FILES.BBS"));    // CTRL-V: paste
+    ASSERT_TRUE(PressOnArea(s, "\x1bOQ", 3, true, false));   // F2: save
     LeaveAndExit(s);
     EXPECT_EQ(s.Wait(), 0);
     const std::string& out = s.Output();
@@ -139,13 +139,13 @@ TEST_F(EditSession, GetDescriptionFromATaggedZipAndSave) {
   {
     PtySession s;
     ASSERT_TRUE(s.Start(board));
-    ASSERT_TRUE(s.Press("e", "Select an area to edit"));      // Edit areas
-    ASSERT_TRUE(PressOnArea(s, "\r", 1, false, false));      // Utilities & Tools
+    ASSERT_TRUE(s.Press("e", "Select an area to edit"));                 // Edit areas
+    ASSERT_TRUE(PressOnArea(s, "\r", 1, false, false));                  // Utilities & Tools
     ASSERT_TRUE(PressOnArea(s, "\x1b[B\x1b[B\x1b[B", 4, false, false));  // comment block -> PB220D.ZIP
-    ASSERT_TRUE(PressOnArea(s, " ", 5, true, false));         // tag it
+    ASSERT_TRUE(PressOnArea(s, " ", 5, true, false));                    // tag it
     // CTRL-G: unzip runs, the full screen returns with the entry changed.
     ASSERT_TRUE(PressOnArea(s, "\x07", 5, true, true));
-    ASSERT_TRUE(PressOnArea(s, "\x1bOQ", 5, true, false));   // F2
+    ASSERT_TRUE(PressOnArea(s, "\x1bOQ", 5, true, false));  // F2
     LeaveAndExit(s);
     const int rc = s.Wait();
     EXPECT_EQ(rc, 0) << s.Output().substr(s.Output().size() > 3000 ? s.Output().size() - 3000 : 0);
@@ -167,14 +167,14 @@ TEST_F(EditSession, EditorWrapsATypedDescriptionAndSaves) {
   {
     PtySession s;
     ASSERT_TRUE(s.Start(board));
-    ASSERT_TRUE(s.Press("e", "Select an area to edit"));                // Edit areas
-    ASSERT_TRUE(PressOnArea(s, "\r", 1, false, false));                // Utilities & Tools
+    ASSERT_TRUE(s.Press("e", "Select an area to edit"));                       // Edit areas
+    ASSERT_TRUE(PressOnArea(s, "\r", 1, false, false));                        // Utilities & Tools
     ASSERT_TRUE(PressOnArea(s, "\x1b[B\x1b[B\x1b[B\x1b[B", 5, false, false));  // comment block -> LIST95.EXE
-    ASSERT_TRUE(s.Press("e", "ESC Done"));                              // the description editor
-    ASSERT_TRUE(s.Press("\x1b[F", "22, 1"));                            // End of the line
+    ASSERT_TRUE(s.Press("e", "ESC Done"));                                     // the description editor
+    ASSERT_TRUE(s.Press("\x1b[F", "22, 1"));                                   // End of the line
     ASSERT_TRUE(s.Press(" and pager for DOS, with search and hex view", "search and hex view"));
-    ASSERT_TRUE(PressOnArea(s, "\x1b", 5, false, true));               // ESC: done, the area screen again
-    ASSERT_TRUE(PressOnArea(s, "\x1bOQ", 5, false, false));            // F2: save
+    ASSERT_TRUE(PressOnArea(s, "\x1b", 5, false, true));     // ESC: done, the area screen again
+    ASSERT_TRUE(PressOnArea(s, "\x1bOQ", 5, false, false));  // F2: save
     LeaveAndExit(s);
     EXPECT_EQ(s.Wait(), 0);
     EXPECT_TRUE(s.TerminalRestored());
@@ -207,15 +207,15 @@ TEST_F(EditSession, HurlATaggedFileToAnotherArea) {
   {
     PtySession s;
     ASSERT_TRUE(s.Start(board));
-    ASSERT_TRUE(s.Press("e", "Select an area to edit"));            // Edit areas
-    ASSERT_TRUE(PressOnArea(s, "\r", 1, false, false));            // Utilities & Tools
-    ASSERT_TRUE(PressOnArea(s, "\x1b[B", 2, false, false));        // DUVDOS10.ZIP
-    ASSERT_TRUE(PressOnArea(s, " ", 3, true, false));               // tag it
-    ASSERT_TRUE(s.Press("h", "Hurl to an"));                         // Hurl
-    ASSERT_TRUE(s.Press("a", "Select an area to hurl to"));          // to an area
-    ASSERT_TRUE(s.Press("\x1b[B", "C:\\FILES\\PICS"));              // Pictures
-    ASSERT_TRUE(PressOnArea(s, "\r", 3, false, true, 9));          // the edit screen is back after the hurl
-    ASSERT_TRUE(PressOnArea(s, "\x1bOQ", 3, false, false, 9));     // F2
+    ASSERT_TRUE(s.Press("e", "Select an area to edit"));        // Edit areas
+    ASSERT_TRUE(PressOnArea(s, "\r", 1, false, false));         // Utilities & Tools
+    ASSERT_TRUE(PressOnArea(s, "\x1b[B", 2, false, false));     // DUVDOS10.ZIP
+    ASSERT_TRUE(PressOnArea(s, " ", 3, true, false));           // tag it
+    ASSERT_TRUE(s.Press("h", "Hurl to an"));                    // Hurl
+    ASSERT_TRUE(s.Press("a", "Select an area to hurl to"));     // to an area
+    ASSERT_TRUE(s.Press("\x1b[B", "C:\\FILES\\PICS"));          // Pictures
+    ASSERT_TRUE(PressOnArea(s, "\r", 3, false, true, 9));       // the edit screen is back after the hurl
+    ASSERT_TRUE(PressOnArea(s, "\x1bOQ", 3, false, false, 9));  // F2
     LeaveAndExit(s);
     EXPECT_EQ(s.Wait(), 0);
     EXPECT_TRUE(s.TerminalRestored());
@@ -231,7 +231,10 @@ TEST_F(EditSession, HurlATaggedFileToAnotherArea) {
   size.insert(0, 8 - size.size(), ' ');
   EXPECT_EQ(added[0], "DUVDOS10.ZIP " + size + " [12] Editor for FILES.BBS, the DOS version");
   // The sample's FirstSpaceChar (255) stands for the blank that began the line.
-  EXPECT_EQ(added.back(), "+\xFF" "between ProBoard file areas.") << picsAfter;
+  EXPECT_EQ(added.back(),
+            "+\xFF"
+            "between ProBoard file areas.")
+      << picsAfter;
   EXPECT_EQ(FileBytes(utils / "FILES.BBS").find("DUVDOS10.ZIP"), std::string::npos);
 }
 

@@ -73,10 +73,12 @@ testing::AssertionResult PtySession::Start(const fs::path& board, const PtyOptio
   }
   if (options.until.empty()) return testing::AssertionSuccess();
   const std::string until = options.until;
-  return WaitFor(until, [until](const TerminalScreen& s) { return s.Shows(until); }, "the start");
+  return WaitFor(
+      until, [until](const TerminalScreen& s) { return s.Shows(until); }, "the start");
 }
 
-testing::AssertionResult PtySession::Resize(int cols, int rows, const std::string& what, const Condition& until) {
+testing::AssertionResult PtySession::Resize(int cols, int rows, const std::string& what,
+                                            const Condition& until) {
   while (ReadSome(0)) {
   }
   winsize ws{};
@@ -104,15 +106,15 @@ testing::AssertionResult PtySession::WaitFor(const std::string& what, const Cond
   const auto deadline = std::chrono::steady_clock::now() + kStepTimeout;
   while (!until(screen_)) {
     if (std::chrono::steady_clock::now() >= deadline)
-      return testing::AssertionFailure() << "no \"" << what << "\" on the screen "
-                                         << std::chrono::seconds(kStepTimeout).count() << " s after " << after
-                                         << "; the screen:\n"
-                                         << screen_.Text();
+      return testing::AssertionFailure()
+             << "no \"" << what << "\" on the screen " << std::chrono::seconds(kStepTimeout).count()
+             << " s after " << after << "; the screen:\n"
+             << screen_.Text();
     if (!ReadSome(100) && pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) {
       pid_ = -1;
-      return testing::AssertionFailure() << "duv ended while waiting for \"" << what << "\" after " << after
-                                         << "; the screen:\n"
-                                         << screen_.Text();
+      return testing::AssertionFailure()
+             << "duv ended while waiting for \"" << what << "\" after " << after << "; the screen:\n"
+             << screen_.Text();
     }
   }
   return testing::AssertionSuccess();
@@ -121,7 +123,8 @@ testing::AssertionResult PtySession::WaitFor(const std::string& what, const Cond
 testing::AssertionResult PtySession::AwaitOutput(const std::string& bytes) {
   const auto deadline = std::chrono::steady_clock::now() + kStepTimeout;
   while (out_.find(bytes) == std::string::npos) {
-    if (std::chrono::steady_clock::now() >= deadline || (!ReadSome(100) && pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_))
+    if (std::chrono::steady_clock::now() >= deadline ||
+        (!ReadSome(100) && pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_))
       return testing::AssertionFailure() << "no " << Printable(bytes) << " in the output";
   }
   return testing::AssertionSuccess();

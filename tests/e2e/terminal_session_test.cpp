@@ -53,7 +53,7 @@ TEST_F(TerminalSession, CharsetFromTheLocaleOrDuvCharset) {
   struct Case {
     const char* lang;
     const char* charset;
-    std::string frame;    // in the output
+    std::string frame;  // in the output
     std::string notThere;
   };
   const Case kCases[] = {
@@ -130,9 +130,9 @@ TEST_F(TerminalSession, MouseClicksDoubleClicksWheelAndHotkeys) {
   ASSERT_TRUE(s.Press("e", "Select an area to edit"));
   ASSERT_TRUE(s.Press(Click(10, 3) + Click(10, 3), "entry 1", Entry(1)));  // double click: ENTER
   ASSERT_TRUE(s.Press(Click(5, 5), "entry 3", Entry(3)));
-  ASSERT_TRUE(s.Press("\x1b[<65;5;5M", "entry 6", Entry(6)));   // wheel down
-  ASSERT_TRUE(s.Press("\x1b[<64;5;5M", "entry 3", Entry(3)));   // wheel up
-  ASSERT_TRUE(s.Press(Click(3, 25), "Edit area help"));          // F1 of status bar 1
+  ASSERT_TRUE(s.Press("\x1b[<65;5;5M", "entry 6", Entry(6)));  // wheel down
+  ASSERT_TRUE(s.Press("\x1b[<64;5;5M", "entry 3", Entry(3)));  // wheel up
+  ASSERT_TRUE(s.Press(Click(3, 25), "Edit area help"));        // F1 of status bar 1
   ASSERT_TRUE(s.Press("\x1b", "entry 3", Entry(3)));
   ASSERT_TRUE(s.Press("\x1b", "Select an area to edit"));
   ASSERT_TRUE(s.Press("\x1b", "Main menu"));
@@ -187,8 +187,8 @@ TEST_F(TerminalSession, TooSmallTerminalStillLeavesWithEscAndAltX) {
     o.rows = 20;
     o.until = "Please enlarge this window to 80 x 25 (now 60 x 20).";
     ASSERT_TRUE(s.Start(board, o));
-    s.Send("e");          // waits: nothing opens
-    s.SendLast("\x1b");   // ESC on the main menu leaves the program
+    s.Send("e");         // waits: nothing opens
+    s.SendLast("\x1b");  // ESC on the main menu leaves the program
     EXPECT_EQ(s.Wait(), 0);
     EXPECT_TRUE(s.TerminalRestored());
   }
@@ -201,9 +201,8 @@ TEST_F(TerminalSession, TooSmallTerminalStillLeavesWithEscAndAltX) {
   }));  // CTRL-X on entry 2
   ASSERT_TRUE(s.Resize(60, 20, "the enlarge message", tooSmall));
   s.Send("\x1b");  // the save question, not seen yet
-  ASSERT_TRUE(s.Resize(80, 25, "the save question", [](const TerminalScreen& t) {
-    return t.Shows("Save changes before exiting");
-  }));
+  ASSERT_TRUE(s.Resize(80, 25, "the save question",
+                       [](const TerminalScreen& t) { return t.Shows("Save changes before exiting"); }));
   ASSERT_TRUE(s.Press("n", "Select an area to edit"));
   ASSERT_TRUE(s.Resize(60, 20, "the enlarge message", tooSmall));
   s.SendLast("\x1bx");  // ALT-X in the area selection leaves the program
@@ -250,7 +249,8 @@ TEST_F(TerminalSession, TallTerminalShowsThirtySixRowsAndPagesByThem) {
   EXPECT_TRUE(RowStarts(39, "\u2500\u2500\u2500")(s.Screen())) << s.Screen().Text();
   EXPECT_TRUE(RowStarts(40, " F1/? Help")(s.Screen())) << s.Screen().Text();
   EXPECT_EQ(s.Screen().Row(20).substr(s.Screen().Row(20).size() - 20), std::string(20, ' '));
-  ASSERT_TRUE(s.Press("\x1b[6~", "entry 37 on row 3", Both(Entry(37), RowStarts(3, "  FILE0027 ZIP"))));  // PgDn
+  ASSERT_TRUE(
+      s.Press("\x1b[6~", "entry 37 on row 3", Both(Entry(37), RowStarts(3, "  FILE0027 ZIP"))));  // PgDn
   ASSERT_TRUE(s.Press("\x1bOP", "the help's status bar on row 40", RowStarts(40, " PageUp Previous page")));
   EXPECT_NE(s.Screen().Row(5).find("Edit area help"), std::string::npos);
   ASSERT_TRUE(s.Press("\x1b", "entry 37", Entry(37)));

@@ -96,7 +96,9 @@ class Transfer : public ScriptedScreenTest {
     return out;
   }
   std::string Row25() const { return ScreenRow(25); }
-  void Save() { SaveFilesBbs(s.list, s.area.listPath, s.area.dateFormat, s.layout, FilesBbsRulesOf(g_settings)); }
+  void Save() {
+    SaveFilesBbs(s.list, s.area.listPath, s.area.dateFormat, s.layout, FilesBbsRulesOf(g_settings));
+  }
 
   TempDir root{"duv-hurl"};
   fs::path src = root / "SRC", disk = root / "DISK";
@@ -135,10 +137,14 @@ TEST_F(Transfer, HurlToAnAreaInAnotherLayoutOnAnotherFileSystem) {
   const std::string d = ListedDate();
   EXPECT_EQ(FileBytes(other / "FILES.BBS"),
             "OLD.ZIP      29-07-97     1234 an old one\r\n"
-            "A.ZIP        " + d + "     5000 first file\r\n+ more of it\r\n"
-            "B.ZIP        " + d + "        2 second\r\n"
-            " a comment\r\n"
-            "GONE.ZIP     00-00-00        0 missing file\r\n");
+            "A.ZIP        " +
+                d +
+                "     5000 first file\r\n+ more of it\r\n"
+                "B.ZIP        " +
+                d +
+                "        2 second\r\n"
+                " a comment\r\n"
+                "GONE.ZIP     00-00-00        0 missing file\r\n");
   Save();
   EXPECT_EQ(FileBytes(src / "FILES.BBS"), "KEEP.ZIP     stays\r\n");
 }
@@ -223,9 +229,8 @@ TEST_F(Transfer, AFileThatCannotMoveKeepsItsEntryAndTheTargetListing) {
   EXPECT_EQ(FileBytes(src / "RO.ZIP"), "ro");
   EXPECT_FALSE(fs::exists(other / "RO.ZIP"));
   EXPECT_NE(s.pendingError.find("read-only"), std::string::npos);
-  EXPECT_EQ(FileBytes(other / "FILES.BBS"),
-            "OLD.ZIP      29-07-97     1234 an old one\r\nOK.ZIP       " + ListedDate() +
-                "        2 fine\r\n");
+  EXPECT_EQ(FileBytes(other / "FILES.BBS"), "OLD.ZIP      29-07-97     1234 an old one\r\nOK.ZIP       " +
+                                                ListedDate() + "        2 fine\r\n");
 }
 
 TEST_F(Transfer, ATargetListingThatCannotTakeEntriesStopsBeforeAnyFileMoves) {
@@ -296,11 +301,10 @@ TEST_P(MoveTagged, GathersTheTaggedEntriesInFrontOfTheCursor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MoveTagged,
-                         ::testing::Values(MoveCase{"BE", 3, "ACBEDF", 4},   // cursor on D
-                                           MoveCase{"AF", 2, "BAFCDE", 3},   // from both sides
-                                           MoveCase{"CD", 2, "ABCDEF", 4},   // cursor tagged
-                                           MoveCase{"AB", 5, "CDEABF", 5},
-                                           MoveCase{"EF", 0, "EFABCD", 2}));
+                         ::testing::Values(MoveCase{"BE", 3, "ACBEDF", 4},  // cursor on D
+                                           MoveCase{"AF", 2, "BAFCDE", 3},  // from both sides
+                                           MoveCase{"CD", 2, "ABCDEF", 4},  // cursor tagged
+                                           MoveCase{"AB", 5, "CDEABF", 5}, MoveCase{"EF", 0, "EFABCD", 2}));
 
 class Wizard : public Transfer {
  protected:

@@ -116,14 +116,8 @@ TEST_F(DescEditorTest, WrapCascade) {
        {},
        "'" + std::string(46, 'z') + "'",
        {std::string(45, 'z')}},
-      {"typing into a long loaded line without a blank is refused",
-       {long60},
-       "END 'q'",
-       {long60}},
-      {"overwrite mode replaces, and never a line break",
-       {"abc", "def"},
-       "INS 'XYZW'",
-       {"XYZW", "def"}},
+      {"typing into a long loaded line without a blank is refused", {long60}, "END 'q'", {long60}},
+      {"overwrite mode replaces, and never a line break", {"abc", "def"}, "INS 'XYZW'", {"XYZW", "def"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -155,15 +149,26 @@ TEST_F(DescEditorTest, EditingKeys) {
       {"CTRL-K on the last line keeps the empty line", {"a", "b"}, "DOWN CTRL-K", {"a", ""}},
       {"ENTER at the end adds an empty last line", {"a"}, "CTRL-END ENTER", {"a", ""}},
       {"ENTER moves after the break, CTRL-I stays in front",
-       {"abcd"}, "RIGHT RIGHT ENTER 'x' CTRL-I 'y'", {"ab", "xy", "cd"}},
+       {"abcd"},
+       "RIGHT RIGHT ENTER 'x' CTRL-I 'y'",
+       {"ab", "xy", "cd"}},
       {"Up keeps the column, or goes to a shorter line's end",
-       {"ab", "wxyz"}, "DOWN END UP 'Q'", {"abQ", "wxyz"}},
+       {"ab", "wxyz"},
+       "DOWN END UP 'Q'",
+       {"abQ", "wxyz"}},
       {"Up on the first line leaves the cursor where it is", {"abc"}, "RIGHT RIGHT UP 'Q'", {"abQc"}},
       {"Down on the last line does nothing", {"abc"}, "RIGHT DOWN 'Q'", {"aQbc"}},
-      {"Home, End, CTRL-HOME, CTRL-PGDN", {"ab", "cd"},
-       "DOWN END 'e' HOME 'f' CTRL-HOME 'g' CTRL-PGDN 'h'", {"gab", "fcdeh"}},
+      {"Home, End, CTRL-HOME, CTRL-PGDN",
+       {"ab", "cd"},
+       "DOWN END 'e' HOME 'f' CTRL-HOME 'g' CTRL-PGDN 'h'",
+       {"gab", "fcdeh"}},
       {"PgDn moves 21 lines, PgUp back", Lines(30, "x"), "PGDN 'a' PGUP 'b'",
-       [] { Lines l(30, "x"); l[0] = "xb"; l[21] = "ax"; return l; }()},
+       [] {
+         Lines l(30, "x");
+         l[0] = "xb";
+         l[21] = "ax";
+         return l;
+       }()},
       {"Left and Right stop at the ends", {"ab"}, "LEFT 'p' CTRL-END RIGHT 'q'", {"pabq"}},
       {"control characters and other keys are ignored", {"ab"}, "CTRL-B F5 ALT-Q", {"ab"}},
   };
@@ -256,9 +261,9 @@ TEST_F(DescEditorTest, ScreenRowsFramesMarkerAndCursor) {
   EXPECT_EQ(AttrAt(1, 1), kRest);
   EXPECT_EQ(ScreenText(40, 1, 39), "   123456 bytes, 24.12.98,  7 downloads");
   EXPECT_EQ(AttrAt(40, 1), kNumbers);
-  EXPECT_EQ(AttrAt(50, 1), kRest);   // " bytes"
+  EXPECT_EQ(AttrAt(50, 1), kRest);  // " bytes"
   EXPECT_EQ(AttrAt(57, 1), kNumbers);
-  EXPECT_EQ(AttrAt(59, 1), kRest);   // "."
+  EXPECT_EQ(AttrAt(59, 1), kRest);  // "."
   EXPECT_EQ(AttrAt(80, 1), kRest);
   // Frames with the tee at column 46.
   EXPECT_EQ(CharAt(45, 2), 0xC4);
@@ -369,8 +374,8 @@ TEST_F(EditAreaTest, EditKeysOpenTheEditorOnTheCurrentEntry) {
   MakeArea({"ONE.ZIP      First", "TWO.ZIP      Second"});
   const std::string words = "' " + std::string(38, 'w') + " tail' ESC";
   ASSERT_TRUE(Run("DOWN E END " + words + " F2 ESC"));
-  EXPECT_EQ(FilesBbs(), "ONE.ZIP      First\r\nTWO.ZIP      Second " + std::string(38, 'w') +
-                            "\r\n+tail\r\n");
+  EXPECT_EQ(FilesBbs(),
+            "ONE.ZIP      First\r\nTWO.ZIP      Second " + std::string(38, 'w') + "\r\n+tail\r\n");
   // TAB and lower-case e as well; an unchanged description leaves the area unchanged.
   for (const char* key : {"TAB", "e"}) {
     SCOPED_TRACE(key);

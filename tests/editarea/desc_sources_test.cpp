@@ -20,8 +20,10 @@ class ArchiverTest : public AreaOpsTest, public ::testing::WithParamInterface<co
   void SetUp() override {
     AreaOpsTest::SetUp();
     archiver = &ArchiverOf(GetParam());
-    if (!ToolInstalled(archiver->tool)) GTEST_SKIP() << archiver->tool << " is not installed (scripts/deps.sh)";
-    if (std::string(GetParam()) != "LZH" && !ToolInstalled(GetParam() == std::string("ZIP") ? "zip" : archiver->tool))
+    if (!ToolInstalled(archiver->tool))
+      GTEST_SKIP() << archiver->tool << " is not installed (scripts/deps.sh)";
+    if (std::string(GetParam()) != "LZH" &&
+        !ToolInstalled(GetParam() == std::string("ZIP") ? "zip" : archiver->tool))
       GTEST_SKIP() << "no archiver to build the test archives";
   }
   std::string Ext() const { return GetParam(); }
@@ -29,7 +31,8 @@ class ArchiverTest : public AreaOpsTest, public ::testing::WithParamInterface<co
 };
 
 TEST_P(ArchiverTest, GetsFileIdDizThenDescSdiElseKeepsTheDescription) {
-  MakeArchive(Ext(), "BOTH." + Ext(), {{"FILE_ID.DIZ", "From the DIZ\r\nline 2\r\n"}, {"DESC.SDI", "SDI\r\n"}});
+  MakeArchive(Ext(), "BOTH." + Ext(),
+              {{"FILE_ID.DIZ", "From the DIZ\r\nline 2\r\n"}, {"DESC.SDI", "SDI\r\n"}});
   MakeArchive(Ext(), "SDI." + Ext(), {{"DESC.SDI", "Only SDI\r\n"}, {"README.TXT", "x"}});
   MakeArchive(Ext(), "NONE." + Ext(), {{"README.TXT", "x"}});
   FileEntry& both = Add("BOTH", Ext(), {"old"});
@@ -75,13 +78,16 @@ class ZipTest : public AreaOpsTest {
 
 TEST_F(ZipTest, DizIsCutCleanedAndFilteredByBadLines) {
   std::string diz;
-  for (int i = 1; i <= 60; ++i) diz += "Line " + std::to_string(i) + (i == 3 ? " Visit our BBS" : "") +
-                                       (i == 4 ? " -----" : "") + "\r\n";
+  for (int i = 1; i <= 60; ++i)
+    diz += "Line " + std::to_string(i) + (i == 3 ? " Visit our BBS" : "") + (i == 4 ? " -----" : "") + "\r\n";
   diz = "\r\n" + diz;  // a leading empty line stays
   // Rules of 5 characters are ignored, of 6 and more they count.
   WriteFileBytes(duvDir / "BADLINES.DUV", "-----\r\nLine 9\r\nVisit our BBS\r\n");
   MakeArchive("ZIP", "LONG.ZIP", {{"FILE_ID.DIZ", diz}});
-  MakeArchive("ZIP", "TAIL.ZIP", {{"FILE_ID.DIZ", "@X0FTool\x01 1.0\r\n\r\n\r\n\x1A" "after the end\r\n"}});
+  MakeArchive("ZIP", "TAIL.ZIP",
+              {{"FILE_ID.DIZ",
+                "@X0FTool\x01 1.0\r\n\r\n\r\n\x1A"
+                "after the end\r\n"}});
   FileEntry& longDiz = Add("LONG", "ZIP");
   FileEntry& tail = Add("TAIL", "ZIP");
   g_settings.FilterPCB = true;

@@ -20,8 +20,7 @@ void EditAreaTest::SetUp() {
   ScriptedScreenTest::SetUp();
   // FILECFG.PRO holds paths of at most 79 characters: keep the name short.
   static int serial = 0;
-  dir = fs::temp_directory_path() /
-        ("duvea" + std::to_string(getpid()) + "_" + std::to_string(++serial));
+  dir = fs::temp_directory_path() / ("duvea" + std::to_string(getpid()) + "_" + std::to_string(++serial));
   fs::remove_all(dir);
   fs::create_directories(dir / "LIST");
 
@@ -111,9 +110,8 @@ void EditAreaTest::AreaFile(const std::string& name, uintmax_t size, int y, int 
   const std::string path = FileDir() + "/" + name;
   std::ofstream(path, std::ios::binary).close();
   fs::resize_file(path, size);
-  const uint32_t stamp = (static_cast<uint32_t>(y - 1980) << 25) |
-                         (static_cast<uint32_t>(m) << 21) | (static_cast<uint32_t>(d) << 16) |
-                         (12u << 11);
+  const uint32_t stamp = (static_cast<uint32_t>(y - 1980) << 25) | (static_cast<uint32_t>(m) << 21) |
+                         (static_cast<uint32_t>(d) << 16) | (12u << 11);
   ASSERT_TRUE(plat::SetFileDosTime(path, stamp)) << path;
 }
 

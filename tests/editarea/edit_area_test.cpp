@@ -45,39 +45,38 @@ TEST_P(Navigation, MovesCurrentAndPage) {
   EXPECT_EQ(HighlightedRow(), c.highlightedRow);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TwentyFiveEntries, Navigation,
-    ::testing::Values(
-        NavCase{"", " Entry    1 of 25   ", "NAME0001", 3},
-        NavCase{"PGDN", " Entry   22 of 25   ", "NAME0022", 3},
-        NavCase{"PGDN PGDN", " Entry   25 of 25   ", "NAME0005", 23},
-        NavCase{"PGDN PGDN PGUP", " Entry    4 of 25   ", "NAME0001", 6},
-        NavCase{"PGDN PGUP", " Entry    1 of 25   ", "NAME0001", 3},
-        NavCase{"PGDN UP", " Entry   21 of 25   ", "NAME0021", 3},
-        NavCase{"UP", " Entry    1 of 25   ", "NAME0001", 3},
-        NavCase{"DOWN DOWN UP", " Entry    2 of 25   ", "NAME0001", 4},
-        NavCase{"END", " Entry   21 of 25   ", "NAME0001", 23},
-        NavCase{"END DOWN", " Entry   22 of 25   ", "NAME0002", 23},
-        NavCase{"END HOME", " Entry    1 of 25   ", "NAME0001", 3},
-        NavCase{"CTRL-END", " Entry   25 of 25   ", "NAME0022", 6},
-        NavCase{"CTRL-PGDN DOWN", " Entry   25 of 25   ", "NAME0022", 6},
-        NavCase{"CTRL-END HOME", " Entry   22 of 25   ", "NAME0022", 3},
-        NavCase{"CTRL-END CTRL-HOME", " Entry    1 of 25   ", "NAME0001", 3},
-        NavCase{"PGDN CTRL-PGUP", " Entry    1 of 25   ", "NAME0001", 3}));
+INSTANTIATE_TEST_SUITE_P(TwentyFiveEntries, Navigation,
+                         ::testing::Values(NavCase{"", " Entry    1 of 25   ", "NAME0001", 3},
+                                           NavCase{"PGDN", " Entry   22 of 25   ", "NAME0022", 3},
+                                           NavCase{"PGDN PGDN", " Entry   25 of 25   ", "NAME0005", 23},
+                                           NavCase{"PGDN PGDN PGUP", " Entry    4 of 25   ", "NAME0001", 6},
+                                           NavCase{"PGDN PGUP", " Entry    1 of 25   ", "NAME0001", 3},
+                                           NavCase{"PGDN UP", " Entry   21 of 25   ", "NAME0021", 3},
+                                           NavCase{"UP", " Entry    1 of 25   ", "NAME0001", 3},
+                                           NavCase{"DOWN DOWN UP", " Entry    2 of 25   ", "NAME0001", 4},
+                                           NavCase{"END", " Entry   21 of 25   ", "NAME0001", 23},
+                                           NavCase{"END DOWN", " Entry   22 of 25   ", "NAME0002", 23},
+                                           NavCase{"END HOME", " Entry    1 of 25   ", "NAME0001", 3},
+                                           NavCase{"CTRL-END", " Entry   25 of 25   ", "NAME0022", 6},
+                                           NavCase{"CTRL-PGDN DOWN", " Entry   25 of 25   ", "NAME0022", 6},
+                                           NavCase{"CTRL-END HOME", " Entry   22 of 25   ", "NAME0022", 3},
+                                           NavCase{"CTRL-END CTRL-HOME", " Entry    1 of 25   ", "NAME0001",
+                                                   3},
+                                           NavCase{"PGDN CTRL-PGUP", " Entry    1 of 25   ", "NAME0001", 3}));
 
 // The mouse: a click on a list row (columns 1 to 34) makes its entry
 // current, the wheel moves three entries and scrolls at the page edge; the
 // description panel, the frames and rows without an entry take no click.
 INSTANTIATE_TEST_SUITE_P(
     Mouse, Navigation,
-    ::testing::Values(
-        NavCase{"CLICK:5,8", " Entry    6 of 25   ", "NAME0001", 8},
-        NavCase{"CLICK:34,23", " Entry   21 of 25   ", "NAME0001", 23},
-        NavCase{"CLICK:40,8 CLICK:35,8 CLICK:5,2 CLICK:5,24", " Entry    1 of 25   ", "NAME0001", 3},
-        NavCase{"PGDN CLICK:5,7", " Entry   22 of 25   ", "NAME0022", 3},
-        NavCase{"WHEELDOWN:50,12", " Entry    4 of 25   ", "NAME0001", 6},
-        NavCase{"END WHEELDOWN:50,12", " Entry   24 of 25   ", "NAME0004", 23},
-        NavCase{"CTRL-END WHEELUP:5,5 WHEELUP:5,5", " Entry   19 of 25   ", "NAME0019", 3}));
+    ::testing::Values(NavCase{"CLICK:5,8", " Entry    6 of 25   ", "NAME0001", 8},
+                      NavCase{"CLICK:34,23", " Entry   21 of 25   ", "NAME0001", 23},
+                      NavCase{"CLICK:40,8 CLICK:35,8 CLICK:5,2 CLICK:5,24", " Entry    1 of 25   ",
+                              "NAME0001", 3},
+                      NavCase{"PGDN CLICK:5,7", " Entry   22 of 25   ", "NAME0022", 3},
+                      NavCase{"WHEELDOWN:50,12", " Entry    4 of 25   ", "NAME0001", 6},
+                      NavCase{"END WHEELDOWN:50,12", " Entry   24 of 25   ", "NAME0004", 23},
+                      NavCase{"CTRL-END WHEELUP:5,5 WHEELUP:5,5", " Entry   19 of 25   ", "NAME0019", 3}));
 
 // A terminal of 40 rows: 36 list rows (3 to 38), the frame on row 39 and
 // the status bar on row 40; the page moves by 36 and rounds to 36; a resize
@@ -108,7 +107,7 @@ TEST_F(EditAreaTest, TallerTerminalShowsMoreRowsAndPagesByThem) {
     EXPECT_EQ(Header(), c.header);
     EXPECT_EQ(RowName(3), c.firstRow);
     EXPECT_EQ(HighlightedRow(), c.highlighted);
-    EXPECT_EQ(ScreenText(1, 39, 3), "\xC4\xC4\xC4");          // the frame
+    EXPECT_EQ(ScreenText(1, 39, 3), "\xC4\xC4\xC4");  // the frame
     EXPECT_EQ(ScreenText(35, 38, 1), "\xB3");
     EXPECT_EQ(AttrAt(1, 40), g_settings.StatusNormalColor);  // the status bar
   }
@@ -183,9 +182,7 @@ TEST_F(EditAreaTest, EmptyRowsBelowTheLastEntry) {
 TEST_F(EditAreaTest, HeaderFrameAndRowLayout) {
   MakeArea({Line("NAME0001.ZIP", "Here"), Line("ABC.TXT", "Second"), ";comment"});
   fs::create_directories(FileDir());
-  {
-    std::ofstream(FileDir() + "/NAME0001.ZIP") << std::string(12345, 'x');
-  }
+  { std::ofstream(FileDir() + "/NAME0001.ZIP") << std::string(12345, 'x'); }
   // 3 March 2021, noon.
   std::tm tm{};
   tm.tm_year = 121;
@@ -223,8 +220,8 @@ TEST_F(EditAreaTest, HeaderFrameAndRowLayout) {
 
 TEST_F(EditAreaTest, SizesFromTheListAndTheirWidth) {
   // Size and date carried by the FILES.BBS (date first, area dates DD-MM-YY).
-  MakeArea({Line("BIG.ZIP", "29-07-97 2000000000 Ten digits"),
-            Line("MID.ZIP", "01-02-03 123456789 Nine digits")});
+  MakeArea(
+      {Line("BIG.ZIP", "29-07-97 2000000000 Ten digits"), Line("MID.ZIP", "01-02-03 123456789 Nine digits")});
   ASSERT_FALSE(Run(""));
   EXPECT_EQ(ScreenText(17, 3, 18), "200000000029.07.97");
   EXPECT_EQ(ScreenText(17, 4, 18), "12345678901.02.03 ");
@@ -350,7 +347,8 @@ class RangeMarking : public EditAreaTest, public ::testing::WithParamInterface<M
 // Entries named J, I, H, ... A: sorting any range by name reverses it.
 std::vector<std::string> ReversedEntries() {
   std::vector<std::string> lines;
-  for (char c = 'J'; c >= 'A'; --c) lines.push_back(Line(std::string(1, c) + ".ZIP", std::string("Entry ") + c));
+  for (char c = 'J'; c >= 'A'; --c)
+    lines.push_back(Line(std::string(1, c) + ".ZIP", std::string("Entry ") + c));
   return lines;
 }
 
@@ -369,13 +367,11 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{"CTRL-END ALT-W UP UP UP UP UP UP ENTER",
                  {"J", "I", "H", "A", "B", "C", "D", "E", "F", "G"}},
         // Entry 2 down to entry 5.
-        MarkCase{"DOWN ALT-W DOWN DOWN DOWN ENTER",
-                 {"J", "F", "G", "H", "I", "E", "D", "C", "B", "A"}},
+        MarkCase{"DOWN ALT-W DOWN DOWN DOWN ENTER", {"J", "F", "G", "H", "I", "E", "D", "C", "B", "A"}},
         // ESC aborts; ALT-W again restarts at the cursor.
         // (ENTER then opens the description editor, which ESC leaves.)
         MarkCase{"ALT-W CTRL-END ESC ENTER ESC", {"J", "I", "H", "G", "F", "E", "D", "C", "B", "A"}},
-        MarkCase{"ALT-W DOWN DOWN DOWN ALT-W DOWN ENTER",
-                 {"J", "I", "H", "F", "G", "E", "D", "C", "B", "A"}},
+        MarkCase{"ALT-W DOWN DOWN DOWN ALT-W DOWN ENTER", {"J", "I", "H", "F", "G", "E", "D", "C", "B", "A"}},
         // Start equals end: one entry, nothing moves.
         MarkCase{"DOWN ALT-W ENTER", {"J", "I", "H", "G", "F", "E", "D", "C", "B", "A"}}));
 
@@ -383,7 +379,9 @@ TEST_F(EditAreaTest, MarkedRangeColoursAndBar) {
   MakeArea(ReversedEntries());
   ASSERT_FALSE(Run("DOWN DOWN DOWN ALT-W"));
   EXPECT_EQ(ScreenRow(25),
-            "Marking sort range...  Hit \xDD" "ENTER\xDE to end the range, or \xDD" "ESC\xDE to abort.");
+            "Marking sort range...  Hit \xDD"
+            "ENTER\xDE to end the range, or \xDD"
+            "ESC\xDE to abort.");
   EXPECT_EQ(HighlightedRow(), 6);  // start equals current: no range colour yet
   EXPECT_EQ(AttrAt(3, 5), colors::kName);
 
@@ -423,13 +421,15 @@ TEST_P(SortQuestion, WholeAreaOrRange) {
   EXPECT_EQ(ScreenRow(25).substr(0, expected.size()), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, SortQuestion,
-    ::testing::Values(SortKeyCase{"O", "Sort the whole \xDD" "A\xDE A" "rea or mark a"},
-                      SortKeyCase{"o ESC", " F1/? Help"},
-                      SortKeyCase{"O r", "Marking sort range..."},
-                      // The range started with R goes through the sort dialog.
-                      SortKeyCase{"O R DOWN ENTER", "Sort on :"}));
+INSTANTIATE_TEST_SUITE_P(Keys, SortQuestion,
+                         ::testing::Values(SortKeyCase{"O",
+                                                       "Sort the whole \xDD"
+                                                       "A\xDE A"
+                                                       "rea or mark a"},
+                                           SortKeyCase{"o ESC", " F1/? Help"},
+                                           SortKeyCase{"O r", "Marking sort range..."},
+                                           // The range started with R goes through the sort dialog.
+                                           SortKeyCase{"O R DOWN ENTER", "Sort on :"}));
 
 TEST_F(EditAreaTest, ClipboardMovesDescriptions) {
   MakeArea({Line("ONE.ZIP", "First line"), "+second line", Line("TWO.ZIP", "Other")});
@@ -482,10 +482,8 @@ TEST_P(EscOnChangedArea, AnswersDecide) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, EscOnChangedArea,
-                         ::testing::Values(EscCase{"ESC ESC", false, false},
-                                           EscCase{"ESC N", true, false},
-                                           EscCase{"ESC n", true, false},
-                                           EscCase{"ESC Y", true, true},
+                         ::testing::Values(EscCase{"ESC ESC", false, false}, EscCase{"ESC N", true, false},
+                                           EscCase{"ESC n", true, false}, EscCase{"ESC Y", true, true},
                                            EscCase{"ESC ENTER", true, true},
                                            EscCase{"ALT-W ESC", false, false}));
 
@@ -604,7 +602,8 @@ TEST_F(EditAreaTest, OverfullFilesBbsIsNeverSavedOver) {
   MakeArea(NumberedEntries(5001));
   const std::string before = FilesBbs();
   ASSERT_FALSE(Run(""));
-  EXPECT_NE(ScreenRow(25).find("Over 5000 entries: first 5000 shown, no saving!"), std::string::npos) << ScreenRow(25);
+  EXPECT_NE(ScreenRow(25).find("Over 5000 entries: first 5000 shown, no saving!"), std::string::npos)
+      << ScreenRow(25);
   ASSERT_FALSE(Run("ENTER CTRL-END CTRL-X F2"));
   EXPECT_EQ(Header(), " Entry 5000 of 5000 ");
   EXPECT_NE(ScreenRow(25).find("not saved"), std::string::npos) << ScreenRow(25);
@@ -643,8 +642,8 @@ TEST_P(MissingAreaPath, OffersToCreateIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, MissingAreaPath,
-                         ::testing::Values(PathCase{"Y", true}, PathCase{"ENTER", true},
-                                           PathCase{"N", false}, PathCase{"ESC", false}));
+                         ::testing::Values(PathCase{"Y", true}, PathCase{"ENTER", true}, PathCase{"N", false},
+                                           PathCase{"ESC", false}));
 
 TEST_F(EditAreaTest, MissingAreaPathQuestion) {
   MakeArea({Line("A.ZIP", "Alpha")}, false);
@@ -660,15 +659,17 @@ TEST_F(EditAreaTest, BusyLinesAreShownBeforeTheWork) {
     const char* notice;
     uint8_t autoSort;
   };
-  for (const Case& c : {Case{"S M", " Selecting files...", 0}, Case{"ALT-W DOWN ENTER", " Sorting files...", 0},
-                        Case{"O A N A", " Sorting files...", 0}, Case{"INS ALT-S", " Sorting files...", 1}}) {
+  for (const Case& c :
+       {Case{"S M", " Selecting files...", 0}, Case{"ALT-W DOWN ENTER", " Sorting files...", 0},
+        Case{"O A N A", " Sorting files...", 0}, Case{"INS ALT-S", " Sorting files...", 1}}) {
     SCOPED_TRACE(c.keys);
     g_settings.AutoSort = c.autoSort;
     MakeArea({"B.ZIP        second", "A.ZIP        first"});
     sb->presentedTopRows.clear();
     Run(c.keys);
     bool shown = false;
-    for (const std::string& row : sb->presentedTopRows) shown = shown || row.find(c.notice) != std::string::npos;
+    for (const std::string& row : sb->presentedTopRows)
+      shown = shown || row.find(c.notice) != std::string::npos;
     EXPECT_TRUE(shown);
   }
 }

@@ -56,15 +56,14 @@ TEST_F(EntryCommands, KillErasesTaggedFilesIncludingUncheckedOnesOnlyOnYes) {
   s.list.taggedCount = 0;
   AddFile("A", "ZIP", true);  // never drawn: not checked yet
   AddFile("B", "ZIP");
-  Tag(Add("GONE", "ZIP"));     // missing file: only the entry goes
+  Tag(Add("GONE", "ZIP"));  // missing file: only the entry goes
   FileEntry& text = Add("", "", {"comment"});
   text.flags = kEntryText;
   Tag(text);
   AddFile("C", "ZIP", true);
   sb->Push("Y");
   KillEntries(s);
-  EXPECT_NE(Row25().find("Kill ALL tagged entries (FILES.BBS entries AND files !) ?"),
-            std::string::npos);
+  EXPECT_NE(Row25().find("Kill ALL tagged entries (FILES.BBS entries AND files !) ?"), std::string::npos);
   EXPECT_EQ(Names(), "B");
   EXPECT_FALSE(OnDisk("A.ZIP"));
   EXPECT_FALSE(OnDisk("C.ZIP"));
@@ -138,8 +137,7 @@ TEST_F(EntryCommands, RemovingTheLastEntryMovesCursorAndPage) {
 }
 
 TEST_F(EntryCommands, AdoptAddsUnlistedFilesInNameOrder) {
-  for (const char* f : {"ZETA.ZIP", "ALPHA.TXT", "old.zip", "SKIP.BAK", "NOEXT"})
-    WriteFileBytes(area / f, f);
+  for (const char* f : {"ZETA.ZIP", "ALPHA.TXT", "old.zip", "SKIP.BAK", "NOEXT"}) WriteFileBytes(area / f, f);
   WriteFileBytes(area / ".hidden", "h");
   fs::create_directories(area / "SUBDIR");
   g_settings.IgnoreFileCount = 1;
@@ -160,8 +158,7 @@ TEST_F(EntryCommands, AdoptAddsUnlistedFilesInNameOrder) {
   const std::tm now = plat::LocalTimeNow();
   EXPECT_EQ(s.list[3].year, (now.tm_year + 1900) % 100);
   EXPECT_EQ(s.list[3].day, now.tm_mday);
-  const std::time_t fileTime =
-      plat::UnpackDosDateTime(*plat::GetFileDosTime((area / "ZETA.ZIP").string()));
+  const std::time_t fileTime = plat::UnpackDosDateTime(*plat::GetFileDosTime((area / "ZETA.ZIP").string()));
   std::tm fileTm{};
   localtime_r(&fileTime, &fileTm);
   EXPECT_EQ(fileTm.tm_year, now.tm_year);
@@ -207,25 +204,24 @@ TEST_P(Rename, OnlyAValidDosNameThatIsFreeIsTaken) {
   EXPECT_EQ(s.changed, !c.error && std::string(c.entryAfter) != "OLD.ZIP");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, Rename,
-    ::testing::Values(RenameCase{"new.arj", "NEW.ARJ", "NEW.ARJ", false},
-                      RenameCase{"README", "README.", "README", false},
-                      RenameCase{"old.zip", "OLD.ZIP", "OLD.ZIP", false},
-                      // A long name keeps its first 8 and 3 characters, as DOS cuts it.
-                      RenameCase{"LONGFILENAME", "LONGFILE.", "LONGFILE", false},
-                      RenameCase{"A.LONG", "A.LON", "A.LON", false},
-                      RenameCase{"abcdefghi.zi", "ABCDEFGH.ZI", "ABCDEFGH.ZI", false},
-                      RenameCase{"OLD.ZIPPED", "OLD.ZIP", "OLD.ZIP", false},
-                      RenameCase{"TAKEN.ZIPX", "OLD.ZIP", "OLD.ZIP", true},
-                      RenameCase{"LONGNAME*X", "OLD.ZIP", "OLD.ZIP", true},
-                      RenameCase{"A.B.C", "OLD.ZIP", "OLD.ZIP", true},
-                      RenameCase{"AB CD.ZIP", "OLD.ZIP", "OLD.ZIP", true},
-                      RenameCase{"..\\X", "OLD.ZIP", "OLD.ZIP", true},
-                      RenameCase{"C:X.ZIP", "OLD.ZIP", "OLD.ZIP", true},
-                      RenameCase{"A*.ZIP", "OLD.ZIP", "OLD.ZIP", true},
-                      RenameCase{".ZIP", "OLD.ZIP", "OLD.ZIP", true},
-                      RenameCase{"TAKEN.ZIP", "OLD.ZIP", "OLD.ZIP", true}));
+INSTANTIATE_TEST_SUITE_P(Names, Rename,
+                         ::testing::Values(RenameCase{"new.arj", "NEW.ARJ", "NEW.ARJ", false},
+                                           RenameCase{"README", "README.", "README", false},
+                                           RenameCase{"old.zip", "OLD.ZIP", "OLD.ZIP", false},
+                                           // A long name keeps its first 8 and 3 characters, as DOS cuts it.
+                                           RenameCase{"LONGFILENAME", "LONGFILE.", "LONGFILE", false},
+                                           RenameCase{"A.LONG", "A.LON", "A.LON", false},
+                                           RenameCase{"abcdefghi.zi", "ABCDEFGH.ZI", "ABCDEFGH.ZI", false},
+                                           RenameCase{"OLD.ZIPPED", "OLD.ZIP", "OLD.ZIP", false},
+                                           RenameCase{"TAKEN.ZIPX", "OLD.ZIP", "OLD.ZIP", true},
+                                           RenameCase{"LONGNAME*X", "OLD.ZIP", "OLD.ZIP", true},
+                                           RenameCase{"A.B.C", "OLD.ZIP", "OLD.ZIP", true},
+                                           RenameCase{"AB CD.ZIP", "OLD.ZIP", "OLD.ZIP", true},
+                                           RenameCase{"..\\X", "OLD.ZIP", "OLD.ZIP", true},
+                                           RenameCase{"C:X.ZIP", "OLD.ZIP", "OLD.ZIP", true},
+                                           RenameCase{"A*.ZIP", "OLD.ZIP", "OLD.ZIP", true},
+                                           RenameCase{".ZIP", "OLD.ZIP", "OLD.ZIP", true},
+                                           RenameCase{"TAKEN.ZIP", "OLD.ZIP", "OLD.ZIP", true}));
 
 TEST_F(EntryCommands, RenamingAMissingEntryFindsTheFileOfTheNewName) {
   Add("GONE", "ZIP");
@@ -251,10 +247,10 @@ TEST_F(EntryCommands, TouchSetsFilesAndEntriesOnAValidDateOnly) {
     const char* typed;
     const std::string& says;
   };
-  for (const Bad& bad : {Bad{"32.1.99", kNoDay}, Bad{"31.4.99", kNoDay}, Bad{"29.2.99", kNoDay},
-                         Bad{"31.02.99", kNoDay}, Bad{"30.2.00", kNoDay}, Bad{"1.13.99", kNoDay},
-                         Bad{"0.1.99", kNoDay}, Bad{"1.1.79", kRange}, Bad{"1.1.2108", kRange},
-                         Bad{"x", kNoDay}}) {
+  for (const Bad& bad :
+       {Bad{"32.1.99", kNoDay}, Bad{"31.4.99", kNoDay}, Bad{"29.2.99", kNoDay}, Bad{"31.02.99", kNoDay},
+        Bad{"30.2.00", kNoDay}, Bad{"1.13.99", kNoDay}, Bad{"0.1.99", kNoDay}, Bad{"1.1.79", kRange},
+        Bad{"1.1.2108", kRange}, Bad{"x", kNoDay}}) {
     SCOPED_TRACE(bad.typed);
     sb->Push(std::string("CTRL-Y '") + bad.typed + "' ENTER");
     TouchEntries(s);

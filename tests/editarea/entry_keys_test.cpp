@@ -57,7 +57,8 @@ TEST_F(EditAreaTest, CopyHurlAndHurlWizardOnAnEmptyListAskAndEndHarmlessly) {
   sb->presentedTopRows.clear();
   ASSERT_FALSE(Run("W"));
   bool shown = false;
-  for (const std::string& row : sb->presentedTopRows) shown = shown || row.find(" HurlWizard...") != std::string::npos;
+  for (const std::string& row : sb->presentedTopRows)
+    shown = shown || row.find(" HurlWizard...") != std::string::npos;
   EXPECT_TRUE(shown);
   EXPECT_EQ(ScreenText(1, 3, 16), " Empty FILES.BBS");
 }
@@ -69,7 +70,8 @@ TEST_F(EditAreaTest, TouchAndAdoptNeverFollowALinkOutOfTheArea) {
   fs::create_directories(outside);
   for (const char* f : {"SECRET.ZIP", "OTHER.ZIP"}) std::ofstream(outside / f) << "private";
   struct timespec old[2] = {{0, UTIME_OMIT}, {946684800, 0}};  // 1 January 2000
-  for (const char* f : {"SECRET.ZIP", "OTHER.ZIP"}) ASSERT_EQ(utimensat(AT_FDCWD, (outside / f).c_str(), old, 0), 0);
+  for (const char* f : {"SECRET.ZIP", "OTHER.ZIP"})
+    ASSERT_EQ(utimensat(AT_FDCWD, (outside / f).c_str(), old, 0), 0);
   const auto mtime = [](const fs::path& p, bool follow) {
     struct stat st {};
     EXPECT_EQ(follow ? stat(p.c_str(), &st) : lstat(p.c_str(), &st), 0) << p;
@@ -92,7 +94,9 @@ TEST_F(EditAreaTest, TouchAndAdoptNeverFollowALinkOutOfTheArea) {
 // each a free DOS name, never replacing a file, with its old name as the
 // first description line; N adopts only the others.
 TEST_F(EditAreaTest, AdoptGivesDosNamesToFilesDosCannotName) {
-  const auto put = [&](const char* name, const char* text) { std::ofstream(fs::path(FileDir()) / name) << text; };
+  const auto put = [&](const char* name, const char* text) {
+    std::ofstream(fs::path(FileDir()) / name) << text;
+  };
   for (const char* answer : {"N", "Y"}) {
     SCOPED_TRACE(answer);
     MakeArea({});
@@ -101,7 +105,8 @@ TEST_F(EditAreaTest, AdoptGivesDosNamesToFilesDosCannotName) {
     put("x.tar.gz", "tar");
     put("ALONGNAM.TXT", "taken");  // the first choice of a name is taken
     ASSERT_FALSE(Run("A"));
-    EXPECT_NE(ScreenRow(25).find("2 files have names DOS cannot hold: give them DOS names ?"), std::string::npos)
+    EXPECT_NE(ScreenRow(25).find("2 files have names DOS cannot hold: give them DOS names ?"),
+              std::string::npos)
         << ScreenRow(25);
     ASSERT_FALSE(Run(std::string("A ") + answer + " F2"));
     const bool yes = std::string(answer) == "Y";

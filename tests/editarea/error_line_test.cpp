@@ -14,12 +14,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kWaitPrompt = "Hit \xDD" "ENTER\xDE to continue";
+const std::string kWaitPrompt =
+    "Hit \xDD"
+    "ENTER\xDE to continue";
 
 class ErrorLine : public EditAreaTest {
  protected:
   // The error on row 25 after the keys: framed, waiting, the screen intact.
-  void ExpectWaitingError(const std::string& keys, const std::string& says, const std::string& alsoSays = "") {
+  void ExpectWaitingError(const std::string& keys, const std::string& says,
+                          const std::string& alsoSays = "") {
     SCOPED_TRACE(keys);
     sb->tones.clear();
     ASSERT_FALSE(Run(keys));
@@ -31,7 +34,7 @@ class ErrorLine : public EditAreaTest {
     EXPECT_LE(row25.size(), 79u) << row25;
     EXPECT_EQ(AttrAt(1, 25), 0x04);
     EXPECT_TRUE(ScreenRow(1).starts_with(" Area 1 : Test area")) << ScreenRow(1);  // nothing scrolled
-    EXPECT_FALSE(sb->tones.empty());  // the error beep
+    EXPECT_FALSE(sb->tones.empty());                                               // the error beep
 
     // The ENTER after it only takes the error away: no viewer runs, the
     // status bar is back.

@@ -53,15 +53,16 @@ TEST_F(ExternalCommandTest, HostileNamesAndPathReachTheCommandAsExactValues) {
   Run("cat '~p'/'~f'.'~e' > out3", e);
   Run("cat ~p\\~f.~e > out4", e);  // the DOS form
   EXPECT_EQ(FileBytes(start / "out1"), values);
-  for (const char* out : {"out2", "out3", "out4"}) EXPECT_EQ(FileBytes(start / out), "file contents\n") << out;
+  for (const char* out : {"out2", "out3", "out4"})
+    EXPECT_EQ(FileBytes(start / out), "file contents\n") << out;
   EXPECT_FALSE(XRan()) << "a value ran as a command";
   EXPECT_EQ(s.pendingError, "");
 }
 
 TEST_F(ExternalCommandTest, EveryKindOfNameArrivesAsItIs) {
   const std::pair<const char*, const char*> names[] = {
-      {"*", "?"}, {"A B", "  C"}, {"$HOME", "${X}"}, {"`X`", "|X"}, {"\\", "\\\""}, {"'", "\""},
-      {"~", "~+"}, {"{A,B}", "[!]"}, {"A\nX", "#"}, {"%PATH%", "^&"},
+      {"*", "?"},  {"A B", "  C"}, {"$HOME", "${X}"}, {"`X`", "|X"}, {"\\", "\\\""},
+      {"'", "\""}, {"~", "~+"},    {"{A,B}", "[!]"},  {"A\nX", "#"}, {"%PATH%", "^&"},
   };
   for (const auto& [name, ext] : names) {
     FileEntry& e = Add(name, ext);
@@ -121,7 +122,8 @@ TEST_F(ExternalCommandTest, PauseWaitsForEnterOnly) {
   Run("true ~*", e);
   EXPECT_TRUE(sb->keys.empty());
   bool shown = sb->openLine.find("Hit ENTER to return to DUV") != std::string::npos;
-  for (const std::string& l : sb->lines) shown = shown || l.find("Hit ENTER to return to DUV") != std::string::npos;
+  for (const std::string& l : sb->lines)
+    shown = shown || l.find("Hit ENTER to return to DUV") != std::string::npos;
   EXPECT_TRUE(shown);
   EXPECT_TRUE(plat::Con().fullScreen) << "the screen is taken back after ENTER";
   Run("true", e);

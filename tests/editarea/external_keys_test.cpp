@@ -88,7 +88,8 @@ TEST_F(ExternalKeysTest, GetOnTaggedEntriesSkipsTheMissingOneAndMarksTheAreaChan
     const fs::path src = dir / n;
     fs::create_directories(src);
     WriteFileBytes(src / "FILE_ID.DIZ", std::string("New ") + n + "\r\n");
-    const std::string cmd = "cd '" + src.string() + "' && zip -q '" + FileDir() + "/" + n + ".ZIP' FILE_ID.DIZ";
+    const std::string cmd = "cd '" + src.string() + "' && zip -q '" + FileDir() + "/" + n +
+                            ".ZIP' FILE_ID.DIZ";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
   Run("SPACE SPACE SPACE CTRL-G");
@@ -121,7 +122,7 @@ TEST_F(ExternalKeysTest, ShellRescansOnlyLayoutsWithoutSizeAndDate) {
     std::vector<std::string> lines;
     bool missingAfter;
   } cases[] = {
-      {{Line("A.TXT", "First"), Line("B.TXT", "Second")}, true},                          // FE
+      {{Line("A.TXT", "First"), Line("B.TXT", "Second")}, true},                         // FE
       {{Line("A.TXT", "97-12-31 1 First"), Line("B.TXT", "97-12-31 1 Second")}, false},  // FDSE
   };
   for (const Case& c : cases) {

@@ -88,16 +88,22 @@ TEST_F(FreeSpaceTest, MappedUnmappedMissingAndCdRomDrives) {
         << drive << ": " << line << ", statvfs: " << now;
   }
 
-  EXPECT_EQ(KeyCap('C'), "\xDD" "C:\xDE");
+  EXPECT_EQ(KeyCap('C'),
+            "\xDD"
+            "C:\xDE");
   EXPECT_EQ(AttrAt(11, 7), 0x70);
   EXPECT_EQ(AttrAt(14, 7), 0x0F);
-  EXPECT_EQ(KeyCap('D'), "\xDD" "D:\xDE");
+  EXPECT_EQ(KeyCap('D'),
+            "\xDD"
+            "D:\xDE");
   EXPECT_EQ(DriveLine('D'), std::string(26, ' '));  // not mapped
   EXPECT_EQ(DriveLine('F'), std::string(26, ' '));  // mapped to a missing directory
   EXPECT_EQ(DriveLine('E'), "         CD-ROM" + std::string(11, ' '));
   EXPECT_EQ(AttrAt(23, 9), 0x09);
   EXPECT_EQ(AttrAt(25, 9), 0x01);
-  EXPECT_EQ(KeyCap('O'), "\xDD" "O:\xDE");
+  EXPECT_EQ(KeyCap('O'),
+            "\xDD"
+            "O:\xDE");
   EXPECT_EQ(ScreenText(8, 5, 12), "\xDD Free space");
   EXPECT_EQ(ScreenRow(25), "ENTER Continue");
 }

@@ -27,9 +27,8 @@ bool CarriesDate(FilesBbsLayout l) {
   return l == FilesBbsLayout::FDSE || l == FilesBbsLayout::FSDE || l == FilesBbsLayout::FDE;
 }
 
-std::unique_ptr<FileEntry> Entry(const char* name, const char* ext, int32_t size, int day,
-                                 int month, int year, uint8_t counter,
-                                 std::vector<std::string> lines) {
+std::unique_ptr<FileEntry> Entry(const char* name, const char* ext, int32_t size, int day, int month,
+                                 int year, uint8_t counter, std::vector<std::string> lines) {
   auto e = std::make_unique<FileEntry>();
   e->name = name;
   e->extension = ext;
@@ -46,8 +45,8 @@ std::unique_ptr<FileEntry> Entry(const char* name, const char* ext, int32_t size
 // in FE).
 std::unique_ptr<FileEntry> Missing(const std::string& name, FilesBbsLayout from) {
   const bool date = CarriesDate(from);
-  return Entry(name.c_str(), "ZIP", CarriesSize(from) ? 777 : 0, date ? 1 : 0, date ? 2 : 0,
-               date ? 3 : 0, 7, {"Missing file"});
+  return Entry(name.c_str(), "ZIP", CarriesSize(from) ? 777 : 0, date ? 1 : 0, date ? 2 : 0, date ? 3 : 0, 7,
+               {"Missing file"});
 }
 
 // The area as the directory and the listing describe it: a text entry and
@@ -78,7 +77,8 @@ class LayoutChangeTest : public EditAreaTest {
   // The listing written in layout `from`, and the two files on the disk.
   void MakeListing(FilesBbsLayout from) {
     MakeArea({});
-    listing_ = FormatEntries(AreaEntries(from), 0, kLastEntry, kAreaDateFormat, from, FilesBbsRulesOf(g_settings));
+    listing_ = FormatEntries(AreaEntries(from), 0, kLastEntry, kAreaDateFormat, from,
+                             FilesBbsRulesOf(g_settings));
     std::ofstream(ListPath(), std::ios::binary) << listing_;
     AreaFile("A.ZIP", 1234, 2024, 4, 5);
     AreaFile("B.TXT", 99999, 2023, 12, 31);
@@ -97,7 +97,8 @@ TEST_F(LayoutChangeTest, EveryLayoutToEveryLayout) {
       ASSERT_FALSE(Run("ALT-T " + std::to_string(to + 1)));
       // Present files carry what the directory says, whatever the old layout
       // held; the missing one what the old listing gave it.
-      EXPECT_EQ(FilesBbs(), FormatEntries(AreaEntries(f), 0, kLastEntry, kAreaDateFormat, t, FilesBbsRulesOf(g_settings)));
+      EXPECT_EQ(FilesBbs(), FormatEntries(AreaEntries(f), 0, kLastEntry, kAreaDateFormat, t,
+                                          FilesBbsRulesOf(g_settings)));
       EXPECT_EQ(CharAt(80, 1), ' ');  // the area is not marked changed
     }
   }
@@ -121,7 +122,7 @@ TEST_F(LayoutChangeTest, EnterAndEscChangeNothing) {
     EXPECT_EQ(FilesBbs(), before) << keys;
     EXPECT_FALSE(fs::exists(dir / listDir / "FILES.BAK")) << keys;
     EXPECT_EQ(ScreenText(8, 5, 26), std::string(26, ' ')) << keys;  // the dialog has gone
-    for (int row = 5; row <= 14; ++row)  // and the frame it covered is back
+    for (int row = 5; row <= 14; ++row)                             // and the frame it covered is back
       EXPECT_EQ(CharAt(35, row), 0xB3) << keys << ", row " << row;
   }
 }
@@ -141,10 +142,18 @@ TEST_F(LayoutChangeTest, DialogShowsTheFiveSampleLines) {
   MakeArea({});
   ASSERT_FALSE(Run("ALT-T"));
   EXPECT_EQ(ScreenText(8, 5, 26), "\xDD Change FILES.BBS type to");
-  EXPECT_EQ(ScreenRow(7).substr(9, 43), "\xDD" "1\xDE  DUVDOS10.ZIP [00] Editor for FILES.BBS");
-  EXPECT_EQ(ScreenRow(8).substr(9, 38), "\xDD" "2\xDE  DUVDOS10.ZIP 29-07-97 123834 [00]");
-  EXPECT_EQ(ScreenRow(11).substr(9, 28), "\xDD" "5\xDE  DUVDOS10.ZIP 29-07-97 [");
-  EXPECT_EQ(ScreenRow(13).substr(9, 12), "\xDD" "ESC\xDE  Abort");
+  EXPECT_EQ(ScreenRow(7).substr(9, 43),
+            "\xDD"
+            "1\xDE  DUVDOS10.ZIP [00] Editor for FILES.BBS");
+  EXPECT_EQ(ScreenRow(8).substr(9, 38),
+            "\xDD"
+            "2\xDE  DUVDOS10.ZIP 29-07-97 123834 [00]");
+  EXPECT_EQ(ScreenRow(11).substr(9, 28),
+            "\xDD"
+            "5\xDE  DUVDOS10.ZIP 29-07-97 [");
+  EXPECT_EQ(ScreenRow(13).substr(9, 12),
+            "\xDD"
+            "ESC\xDE  Abort");
   EXPECT_EQ(AttrAt(15, 7), 0x0F);
   EXPECT_EQ(CharAt(8, 14), 0xC0);
 }

@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Board colours: letter, name, size, date, counter, description, text, missing.
-constexpr uint8_t kLetter = 0x0E, kName = 0x0D, kSize = 0x0B, kDate = 0x0A, kCounter = 0x0C,
-                  kDesc = 0x02, kText = 0x0F, kMissing = 0x03;
+constexpr uint8_t kLetter = 0x0E, kName = 0x0D, kSize = 0x0B, kDate = 0x0A, kCounter = 0x0C, kDesc = 0x02,
+                  kText = 0x0F, kMissing = 0x03;
 
 class ListSimulatorTest : public EditAreaTest {
  protected:
@@ -33,7 +33,9 @@ class ListSimulatorTest : public EditAreaTest {
 };
 
 const std::string kMore = "\xC4\xC4 More (Y/n) ? \xC4\xC4";
-const std::string kEnd = "\xC4\xC4 End of list \xC4\xC4   Hit \xDD" "ENTER\xDE to continue";
+const std::string kEnd =
+    "\xC4\xC4 End of list \xC4\xC4   Hit \xDD"
+    "ENTER\xDE to continue";
 
 TEST_F(ListSimulatorTest, FileLinesInTheBoardColours) {
   MakeArea({Line("A.ZIP", "[07] First line of a description that is longer than forty-five"),
@@ -54,8 +56,8 @@ TEST_F(ListSimulatorTest, FileLinesInTheBoardColours) {
   EXPECT_EQ(AttrAt(1, 25), 0x70);
   EXPECT_EQ(AttrAt(78, 25), 0x70);
 
-  const std::pair<int, uint8_t> colours[] = {{1, kLetter}, {3, kName}, {16, kDate}, {25, kSize},
-                                             {30, kCounter}, {35, kDesc}};
+  const std::pair<int, uint8_t> colours[] = {{1, kLetter}, {3, kName},     {16, kDate},
+                                             {25, kSize},  {30, kCounter}, {35, kDesc}};
   for (auto [col, attr] : colours) EXPECT_EQ(AttrAt(col, 1), attr) << "column " << col;
   EXPECT_EQ(AttrAt(3, 4), kName);
   EXPECT_EQ(AttrAt(17, 4), kMissing);

@@ -47,8 +47,7 @@ TEST_P(DescriptionPanel, LinesAndEndMarker) {
     EXPECT_EQ(ScreenText(36, 3, 45), std::string(45, 'x'));
   }
   const int shown = std::min(c.lines, 21);
-  for (int row = 4; row < 3 + shown; ++row)
-    EXPECT_EQ(ScreenText(36, row, 45).substr(0, 5), "line ") << row;
+  for (int row = 4; row < 3 + shown; ++row) EXPECT_EQ(ScreenText(36, row, 45).substr(0, 5), "line ") << row;
   for (int row = 3 + shown + 1; row <= 23; ++row)
     EXPECT_EQ(ScreenText(36, row, 45), std::string(45, ' ')) << row;
   EXPECT_EQ(ScreenText(36, c.markerRow, 45), c.marker);
@@ -62,14 +61,13 @@ const std::string kEod = kLine + std::string("[EOD]") + kLine + std::string(23, 
 const std::string kMore = kLine + std::string("[\x1F]") + std::string(3, kLine) + std::string(23, kLine);
 const std::string kCounter = " 05 downloads " + std::string(1, kLine);
 
-INSTANTIATE_TEST_SUITE_P(
-    Entries, DescriptionPanel,
-    ::testing::Values(PanelCase{0, false, 3, kEod + kCounter},
-                      PanelCase{3, false, 6, kEod + kCounter},
-                      PanelCase{3, true, 6, kEod + std::string(15, kLine)},
-                      PanelCase{21, false, 24, kEod + kCounter},
-                      PanelCase{22, false, 24, kMore + kCounter},
-                      PanelCase{60, true, 24, kMore + std::string(15, kLine)}));
+INSTANTIATE_TEST_SUITE_P(Entries, DescriptionPanel,
+                         ::testing::Values(PanelCase{0, false, 3, kEod + kCounter},
+                                           PanelCase{3, false, 6, kEod + kCounter},
+                                           PanelCase{3, true, 6, kEod + std::string(15, kLine)},
+                                           PanelCase{21, false, 24, kEod + kCounter},
+                                           PanelCase{22, false, 24, kMore + kCounter},
+                                           PanelCase{60, true, 24, kMore + std::string(15, kLine)}));
 
 TEST_F(ScriptedScreenTest, DownloadCounterColour) {
   g_settings.EADLCountColor = 0x0D;
@@ -179,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
         // 41 help rows: page 2 holds sections 3 to 5 down to row 48 exactly.
         TallHelpCase{50, "", "1/2", 25, "        !  Rescan area (will re-read size and date info)", 40},
         TallHelpCase{50, "PGDN", "2/2", 39, " CTRL-F1   Scan with the virus checker", 48},
-        TallHelpCase{50, "PGDN PGDN", "1/2", 25, "        !  Rescan area (will re-read size and date info)", 40},
+        TallHelpCase{50, "PGDN PGDN", "1/2", 25, "        !  Rescan area (will re-read size and date info)",
+                     40},
         // 75 help rows: every section on one page.
         TallHelpCase{84, "", "1/1", 73, " CTRL-F1   Scan with the virus checker", 82}));
 
@@ -227,7 +226,9 @@ struct BulkCase {
   std::vector<std::string> handled;
   const char* notice;  // row 1 after the command; "" when none
 };
-void PrintTo(const BulkCase& c, std::ostream* os) { *os << "current " << c.current << ", " << c.tagged.size() << " tagged"; }
+void PrintTo(const BulkCase& c, std::ostream* os) {
+  *os << "current " << c.current << ", " << c.tagged.size() << " tagged";
+}
 
 class BulkRule : public EditAreaTest, public ::testing::WithParamInterface<BulkCase> {};
 
@@ -263,15 +264,14 @@ TEST_P(BulkRule, TaggedEntriesOrTheCurrentOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BulkRule,
-    ::testing::Values(
-        BulkCase{{0, 1, 3}, true, false, 0, true, {"A:7", "C:7"}, "\xDD Doing them..."},
-        BulkCase{{1, 2, 3}, false, false, 0, true, {"B:7", ":7", "C:7"}, "\xDD Doing them..."},
-        BulkCase{{}, true, false, 3, true, {"C:7"}, "\xDD Doing it..."},
-        BulkCase{{}, true, false, 1, false, {}, ""},
-        BulkCase{{}, true, false, 2, false, {}, ""},
-        BulkCase{{}, false, false, 2, true, {":7"}, "\xDD Doing it..."},
-        BulkCase{{0}, true, true, 0, false, {}, ""},
-        BulkCase{{}, true, true, 0, false, {}, ""}));
+    ::testing::Values(BulkCase{{0, 1, 3}, true, false, 0, true, {"A:7", "C:7"}, "\xDD Doing them..."},
+                      BulkCase{{1, 2, 3}, false, false, 0, true, {"B:7", ":7", "C:7"}, "\xDD Doing them..."},
+                      BulkCase{{}, true, false, 3, true, {"C:7"}, "\xDD Doing it..."},
+                      BulkCase{{}, true, false, 1, false, {}, ""},
+                      BulkCase{{}, true, false, 2, false, {}, ""},
+                      BulkCase{{}, false, false, 2, true, {":7"}, "\xDD Doing it..."},
+                      BulkCase{{0}, true, true, 0, false, {}, ""},
+                      BulkCase{{}, true, true, 0, false, {}, ""}));
 
 TEST_F(EditAreaTest, BulkNoticeColours) {
   MakeArea({"A.ZIP        one"});

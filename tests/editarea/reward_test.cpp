@@ -51,8 +51,8 @@ class Reward : public AreaOpsTest {
     g_settings.DefaultPunishKBytes = 50;
     g_settings.DefaultRewardCredits = 3;
     g_settings.DefaultPunishCredits = 2;
-    WriteFileBytes(root / "UPLOAD.LOG", LogLine("A.ZIP", "John Uploader") + "\r\n" + LogLine("B.ZIP", "Bob @X4F\x1b[2J") +
-                                       "\r\n");
+    WriteFileBytes(root / "UPLOAD.LOG",
+                   LogLine("A.ZIP", "John Uploader") + "\r\n" + LogLine("B.ZIP", "Bob @X4F\x1b[2J") + "\r\n");
     WriteFileBytes(area / "A.ZIP", std::string(1000, 'a'));
     Add("A", "ZIP", {"the file"});
   }
@@ -89,7 +89,7 @@ TEST_F(Reward, EachChoiceQueuesItsRecordOrNothing) {
       {"R L '0' ENTER ENTER", {{kRewardLevel, 0}}},
       {"P L '65535' ENTER ENTER", {{kPunishLevel, 65535}}},
       {"R L ENTER", std::nullopt},
-      {"R L '65536' ENTER ENTER", std::nullopt},  // refused with a message, never level 0
+      {"R L '65536' ENTER ENTER", std::nullopt},      // refused with a message, never level 0
       {"R C ENTER ENTER", {{kRewardCredits, 2000}}},  // 1000 bytes times (3 - 1)
       {"P C ENTER ENTER", {{kPunishCredits, 2000}}},  // 1000 bytes times 2
       {"P C '1' ENTER ENTER", {{kPunishCredits, 1000}}},
@@ -153,7 +153,8 @@ TEST_F(Reward, AQueueThatCannotBeWrittenIsAnErrorLineAndTheAreaStays) {
   g_settings.DUVPath = (root / "NO" / "SUCH" / "DIR").string() + "/";
   s.changed = true;
   Run("R M ENTER");
-  EXPECT_NE(ScreenRow(25).find("\xC4\xC4 Cannot write DUV.UOP: nothing queued! \xC4\xC4  Hit"), std::string::npos);
+  EXPECT_NE(ScreenRow(25).find("\xC4\xC4 Cannot write DUV.UOP: nothing queued! \xC4\xC4  Hit"),
+            std::string::npos);
   EXPECT_TRUE(s.changed);
   EXPECT_EQ(s.list.Count(), 1);
 
@@ -162,8 +163,10 @@ TEST_F(Reward, AQueueThatCannotBeWrittenIsAnErrorLineAndTheAreaStays) {
   ASSERT_EQ(bbs.TryLock(duvDir.string() + "/DUVUOP.LCK"), plat::LockState::Locked);
   const int64_t before = sb->clockMs;
   Run("R M ENTER");
-  EXPECT_NE(ScreenRow(25).find("\xC4\xC4 DUV.UOP is in use by the BBS: nothing queued! \xC4\xC4  Hit"), std::string::npos);
-  EXPECT_GE(sb->clockMs - before, (kRewardLockAttempts - 1) * kRewardLockPauseMs);  // waited, on the virtual clock
+  EXPECT_NE(ScreenRow(25).find("\xC4\xC4 DUV.UOP is in use by the BBS: nothing queued! \xC4\xC4  Hit"),
+            std::string::npos);
+  EXPECT_GE(sb->clockMs - before,
+            (kRewardLockAttempts - 1) * kRewardLockPauseMs);  // waited, on the virtual clock
   EXPECT_EQ(QueueBytes(), std::nullopt);
 }
 

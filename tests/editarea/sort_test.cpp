@@ -63,9 +63,9 @@ std::string Order(const EntryList& list) {
 // A text entry, a missing file (size and date 0 once checked), names with
 // "-", "!" and digits, equal sizes and dates.
 const std::vector<EntryRow> kTable = {
-    {"A1.ZIP", 300, 1, 1, 98},  {"", 0, 0, 0, 0},           {"A.ZIP", 100, 5, 6, 99},
-    {"A-B.ZIP", 100, 1, 1, 0},  {"GONE.ARJ", 0, 0, 0, 0},   {"!READ.ME", 50, 31, 12, 69},
-    {"B.ARJ", 300, 1, 1, 70},   {"B.", 5, 2, 1, 70},
+    {"A1.ZIP", 300, 1, 1, 98}, {"", 0, 0, 0, 0},         {"A.ZIP", 100, 5, 6, 99},
+    {"A-B.ZIP", 100, 1, 1, 0}, {"GONE.ARJ", 0, 0, 0, 0}, {"!READ.ME", 50, 31, 12, 69},
+    {"B.ARJ", 300, 1, 1, 70},  {"B.", 5, 2, 1, 70},
 };
 
 class SortTest : public ScriptedScreenTest {
@@ -216,16 +216,14 @@ TEST_F(SortTest, DialogKeys) {
     bool changed;
     std::string expected;
   } cases[] = {
-      {"ESC at the key question", "ESC", -1, -1, false,
-       "A1.ZIP - A.ZIP A-B.ZIP GONE.ARJ !READ.ME B.ARJ B."},
+      {"ESC at the key question", "ESC", -1, -1, false, "A1.ZIP - A.ZIP A-B.ZIP GONE.ARJ !READ.ME B.ARJ B."},
       {"ENTER at the key question", "ENTER", -1, -1, false,
        "A1.ZIP - A.ZIP A-B.ZIP GONE.ARJ !READ.ME B.ARJ B."},
       {"name descending, whole list", "'n' 'D'", -1, -1, true,
        "GONE.ARJ B.ARJ B. A1.ZIP A.ZIP A-B.ZIP - !READ.ME"},
       {"extension, ENTER keeps ascending", "'E' ENTER", -1, -1, true,
        "- B. B.ARJ GONE.ARJ !READ.ME A.ZIP A-B.ZIP A1.ZIP"},
-      {"size on a range", "'s' 'a'", 2, 5, true,
-       "A1.ZIP - GONE.ARJ !READ.ME A-B.ZIP A.ZIP B.ARJ B."},
+      {"size on a range", "'s' 'a'", 2, 5, true, "A1.ZIP - GONE.ARJ !READ.ME A-B.ZIP A.ZIP B.ARJ B."},
       {"date descending on a range", "'d' 'd'", 0, 2, true,
        "- A.ZIP A1.ZIP A-B.ZIP GONE.ARJ !READ.ME B.ARJ B."},
   };
@@ -234,10 +232,8 @@ TEST_F(SortTest, DialogKeys) {
     Fill(list_, kTable);
     sb->Push(c.keys);
     s_.changed = false;
-    if (c.first < 0)
-      SortDialog(s_);
-    else
-      SortDialog(s_, EntryRange{c.first, c.last});
+    if (c.first < 0) SortDialog(s_);
+    else SortDialog(s_, EntryRange{c.first, c.last});
     EXPECT_EQ(Order(list_), c.expected);
     EXPECT_EQ(s_.changed, c.changed);
     EXPECT_TRUE(sb->keys.empty());
@@ -248,7 +244,12 @@ TEST_F(SortTest, DialogTextsOnTheMessageLineAndRowOne) {
   Fill(list_, kTable);
   sb->Push("'N'");
   EXPECT_THROW(SortDialog(s_), plat::ScriptExhausted);
-  EXPECT_EQ(ScreenRow(25), "Sort in \xDD" "A\xDE A" "scending or \xDD" "D\xDE D" "escending order");
+  EXPECT_EQ(ScreenRow(25),
+            "Sort in \xDD"
+            "A\xDE A"
+            "scending or \xDD"
+            "D\xDE D"
+            "escending order");
   EXPECT_EQ(AttrAt(1, 25), 0x0F);
 
   sb->Push("'N' 'A'");
@@ -258,7 +259,12 @@ TEST_F(SortTest, DialogTextsOnTheMessageLineAndRowOne) {
 
   sb->Push("ESC");
   EXPECT_EQ(AskSortWholeOrRange(), SortChoice::None);
-  EXPECT_EQ(ScreenRow(25), "Sort the whole \xDD" "A\xDE A" "rea or mark a \xDD" "R\xDE R" "ange ?");
+  EXPECT_EQ(ScreenRow(25),
+            "Sort the whole \xDD"
+            "A\xDE A"
+            "rea or mark a \xDD"
+            "R\xDE R"
+            "ange ?");
   sb->Push("'a' 'R' ENTER");
   EXPECT_EQ(AskSortWholeOrRange(), SortChoice::WholeArea);
   EXPECT_EQ(AskSortWholeOrRange(), SortChoice::MarkRange);
@@ -274,10 +280,8 @@ TEST_F(SortTest, FinishedRangeInEitherDirection) {
     const char* keys;
     std::string expected;
   } cases[] = {
-      {"downwards by DefaultSort", 2, 5, false, "",
-       "A1.ZIP - GONE.ARJ A.ZIP A-B.ZIP !READ.ME B.ARJ B."},
-      {"upwards gives the same", 5, 2, false, "",
-       "A1.ZIP - GONE.ARJ A.ZIP A-B.ZIP !READ.ME B.ARJ B."},
+      {"downwards by DefaultSort", 2, 5, false, "", "A1.ZIP - GONE.ARJ A.ZIP A-B.ZIP !READ.ME B.ARJ B."},
+      {"upwards gives the same", 5, 2, false, "", "A1.ZIP - GONE.ARJ A.ZIP A-B.ZIP !READ.ME B.ARJ B."},
       {"through the dialog left with ESC still marks the area changed", 5, 2, true, "ESC",
        "A1.ZIP - A.ZIP A-B.ZIP GONE.ARJ !READ.ME B.ARJ B."},
   };

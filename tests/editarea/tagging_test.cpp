@@ -103,8 +103,7 @@ TEST(TagMatchingTest, EachCriterionOnATableOfEntries) {
   const Case cases[] = {
       {"name, never a text entry", {SelectBy::Name, "*.ZIP", 0, 0, 0, 0}, {"OLD.ZIP", "GONE.ZIP", "MID.LZH"}},
       {"date on", Date(SelectBy::DateOn, 15, 6, 98), {"OLD.ZIP", "MID.LZH"}},
-      {"before: 20xx years are later than 19xx", Date(SelectBy::DateBefore, 1, 1, 5),
-       {"OLD.ZIP", "MID.LZH"}},
+      {"before: 20xx years are later than 19xx", Date(SelectBy::DateBefore, 1, 1, 5), {"OLD.ZIP", "MID.LZH"}},
       {"after: present files only", Date(SelectBy::DateAfter, 16, 6, 98), {"NEW.ARJ", "MID.LZH"}},
       {"counter =", Num(SelectBy::CounterEqual, 0), {"GONE.ZIP", "MID.LZH"}},
       {"counter <", Num(SelectBy::CounterBelow, 4), {"OLD.ZIP", "GONE.ZIP", "MID.LZH"}},
@@ -112,7 +111,8 @@ TEST(TagMatchingTest, EachCriterionOnATableOfEntries) {
       {"size =", Num(SelectBy::SizeEqual, 1000), {"OLD.ZIP", "MID.LZH"}},
       {"size <", Num(SelectBy::SizeBelow, 1000), {"GONE.ZIP", "MID.LZH"}},
       {"size >", Num(SelectBy::SizeAbove, 4999), {"NEW.ARJ", "MID.LZH"}},
-      {"description, text entries too", {SelectBy::Description, "ZIP", 0, 0, 0, 0},
+      {"description, text entries too",
+       {SelectBy::Description, "ZIP", 0, 0, 0, 0},
        {"OLD.ZIP", "GONE.ZIP", "text", "MID.LZH"}},
       {"missing", {SelectBy::Missing, "", 0, 0, 0, 0}, {"GONE.ZIP", "MID.LZH"}},
       {"text", {SelectBy::Text, "", 0, 0, 0, 0}, {"text", "MID.LZH"}},
@@ -205,11 +205,11 @@ TEST_F(TaggingTest, SelectDialogOptionsAndQuestions) {
       {"D < '1.1.05' ENTER", {"OLD.ZIP", "MID.LZH"}},
       {"D = '15/6-98' ENTER", {"OLD.ZIP", "MID.LZH"}},
       {"D > '1.6.1998' ENTER", {"OLD.ZIP", "NEW.ARJ", "MID.LZH"}},  // a year typed in full
-      {"D = '32.1.98' ENTER", {"MID.LZH"}},  // an invalid day ends the dialog
+      {"D = '32.1.98' ENTER", {"MID.LZH"}},                         // an invalid day ends the dialog
       {"D = '1.13.98' ENTER", {"MID.LZH"}},
       {"D ENTER", {"MID.LZH"}},
       {"C > '3' ENTER", {"NEW.ARJ", "MID.LZH"}},
-      {"C = 'x' ENTER", {"GONE.ZIP", "MID.LZH"}},  // not a number: 0
+      {"C = 'x' ENTER", {"GONE.ZIP", "MID.LZH"}},       // not a number: 0
       {"S < 'ab1000' ENTER", {"GONE.ZIP", "MID.LZH"}},  // digits only
       {"S ESC", {"MID.LZH"}},
       {"E 'arj' ENTER", {"NEW.ARJ", "MID.LZH"}},
@@ -240,9 +240,13 @@ TEST_F(TaggingTest, SelectDialogScreen) {
   EXPECT_EQ(AttrAt(11, 8), 0x70);
   EXPECT_EQ(AttrAt(17, 8), 0x0B);  // the hotkey letter
   EXPECT_EQ(AttrAt(18, 8), 0x03);
-  EXPECT_EQ(ScreenText(10, 11, 23), "\xDD" "C\xDE on download counter");
+  EXPECT_EQ(ScreenText(10, 11, 23),
+            "\xDD"
+            "C\xDE on download counter");
   EXPECT_EQ(ScreenText(10, 14, 19), "\xDDM\xDE Missing entries");
-  EXPECT_EQ(ScreenText(10, 18, 11), "\xDD" "ESC\xDE Abort");
+  EXPECT_EQ(ScreenText(10, 18, 11),
+            "\xDD"
+            "ESC\xDE Abort");
 
   // D: the comparisons, then the date question; the busy line while selecting.
   sb->keys.clear();

@@ -11,9 +11,8 @@ std::string Show(const FileEntry& e) {
     s = "TEXT ";
   } else {
     s = e.name + "." + e.extension + " c=" + std::to_string(e.downloadCounter) +
-        " s=" + std::to_string(e.size) + " d=" + std::to_string(e.day) + "/" +
-        std::to_string(e.month) + "/" + std::to_string(e.year) +
-        " f=" + std::to_string(e.flags) + " ";
+        " s=" + std::to_string(e.size) + " d=" + std::to_string(e.day) + "/" + std::to_string(e.month) + "/" +
+        std::to_string(e.year) + " f=" + std::to_string(e.flags) + " ";
   }
   for (const std::string& l : e.lines) s += "<" + l + ">";
   return s;
@@ -27,4 +26,3 @@ std::string Show(const EntryList& list) {
   }
   return s;
 }
-

@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 using L = FilesBbsLayout;
 
 // 5 March 2024, 10:20:30 as a packed DOS date-time.
-constexpr uint32_t kStamp = ((2024u - 1980u) << 25) | (3u << 21) | (5u << 16) |
-                            (10u << 11) | (20u << 5) | 15u;
+constexpr uint32_t kStamp = ((2024u - 1980u) << 25) | (3u << 21) | (5u << 16) | (10u << 11) | (20u << 5) |
+                            15u;
 
 class StatusTest : public ::testing::Test {
  protected:
@@ -46,19 +46,15 @@ TEST_F(StatusTest, FileStatusPerLayout) {
     uint8_t flagsBefore;
     std::string expected;  // Show() without lines
   } cases[] = {
-      {"FE takes size and date", "PRESENT", "ZIP", L::FE, 0,
-       "PRESENT.ZIP c=0 s=1234 d=5/3/24 f=2 "},
-      {"FSE takes the date only", "PRESENT", "ZIP", L::FSE, 0,
-       "PRESENT.ZIP c=0 s=77 d=5/3/24 f=2 "},
-      {"FDE takes the size only", "PRESENT", "ZIP", L::FDE, 0,
-       "PRESENT.ZIP c=0 s=1234 d=9/9/99 f=2 "},
-      {"FDSE takes neither", "PRESENT", "ZIP", L::FDSE, kEntryPresent,
-       "PRESENT.ZIP c=0 s=77 d=9/9/99 f=2 "},
+      {"FE takes size and date", "PRESENT", "ZIP", L::FE, 0, "PRESENT.ZIP c=0 s=1234 d=5/3/24 f=2 "},
+      {"FSE takes the date only", "PRESENT", "ZIP", L::FSE, 0, "PRESENT.ZIP c=0 s=77 d=5/3/24 f=2 "},
+      {"FDE takes the size only", "PRESENT", "ZIP", L::FDE, 0, "PRESENT.ZIP c=0 s=1234 d=9/9/99 f=2 "},
+      {"FDSE takes neither", "PRESENT", "ZIP", L::FDSE, kEntryPresent, "PRESENT.ZIP c=0 s=77 d=9/9/99 f=2 "},
       {"tagged stays tagged", "PRESENT", "ZIP", L::FSDE, kEntryPresent | kEntryTagged,
        "PRESENT.ZIP c=0 s=77 d=9/9/99 f=3 "},
       {"no extension", "NOEXT", "", L::FE, 0, "NOEXT. c=0 s=1234 d=5/3/24 f=2 "},
-      {"missing file keeps what the FILES.BBS carries, keeps present", "GONE", "ZIP",
-       L::FDSE, kEntryPresent, "GONE.ZIP c=0 s=77 d=9/9/99 f=6 "},
+      {"missing file keeps what the FILES.BBS carries, keeps present", "GONE", "ZIP", L::FDSE, kEntryPresent,
+       "GONE.ZIP c=0 s=77 d=9/9/99 f=6 "},
       {"missing in FSE: listed size stays, date cleared", "GONE", "ZIP", L::FSE, 0,
        "GONE.ZIP c=0 s=77 d=0/0/0 f=4 "},
       {"missing in FDE: listed date stays, size cleared", "GONE", "ZIP", L::FDE, 0,
@@ -66,8 +62,7 @@ TEST_F(StatusTest, FileStatusPerLayout) {
       {"a directory is no file", "SUBDIR", "ZIP", L::FE, 0, "SUBDIR.ZIP c=0 s=0 d=0/0/0 f=4 "},
       {"a name cannot leave the directory", "..\\OUTSIDE", "ZIP", L::FE, 0,
        "..\\OUTSIDE.ZIP c=0 s=0 d=0/0/0 f=4 "},
-      {"nor with a slash", "../OUTSIDE", "ZIP", L::FE, 0,
-       "../OUTSIDE.ZIP c=0 s=0 d=0/0/0 f=4 "},
+      {"nor with a slash", "../OUTSIDE", "ZIP", L::FE, 0, "../OUTSIDE.ZIP c=0 s=0 d=0/0/0 f=4 "},
       {"nor as '..' itself", "..", "", L::FE, 0, "... c=0 s=0 d=0/0/0 f=4 "},
   };
   // Each case by the path and against the area's directory held open: the
@@ -169,10 +164,10 @@ TEST_F(StatusTest, IgnoredFilesFollowTheStoredPatterns) {
   struct Case {
     const char* name;
     bool ignored;
-  } cases[] = {{"FILES.BBS", true},   {"OLD.BAK", false},  // a lower-case pattern matches nothing
-               {"DESCRIPT.ION", false}, {"DUV.ZIP", false}, {"X.TMP", true},
-               {"TMP", true},          {"FILES", false}};
-  for (const Case& c : cases) EXPECT_EQ(IsIgnoredFile(FilesBbsRulesOf(g_settings), c.name), c.ignored) << c.name;
+  } cases[] = {{"FILES.BBS", true},     {"OLD.BAK", false},  // a lower-case pattern matches nothing
+               {"DESCRIPT.ION", false}, {"DUV.ZIP", false}, {"X.TMP", true}, {"TMP", true}, {"FILES", false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(IsIgnoredFile(FilesBbsRulesOf(g_settings), c.name), c.ignored) << c.name;
   g_settings.IgnoreFileCount = 0;
   EXPECT_FALSE(IsIgnoredFile(FilesBbsRulesOf(g_settings), "FILES.BBS"));
 }
@@ -181,14 +176,25 @@ TEST_F(StatusTest, IgnoredFilesFollowTheStoredPatterns) {
 
 TEST(DescriptionContainsTest, CaseOfLettersAsideInAnyLine) {
   FileEntry e;
-  e.lines = {"First line", "\x9A" "ber ARGER and more", "last: Zip-Tool"};
+  e.lines = {"First line",
+             "\x9A"
+             "ber ARGER and more",
+             "last: Zip-Tool"};
   struct Case {
     const char* text;
     bool found;
   } cases[] = {
-      {"zip-tool", true},   {"LINE", true},  {"line \x9A", false},  // never across two lines
-      {"\x81" "BER", false},  // only a-z change case: a stored 154 is not 129
-      {"\x9A" "ber", true},       {"", false},     {"more!", false},
+      {"zip-tool", true},
+      {"LINE", true},
+      {"line \x9A", false},  // never across two lines
+      {"\x81"
+       "BER",
+       false},  // only a-z change case: a stored 154 is not 129
+      {"\x9A"
+       "ber",
+       true},
+      {"", false},
+      {"more!", false},
   };
   for (const Case& c : cases) EXPECT_EQ(DescriptionContains(c.text, e), c.found) << c.text;
   EXPECT_FALSE(DescriptionContains("x", FileEntry{}));

@@ -22,8 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using L = FilesBbsLayout;
 
-FileEntry MakeFile(std::string name, std::string ext, int32_t size, uint8_t d, uint8_t m,
-                   uint8_t y, uint8_t counter, std::vector<std::string> lines) {
+FileEntry MakeFile(std::string name, std::string ext, int32_t size, uint8_t d, uint8_t m, uint8_t y,
+                   uint8_t counter, std::vector<std::string> lines) {
   FileEntry e;
   e.name = std::move(name);
   e.extension = std::move(ext);
@@ -61,9 +61,7 @@ EntryList ManyEntries(int n) {
 
 class WriterTest : public ScriptedScreenTest {
  protected:
-  void SetUp() override {
-    ScriptedScreenTest::SetUp();
-  }
+  void SetUp() override { ScriptedScreenTest::SetUp(); }
 };
 
 TEST_F(WriterTest, EntryLinesByteForByte) {
@@ -94,8 +92,7 @@ TEST_F(WriterTest, EntryLinesByteForByte) {
        "DUVDOS10.ZIP 97.07.29 Editor for FILES.BBS\r\n+second\r\n+ indented\r\n"},
       {"unknown date format leaves the date out", &readme, L::FDSE, 4, true, '+', ' ', '-',
        "README.             5 [00] x\r\n"},
-      {"no extension keeps its dot", &readme, L::FDE, 2, false, '+', ' ', '-',
-       "README.      01-02-03 x\r\n"},
+      {"no extension keeps its dot", &readme, L::FDE, 2, false, '+', ' ', '-', "README.      01-02-03 x\r\n"},
       {"size wider than eight columns", &big, L::FSDE, 2, true, '+', ' ', '-',
        "BIG.ISO      123456789 31-12-24 [99] y\r\n"},
       {"no description lines", &bare, L::FE, 0, true, '+', ' ', '-', "A.ZIP        [00] \r\n"},
@@ -114,8 +111,8 @@ TEST_F(WriterTest, EntryLinesByteForByte) {
 
 TEST_F(WriterTest, TextEntriesAndRanges) {
   g_settings.FirstSpaceChar = '#';  // applies to descriptions only
-  const EntryList list = ListOf({MakeText({"comment", "", " two"}), MakeText({}),
-                                 MakeFile("A", "ZIP", 1, 1, 1, 1, 0, {"a"})});
+  const EntryList list = ListOf(
+      {MakeText({"comment", "", " two"}), MakeText({}), MakeFile("A", "ZIP", 1, 1, 1, 1, 0, {"a"})});
   EXPECT_EQ(FormatEntries(list, 0, 2, 0, L::FE, FilesBbsRulesOf(g_settings)),
             " comment\r\n \r\n  two\r\n \r\nA.ZIP        a\r\n");
   EXPECT_EQ(FormatEntries(list, 2, 1, 0, L::FE, FilesBbsRulesOf(g_settings)), "");
@@ -127,12 +124,9 @@ TEST_F(WriterTest, BackupNames) {
     const char* path;
     const char* backup;
   } cases[] = {
-      {"C:\\BBS\\FILES.BBS", "C:\\BBS\\FILES.BAK"},
-      {"C:\\BBS\\FILES.BAK", "C:\\BBS\\FILES.BKP"},
-      {"C:\\BBS\\files.bak", "C:\\BBS\\files.BKP"},
-      {"C:\\BBS\\FILES", "C:\\BBS\\FILES.BAK"},
-      {"C:\\BBS.OLD\\FILES", "C:\\BBS.OLD\\FILES.BAK"},
-      {"C:\\BBS\\LIST.", "C:\\BBS\\LIST.BAK"},
+      {"C:\\BBS\\FILES.BBS", "C:\\BBS\\FILES.BAK"},     {"C:\\BBS\\FILES.BAK", "C:\\BBS\\FILES.BKP"},
+      {"C:\\BBS\\files.bak", "C:\\BBS\\files.BKP"},     {"C:\\BBS\\FILES", "C:\\BBS\\FILES.BAK"},
+      {"C:\\BBS.OLD\\FILES", "C:\\BBS.OLD\\FILES.BAK"}, {"C:\\BBS\\LIST.", "C:\\BBS\\LIST.BAK"},
       {"/srv/bbs/FILES.BBS", "/srv/bbs/FILES.BAK"},
   };
   for (const Case& c : cases) EXPECT_EQ(BackupFileName(c.path), c.backup) << c.path;
@@ -252,9 +246,8 @@ TEST_F(WriterTest, FullDiskDuringASaveKeepsTheBackupWhole) {
     WriteFileBytes(path, old);
     WriteFileBytes(dir / "FILES.BAK", oldBackup);
     seen = 0;
-    plat::SetFsFaultHook([](plat::FsStep step) {
-      return step == plat::FsStep::Write && ++seen == failAt ? ENOSPC : 0;
-    });
+    plat::SetFsFaultHook(
+        [](plat::FsStep step) { return step == plat::FsStep::Write && ++seen == failAt ? ENOSPC : 0; });
     bool threw = false;
     try {
       SaveFilesBbs(list, path, 0, L::FE, FilesBbsRulesOf(g_settings));
@@ -286,19 +279,21 @@ TEST_F(WriterTest, SaveKilledAtEveryStep) {
     WriteFileBytes(dir / "FILES.BAK", oldBackup);
   };
   reset();
-  const int points = ForEachKillPoint([&] { SaveFilesBbs(list, path, 0, L::FE, FilesBbsRulesOf(g_settings)); }, [&](int n) {
-    SCOPED_TRACE("killed at step " + std::to_string(n));
-    const std::string now = FileBytes(path);
-    const std::string backup = FileBytes(dir / "FILES.BAK");
-    EXPECT_TRUE(now == old || now == saved) << now.size();
-    EXPECT_TRUE(backup == oldBackup || backup == old) << backup.size();
-    // A killed run's temporaries go with the next save of the same files.
-    for (const auto& e : fs::directory_iterator(dir.path()))
-      fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
-    SaveFilesBbs(list, path, 0, L::FE, FilesBbsRulesOf(g_settings));
-    EXPECT_EQ(HiddenFiles(dir.path()), 0);
-    reset();
-  });
+  const int points = ForEachKillPoint(
+      [&] { SaveFilesBbs(list, path, 0, L::FE, FilesBbsRulesOf(g_settings)); },
+      [&](int n) {
+        SCOPED_TRACE("killed at step " + std::to_string(n));
+        const std::string now = FileBytes(path);
+        const std::string backup = FileBytes(dir / "FILES.BAK");
+        EXPECT_TRUE(now == old || now == saved) << now.size();
+        EXPECT_TRUE(backup == oldBackup || backup == old) << backup.size();
+        // A killed run's temporaries go with the next save of the same files.
+        for (const auto& e : fs::directory_iterator(dir.path()))
+          fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+        SaveFilesBbs(list, path, 0, L::FE, FilesBbsRulesOf(g_settings));
+        EXPECT_EQ(HiddenFiles(dir.path()), 0);
+        reset();
+      });
   EXPECT_GT(points, 4);
 }
 

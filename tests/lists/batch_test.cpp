@@ -30,8 +30,8 @@ class BatchTest : public ::testing::Test {
   // Runs duv with the arguments; returns its exit code, its output in out_.
   int Run(const std::string& args) {
     const std::string cmd = "cd '" + root_.string() + "' && DUV_DRIVE_C='" + root_.string() +
-                            "' PROBOARD='C:\\PB' DUV_HOME='C:\\DUV' TERM=dumb '" DUV_EXE "' " +
-                            args + " > out.txt 2>&1 < /dev/null";
+                            "' PROBOARD='C:\\PB' DUV_HOME='C:\\DUV' TERM=dumb '" DUV_EXE "' " + args +
+                            " > out.txt 2>&1 < /dev/null";
     const int status = std::system(cmd.c_str());
     out_ = FileBytes(root_ / "out.txt");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -81,7 +81,8 @@ TEST_F(BatchTest, WroteLinesAndErrorsOnStandardError) {
   fs::remove(root_ / "FILES" / "SOUND" / "FILES.BBS");
   fs::create_directory(root_ / "FILES" / "SOUND" / "FILES.BBS");
   const std::string cmd = "cd '" + root_.string() + "' && DUV_DRIVE_C='" + root_.string() +
-                          "' PROBOARD='C:\\PB' DUV_HOME='C:\\DUV' '" DUV_EXE "' M > out.txt 2> err.txt < /dev/null";
+                          "' PROBOARD='C:\\PB' DUV_HOME='C:\\DUV' '" DUV_EXE
+                          "' M > out.txt 2> err.txt < /dev/null";
   ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
   const std::string out = FileBytes(root_ / "out.txt"), err = FileBytes(root_ / "err.txt");
   EXPECT_NE(out.find("\nWrote C:\\LISTS\\MISSING.TXT (" + (root_ / "LISTS" / "MISSING.TXT").string() + ")\n"),

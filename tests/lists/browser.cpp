@@ -62,8 +62,7 @@ std::optional<std::string> DumpDom(const std::string& browser, const std::string
   std::vector<std::string> argv = {"timeout", "120", browser};
   if (geteuid() == 0) argv.push_back("--no-sandbox");  // the sandbox refuses to run as root
   for (const char* flag : {"--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                           "--disable-background-networking", "--disable-component-update",
-                           "--disable-sync"})
+                           "--disable-background-networking", "--disable-component-update", "--disable-sync"})
     argv.push_back(flag);
   if (waitForScripts) {
     argv.push_back("--allow-file-access-from-files");

@@ -139,12 +139,10 @@ class CompileTest : public ScriptedScreenTest {
     board.areas[3] = Area("@X0EUtilities", "C:\\FILES\\UTILS\\FILES.BBS", "C:\\FILES\\UTILS\\", 10,
                           {1, 0, 0, 0}, 0, 0, 2);
     board.areas[4] = Area("CD-ROM Shareware", "C:\\CD\\FILES.BBS", "C:\\CD", 0, {0, 0, 0, 0}, 1, 1);
-    board.areas[5] = Area("Broken area", "C:\\NOWHERE\\FILES.BBS", "C:\\FILES\\BROKEN\\", 20,
-                          {1, 0, 0, 0});
+    board.areas[5] = Area("Broken area", "C:\\NOWHERE\\FILES.BBS", "C:\\FILES\\BROKEN\\", 20, {1, 0, 0, 0});
     board.areas[6] = Area("Sysop only", "C:\\FILES\\SYSOP\\FILES.BBS", "C:\\FILES\\SYSOP\\", 40000,
                           {1, 0, 0, 0});
-    board.areas[7] = Area("Group two", "C:\\FILES\\GROUP2\\FILES.BBS", "C:\\FILES\\GROUP2", 5,
-                          {0, 0, 0, 2});
+    board.areas[7] = Area("Group two", "C:\\FILES\\GROUP2\\FILES.BBS", "C:\\FILES\\GROUP2", 5, {0, 0, 0, 2});
     board.areas[8] = Area("Old CD copy", "C:\\FILES\\OLDCD.BBS", "", 10, {1, 0, 0, 0}, 0, 0, 2);
     File("PB/FILECFG.PRO", pbgen::BuildFileCfg(board));
 
@@ -162,8 +160,7 @@ class CompileTest : public ScriptedScreenTest {
     File("FILES/UTILS/OLD.BAK", "b");
 
     File("CD/FILES.BBS", Dos({"BIGFILE1.ISO 1500000000 [07] First big image",
-                              "BIGFILE2.ISO 1500000000 Second big image",
-                              "LOST.ISO     100 Lost image"}));
+                              "BIGFILE2.ISO 1500000000 Second big image", "LOST.ISO     100 Lost image"}));
     File("CD/bigfile1.iso", "1", DosStamp(2024, 6, 15));
     File("CD/BIGFILE2.ISO", "2", DosStamp(1999, 12, 31));
     File("CD/EXTRA.TXT", "x");
@@ -212,7 +209,8 @@ TEST_F(CompileTest, OutputsMatchTheirGoldenFiles) {
     const char* golden;
   };
   const Case cases[] = {
-      {"FREQList, wildcard lines", [] { return CompileFreqList(g_settings.freqlists[0], g_settings); }, "OUT/FREQ.TXT", "freq-format0.txt"},
+      {"FREQList, wildcard lines", [] { return CompileFreqList(g_settings.freqlists[0], g_settings); },
+       "OUT/FREQ.TXT", "freq-format0.txt"},
       {"FREQList, bare paths",
        [] {
          g_settings.FREQListFormat = 1;
@@ -221,9 +219,10 @@ TEST_F(CompileTest, OutputsMatchTheirGoldenFiles) {
        "OUT/FREQ.TXT", "freq-format1.txt"},
       {"missing files", [] { return CompileMissingList(g_settings); }, "OUT/MISSING.TXT", "missing.txt"},
       {"orphans", [] { return CompileOrphanList(g_settings); }, "OUT/ORPHANS.TXT", "orphans.txt"},
-      {"AllFiles", [] { return CompileAllFiles(g_settings.allfiles[0], g_settings, kToday); }, "OUT/ALLFILES.TXT", "allfiles.txt"},
-      {"AllFiles overview", [] { return CompileAllFiles(g_settings.allfiles[0], g_settings, kToday); }, "OUT/OVERVIEW.TXT",
-       "overview.txt"},
+      {"AllFiles", [] { return CompileAllFiles(g_settings.allfiles[0], g_settings, kToday); },
+       "OUT/ALLFILES.TXT", "allfiles.txt"},
+      {"AllFiles overview", [] { return CompileAllFiles(g_settings.allfiles[0], g_settings, kToday); },
+       "OUT/OVERVIEW.TXT", "overview.txt"},
       {"NewFiles without counters",
        [] {
          g_settings.AllFilesWriteDLCounters = false;
@@ -269,8 +268,9 @@ TEST_F(CompileTest, WithoutTerminalPlainLinesAndTheSameFile) {
   ASSERT_EQ(CompileFreqList(g_settings.freqlists[0], g_settings), kListOk);
   // The last line names the file written, in DOS and on the host.
   const std::vector<std::string> expected = {
-      "FREQList X", "3 : Utilities", "5 : Broken area", "7 : Group two", "8 : Old CD copy",
-      "Wrote C:\\OUT\\FREQ.TXT (" + (root_ / "OUT" / "FREQ.TXT").string() + ")"};
+      "FREQList X",      "3 : Utilities",
+      "5 : Broken area", "7 : Group two",
+      "8 : Old CD copy", "Wrote C:\\OUT\\FREQ.TXT (" + (root_ / "OUT" / "FREQ.TXT").string() + ")"};
   EXPECT_EQ(p->lines, expected);
   EXPECT_FALSE(plat::Con().fullScreen);
   ExpectGolden("OUT/FREQ.TXT", "freq-format0.txt");
@@ -316,7 +316,7 @@ TEST_F(CompileTest, AreaScanAgreesWithPerEntryCheck) {
   File("SCAN/both.dat", std::string(60, 'b'), DosStamp(2006, 7, 8));
   File("SCAN/NOEXT", std::string(70, 'n'), DosStamp(2007, 8, 9));
   const char* names[][2] = {{"EXACT", "ZIP"}, {"LOWER", "ZIP"}, {"MIXED", "TXT"}, {"BOTH", "DAT"},
-                            {"NOEXT", ""},    {"GONE", "ZIP"},  {"..", ""},      {"EXACT", "ZI"}};
+                            {"NOEXT", ""},    {"GONE", "ZIP"},  {"..", ""},       {"EXACT", "ZI"}};
   // From inside the directory, so that C:\ (the root) and the current
   // directory of C: cannot be taken for each other.
   const fs::path cwd = fs::current_path();
@@ -347,8 +347,7 @@ TEST_F(CompileTest, AreaScanAgreesWithPerEntryCheck) {
       for (auto& e : single.entries)
         if (e->NeedsStatusCheck()) CheckFileStatus(*e, area, LayoutFromNumber(layout));
       for (int i = 0; i < single.Count(); ++i) {
-        SCOPED_TRACE(std::string(path) + " layout " + std::to_string(layout) + " " +
-                     single[i].FileName());
+        SCOPED_TRACE(std::string(path) + " layout " + std::to_string(layout) + " " + single[i].FileName());
         EXPECT_EQ(scanned[i].flags, single[i].flags);
         EXPECT_EQ(scanned[i].size, single[i].size);
         EXPECT_EQ(scanned[i].day, single[i].day);
@@ -373,7 +372,7 @@ TEST_F(CompileTest, OddBoardFilesNeverBreakACompile) {
   board.areas[3] = Area("x", "", "", 0, {});
   std::string cfg = pbgen::BuildFileCfg(board);
   cfg.replace(2 * 266, 240, std::string(240, '\x07'));  // no zero bytes at all
-  cfg += std::string(100, '\xFF');                       // and a torn last record
+  cfg += std::string(100, '\xFF');                      // and a torn last record
   File("PB/FILECFG.PRO", cfg);
   std::string junk = "\x01\x02\r\n+orphan continuation\r\n|\r\n";
   junk += std::string(70000, 'A') + "\r\n";
@@ -408,7 +407,8 @@ namespace {
 // their names as on the disk, control characters shown as "?".
 TEST_F(CompileTest, OrphanReportListsNamesDosCannotHold) {
   File("LONG/FILES.BBS", "KEPT.ZIP     listed\r\n");
-  for (const char* name : {"KEPT.ZIP", "ORPHAN.ZIP", "a long name.txt", "x.tar.gz", "evil\nname", ".hidden long"})
+  for (const char* name :
+       {"KEPT.ZIP", "ORPHAN.ZIP", "a long name.txt", "x.tar.gz", "evil\nname", ".hidden long"})
     File(std::string("LONG/") + name, "x");
   pbgen::BoardDesc board;
   board.areas[1] = Area("Long names", "C:\\LONG\\FILES.BBS", "C:\\LONG", 0, {});
@@ -478,9 +478,8 @@ TEST_F(CompileTest, AllFilesReplacesListAndOverviewTogether) {
   File("OUT/OVERVIEW.TXT", "old overview\r\n");
   static int syncs = 0;
   syncs = 0;
-  plat::SetFsFaultHook([](plat::FsStep step) {
-    return step == plat::FsStep::Sync && ++syncs == 2 ? ENOSPC : 0;
-  });
+  plat::SetFsFaultHook(
+      [](plat::FsStep step) { return step == plat::FsStep::Sync && ++syncs == 2 ? ENOSPC : 0; });
   const int status = CompileAllFiles(g_settings.allfiles[0], g_settings, kToday);
   plat::SetFsFaultHook(nullptr);
   EXPECT_EQ(status, kListFailed);
@@ -534,11 +533,9 @@ TEST_F(CompileTest, NonRegularFilesBbsIsReportedAndTheRunGoesOn) {
   fs::remove(root_ / "FILES/UTILS/FILES.BBS");
   ASSERT_EQ(mkfifo((root_ / "FILES/UTILS/FILES.BBS").c_str(), 0644), 0);
   pbgen::BoardDesc board;
-  board.areas[3] = Area("Utilities", "C:\\FILES\\UTILS\\FILES.BBS", "C:\\FILES\\UTILS\\", 10,
-                        {1, 0, 0, 0});
+  board.areas[3] = Area("Utilities", "C:\\FILES\\UTILS\\FILES.BBS", "C:\\FILES\\UTILS\\", 10, {1, 0, 0, 0});
   board.areas[4] = Area("Zeros", "/dev/zero", "C:\\CD", 0, {1, 0, 0, 0});
-  board.areas[7] = Area("Group two", "C:\\FILES\\GROUP2\\FILES.BBS", "C:\\FILES\\GROUP2", 5,
-                        {1, 0, 0, 0});
+  board.areas[7] = Area("Group two", "C:\\FILES\\GROUP2\\FILES.BBS", "C:\\FILES\\GROUP2", 5, {1, 0, 0, 0});
   File("PB/FILECFG.PRO", pbgen::BuildFileCfg(board));
   const std::function<int()> runs[] = {
       [] { return CompileMissingList(g_settings); },
@@ -557,8 +554,9 @@ TEST_F(CompileTest, NonRegularFilesBbsIsReportedAndTheRunGoesOn) {
     // On to the last area; then only the lines of the files written.
     const auto last = std::find(p->lines.begin(), p->lines.end(), "7 : Group two");
     ASSERT_NE(last, p->lines.end());
-    EXPECT_EQ(std::count_if(last + 1, p->lines.end(), [](const std::string& l) { return l.starts_with("Wrote "); }),
-              p->lines.end() - last - 1);
+    EXPECT_EQ(
+        std::count_if(last + 1, p->lines.end(), [](const std::string& l) { return l.starts_with("Wrote "); }),
+        p->lines.end() - last - 1);
   }
   EXPECT_NE(FileBytes(root_ / "OUT/ALLFILES.TXT").find("NEW.ZIP"), std::string::npos);
   EXPECT_NE(FileBytes(root_ / "OUT/ORPHANS.TXT").find("DUVDOS10.ZIP"), std::string::npos);

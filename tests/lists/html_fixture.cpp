@@ -63,12 +63,9 @@ void HtmlPageTest::MakeArea(const std::vector<std::string>& lines) {
 }
 
 void HtmlPageTest::MakeSampleArea() {
-  MakeArea({" Text line with <b> & stuff",
-            "NEWFILE.ZIP  [05] New file <script>alert(1)</script>",
+  MakeArea({" Text line with <b> & stuff", "NEWFILE.ZIP  [05] New file <script>alert(1)</script>",
             "OLDFILE.TXT  [00] Research & development tools for <everyone> who need them",
-            "             +second line",
-            "GONE.ZIP     [07] Not on the disk",
-            "R&D.ZIP      [99]"});
+            "             +second line", "GONE.ZIP     [07] Not on the disk", "R&D.ZIP      [99]"});
   File("FILES/UTILS/NEWFILE.ZIP", std::string(1234, 'n'), Stamp(2024, 6, 10));
   File("FILES/UTILS/OLDFILE.TXT", std::string(100, 'o'), Stamp(2023, 1, 2));
   File("FILES/UTILS/R&D.ZIP", std::string(2048, 'r'), Stamp(2024, 6, 15));

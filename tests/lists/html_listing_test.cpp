@@ -81,7 +81,8 @@ TEST_F(HtmlPageTest, LowerCaseWithoutCounters) {
   EXPECT_EQ(lines[6], std::string(28, ' ') + "who need them");
   // Without markup a missing line is 28 columns wide, as in the AllFiles list.
   EXPECT_EQ(lines[8], "gone.zip     <b>&lt;missing&gt;      </b>Not on the disk");
-  EXPECT_EQ(lines[9], "<a href=\"http://bbs/f/r%26d.zip\">r&amp;d.zip</a>      <i>15-06-24</i>  <b>  2k</b> ");
+  EXPECT_EQ(lines[9],
+            "<a href=\"http://bbs/f/r%26d.zip\">r&amp;d.zip</a>      <i>15-06-24</i>  <b>  2k</b> ");
 }
 
 TEST_F(HtmlPageTest, EmptyAreaBetweenTheIncludeFiles) {
@@ -97,7 +98,7 @@ TEST_F(HtmlPageTest, EmptyAreaBetweenTheIncludeFiles) {
 
 TEST_F(HtmlPageTest, FullLengthNameAndHighAsciiDescription) {
   g_settings.HighAsciiTable[0x82 - 127] = 'e';  // 130 (e acute) -> e
-  g_settings.FilterHighASCII = false;               // the page translates anyway
+  g_settings.FilterHighASCII = false;           // the page translates anyway
   MakeArea({"TWELVECH.ZIP [01] Caf\x82 menu"});
   File("FILES/UTILS/TWELVECH.ZIP", "z", Stamp(2020, 1, 1));
   ASSERT_TRUE(Write());
@@ -136,7 +137,8 @@ TEST(HtmlText, EscapeFindsEveryPositionInLongText) {
       const std::string text = filler.substr(0, pos) + c + filler.substr(pos);
       EXPECT_EQ(HtmlEscape(text), filler.substr(0, pos) + entity + filler.substr(pos)) << c << pos;
     }
-  EXPECT_EQ(HtmlEscape("<<<<<<<<&&&&&&&&>"), "&lt;&lt;&lt;&lt;&lt;&lt;&lt;&lt;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&gt;");
+  EXPECT_EQ(HtmlEscape("<<<<<<<<&&&&&&&&>"),
+            "&lt;&lt;&lt;&lt;&lt;&lt;&lt;&lt;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&amp;&gt;");
 }
 
 struct NamingCase {
@@ -200,7 +202,9 @@ TEST_F(HtmlPageTest, CommandShowsTheErrorOfAnUnwritableName) {
   g_settings.HTMLNaming = 3;  // no proposal
   sb->Push("'C:\\NOWHERE\\A.HTM' ENTER ENTER ENTER");
   RunCommand();
-  EXPECT_EQ(ScreenRow(25), "\xC4\xC4 Can't write C:\\NOWHERE\\A.HTM ! \xC4\xC4   Hit \xDD" "ENTER\xDE to continue");
+  EXPECT_EQ(ScreenRow(25),
+            "\xC4\xC4 Can't write C:\\NOWHERE\\A.HTM ! \xC4\xC4   Hit \xDD"
+            "ENTER\xDE to continue");
   EXPECT_EQ(AttrAt(16, 25), 0x0B);
   EXPECT_TRUE(sb->keys.empty());
 }

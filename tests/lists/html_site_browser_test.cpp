@@ -25,7 +25,8 @@ std::vector<std::pair<std::string, std::string>> Links(const std::string& dom) {
 }
 
 std::string Unescape(std::string text) {
-  for (const auto& [entity, c] : {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
+  for (const auto& [entity, c] :
+       {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
     for (size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
       text.replace(at, entity.size(), c);
   return text;

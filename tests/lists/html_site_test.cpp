@@ -109,9 +109,10 @@ TEST_F(SiteTest, AreaPageIsTheHtmlPageWithTheSiteNavigation) {
 TEST_F(SiteTest, IndexAndNewFilesList) {
   ASSERT_EQ(Run(), kListOk);
   const std::string index = SiteFile("index.html");
-  EXPECT_NE(index.find("    1  <a href=\"AREA0001.HTM\">Utilities &amp; &lt;Tools&gt;</a>" +
-                       std::string(40 - 19, ' ') + "       4 files           3,382 bytes  <i>14-06-24</i>\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      index.find("    1  <a href=\"AREA0001.HTM\">Utilities &amp; &lt;Tools&gt;</a>" +
+                 std::string(40 - 19, ' ') + "       4 files           3,382 bytes  <i>14-06-24</i>\r\n"),
+      std::string::npos)
       << index;
   EXPECT_NE(index.find("    2  <a href=\"AREA0002.HTM\">Games</a>" + std::string(35, ' ') +
                        "       2 files           5,300 bytes  <i>12-06-24</i>\r\n"),
@@ -121,7 +122,8 @@ TEST_F(SiteTest, IndexAndNewFilesList) {
 
   // New within three days of the 15th, newest first, each with its area.
   const std::string fresh = SiteFile("new.html");
-  const size_t newfile = fresh.find("<a href=\"AREA0001.HTM\">    1</a> <a href=\"http://bbs/f/NEWFILE.ZIP\">");
+  const size_t newfile = fresh.find(
+      "<a href=\"AREA0001.HTM\">    1</a> <a href=\"http://bbs/f/NEWFILE.ZIP\">");
   const size_t doom = fresh.find("<a href=\"AREA0002.HTM\">    2</a> <a href=\"http://bbs/f/DOOM.ZIP\">");
   ASSERT_NE(newfile, std::string::npos) << fresh;
   ASSERT_NE(doom, std::string::npos) << fresh;
@@ -168,8 +170,7 @@ TEST_F(SiteTest, FilesJsonHoldsEveryListedFile) {
       EXPECT_EQ(f["file"].text, e.FileName());
       EXPECT_EQ(f["missing"].boolean, e.IsMissing()) << e.FileName();
       if (e.IsMissing()) {
-        for (const char* key : {"size", "date", "link"})
-          EXPECT_EQ(f[key].kind, JsonValue::Kind::Null) << key;
+        for (const char* key : {"size", "date", "link"}) EXPECT_EQ(f[key].kind, JsonValue::Kind::Null) << key;
       } else {
         EXPECT_EQ(f["size"].number, e.size);
         char date[16];
@@ -224,7 +225,8 @@ TEST_F(SiteTest, FailureHalfwayLeavesThePublishedSiteByteForByte) {
     writes = 0;
     failAt = n;
     p->lines.clear();
-    plat::SetFsFaultHook([](plat::FsStep step) { return step == plat::FsStep::Write && ++writes == failAt ? EIO : 0; });
+    plat::SetFsFaultHook(
+        [](plat::FsStep step) { return step == plat::FsStep::Write && ++writes == failAt ? EIO : 0; });
     EXPECT_EQ(Run(), kListFailed) << n;
     plat::SetFsFaultHook(nullptr);
     EXPECT_EQ(Snapshot(Site()), published) << n;
@@ -242,17 +244,19 @@ TEST_F(SiteTest, KilledRunLeavesThePublishedSite) {
   const auto published = Snapshot(Site());
   File("FILES/GAMES/FILES.BBS", "QUAKE.ZIP    [00] Another shooter\r\n");
   File("FILES/GAMES/QUAKE.ZIP", "q", 2024, 6, 15);
-  const int points = ForEachKillPoint([&] { Run(); }, [&](int n) {
-    if (n == 0) {
-      EXPECT_NE(SiteFile("AREA0002.HTM").find("QUAKE.ZIP"), std::string::npos);
-      EXPECT_EQ(Snapshot(root() / "WWW/FILES.old"), published);
-      return;
-    }
-    EXPECT_EQ(Snapshot(Site()), published) << "killed at step " << n;
-    // What is half-written is only ever beside the site.
-    for (const std::string& name : Names(root() / "WWW"))
-      EXPECT_TRUE(name == "FILES" || name == "FILES.old" || name == "FILES.new") << name;
-  });
+  const int points = ForEachKillPoint(
+      [&] { Run(); },
+      [&](int n) {
+        if (n == 0) {
+          EXPECT_NE(SiteFile("AREA0002.HTM").find("QUAKE.ZIP"), std::string::npos);
+          EXPECT_EQ(Snapshot(root() / "WWW/FILES.old"), published);
+          return;
+        }
+        EXPECT_EQ(Snapshot(Site()), published) << "killed at step " << n;
+        // What is half-written is only ever beside the site.
+        for (const std::string& name : Names(root() / "WWW"))
+          EXPECT_TRUE(name == "FILES" || name == "FILES.old" || name == "FILES.new") << name;
+      });
   EXPECT_GT(points, 5);
   EXPECT_FALSE(fs::exists(root() / "WWW/FILES.new"));
 }
@@ -279,8 +283,7 @@ TEST_F(SiteTest, UnchangedAreasKeepTheirPages) {
   for (const char* name : {"AREA0002.HTM", "new.html", "files.json"})
     EXPECT_NE(SiteFile(name).find("QUAKE.ZIP"), std::string::npos) << name;
   EXPECT_NE(SiteFile("index.html").find("       3 files"), std::string::npos);
-  for (const char* name : {"AREA0001.HTM", "search.html"})
-    EXPECT_EQ(SiteFile(name), before.at(name)) << name;
+  for (const char* name : {"AREA0001.HTM", "search.html"}) EXPECT_EQ(SiteFile(name), before.at(name)) << name;
   // files.json as a whole run writes it, area 1's part copied from the last one.
   const std::string kept = SiteFile("files.json");
   fs::remove_all(Site());
@@ -306,8 +309,8 @@ TEST_F(SiteTest, BrokenStateFileBuildsEveryPageAgain) {
   ASSERT_EQ(Run(), kListOk);
   const std::string state = SiteFile(".duv-site");
   const auto areaLines = [](const std::string& text) { return text.substr(text.find("\n1 ")); };
-  for (const std::string& broken : {std::string(), std::string("duv-site 2\njson 1 2 3\n1 zz 1 2\n"),
-                                    "duv-site 9" + state.substr(10)}) {
+  for (const std::string& broken :
+       {std::string(), std::string("duv-site 2\njson 1 2 3\n1 zz 1 2\n"), "duv-site 9" + state.substr(10)}) {
     ASSERT_EQ(unlink((Site() / ".duv-site").c_str()), 0);
     File("WWW/FILES/.duv-site", broken);
     ASSERT_EQ(Run(), kListOk);
@@ -335,8 +338,8 @@ TEST_F(SiteTest, RefusedTargetsExitWithTheReason) {
     const char* dir;
     const char* reason;
   };
-  for (const Case& c : {Case{"C:\\NOWHERE\\FILES", "parent directory"}, Case{"C:\\WWW\\AFILE", "not a directory"},
-                        Case{"Q:\\WWW", "not mapped"}}) {
+  for (const Case& c : {Case{"C:\\NOWHERE\\FILES", "parent directory"},
+                        Case{"C:\\WWW\\AFILE", "not a directory"}, Case{"Q:\\WWW", "not mapped"}}) {
     p->lines.clear();
     EXPECT_EQ(Run(0, kToday, c.dir), kListFailed) << c.dir;
     ASSERT_FALSE(p->lines.empty());

@@ -15,9 +15,7 @@ namespace {
 class ListTextTest : public ::testing::Test {
  protected:
   ScopedSettings settings_;  // default settings for each test
-  void SetUp() override {
-    g_settings.CommaChar = ',';
-  }
+  void SetUp() override { g_settings.CommaChar = ','; }
 };
 
 IncludeValues Values(int64_t a, std::string d = "", int16_t e = 0, double f = 0.0) {
@@ -38,10 +36,10 @@ TEST_F(ListTextTest, ExpandIncludeLineFieldsAndCuts) {
     const char* expected;
   };
   const Case cases[] = {
-      {"~@@@@@@@a", Values(1234567), "1,234,567"},    // fills the 9 columns exactly
-      {"~@@@@@@@a", Values(12345678), "12,345,67"},   // cut to its leftmost 9
+      {"~@@@@@@@a", Values(1234567), "1,234,567"},   // fills the 9 columns exactly
+      {"~@@@@@@@a", Values(12345678), "12,345,67"},  // cut to its leftmost 9
       {"~@@@@@@@a", Values(5), "        5"},
-      {"~a|", Values(1234), "1,|"},                   // no "@": two columns
+      {"~a|", Values(1234), "1,|"},  // no "@": two columns
       {"~@b ~@@c", Values(7), " 70  700"},
       {"~@@@@@@@@@@@@c", Values(30000000), " 3,000,000,000"},  // past 32 bits
       {"[~@@@@@d]", Values(0, "Area"), "[Area   ]"},
@@ -52,8 +50,8 @@ TEST_F(ListTextTest, ExpandIncludeLineFieldsAndCuts) {
       {"~f", Values(0, "", 0, 12.345), "12"},
       {"~@@@@f", Values(0, "", 0, 0.0), "  0.00"},
       {"[~~]", Values(0), "[~]"},
-      {"a~@@@~b", Values(0), "a~b"},                  // "@" dropped, no padding
-      {"x~Zy", Values(9), "xy"},                      // selectors are lower case only
+      {"a~@@@~b", Values(0), "a~b"},  // "@" dropped, no padding
+      {"x~Zy", Values(9), "xy"},      // selectors are lower case only
       {"x~@@qy", Values(9), "xy"},
       {"end~", Values(9), "end"},
       {"end~@@@", Values(9), "end"},
@@ -110,27 +108,27 @@ TEST(ListDays, NewFileBoundaries) {
     bool expected;
   };
   const Case cases[] = {
-      {{2024, 6, 15}, 15, 6, 24, 0, true},    // NewDays 0: today only ...
+      {{2024, 6, 15}, 15, 6, 24, 0, true},  // NewDays 0: today only ...
       {{2024, 6, 15}, 14, 6, 24, 0, false},
       {{2024, 6, 15}, 20, 6, 24, 0, true},    // ... or later
       {{2024, 6, 15}, 15, 6, 24, -1, false},  // NewDays -1: only the future
       {{2024, 6, 15}, 16, 6, 24, -1, true},
-      {{2024, 6, 15}, 12, 6, 24, 3, true},    // exactly NewDays old
+      {{2024, 6, 15}, 12, 6, 24, 3, true},  // exactly NewDays old
       {{2024, 6, 15}, 11, 6, 24, 3, false},
-      {{2000, 1, 1}, 31, 12, 99, 1, true},    // 1999 is yesterday
+      {{2000, 1, 1}, 31, 12, 99, 1, true},  // 1999 is yesterday
       {{2000, 1, 1}, 31, 12, 99, 0, false},
-      {{1999, 12, 31}, 1, 1, 0, -1, true},    // year 00 is 2000: the future
-      {{2000, 3, 1}, 29, 2, 0, 1, true},      // 2000 is a leap year
+      {{1999, 12, 31}, 1, 1, 0, -1, true},  // year 00 is 2000: the future
+      {{2000, 3, 1}, 29, 2, 0, 1, true},    // 2000 is a leap year
       {{2000, 3, 1}, 28, 2, 0, 1, false},
       {{1970, 1, 1}, 1, 1, 70, 0, true},
-      {{1970, 1, 1}, 31, 12, 69, -1, true},   // year 69 is 2069, not 1969
+      {{1970, 1, 1}, 31, 12, 69, -1, true},  // year 69 is 2069, not 1969
       {{2069, 12, 31}, 1, 1, 70, 30000, false},
       {{2069, 12, 31}, 31, 12, 69, 0, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsNewFile(c.day, c.month, c.year2, c.today, c.newDays), c.expected)
-        << c.day << "." << c.month << "." << c.year2 << " NewDays " << c.newDays << " today "
-        << c.today.year << "-" << c.today.month << "-" << c.today.day;
+        << c.day << "." << c.month << "." << c.year2 << " NewDays " << c.newDays << " today " << c.today.year
+        << "-" << c.today.month << "-" << c.today.day;
   }
 }
 
@@ -144,7 +142,7 @@ TEST(ListSelection, GroupAndLevelRules) {
     bool expected;
   };
   const Case cases[] = {
-      {10, {0, 0, 0, 0}, 0, 0, 0, 32767, true},   // group 0: every area
+      {10, {0, 0, 0, 0}, 0, 0, 0, 32767, true},  // group 0: every area
       {10, {1, 3, 0, 0}, 0, 3, 0, 32767, true},
       {10, {1, 3, 0, 0}, 0, 2, 0, 32767, false},
       {10, {0, 0, 0, 7}, 0, 7, 0, 32767, true},   // the fourth group counts
@@ -165,8 +163,7 @@ TEST(ListSelection, GroupAndLevelRules) {
     area.groups = c.groups;
     area.allGroups = c.allGroups;
     EXPECT_EQ(AreaMatchesList(area, c.group, c.minLevel, c.maxLevel), c.expected)
-        << "level " << c.level << " group " << c.group << " limits " << c.minLevel << "-"
-        << c.maxLevel;
+        << "level " << c.level << " group " << c.group << " limits " << c.minLevel << "-" << c.maxLevel;
   }
 }
 
@@ -183,10 +180,9 @@ TEST(ListWrapping, DescriptionPiecesOfAtMost45) {
   const Case cases[] = {
       {"", {""}},
       {x45, {x45}},
-      {x45 + "y", {x45, "y"}},                                   // no blank: cut at 45
+      {x45 + "y", {x45, "y"}},                                             // no blank: cut at 45
       {std::string(44, 'a') + " bc", {std::string(44, 'a') + " ", "bc"}},  // blank at 45
-      {std::string(20, 'a') + " " + std::string(30, 'b'),
-       {std::string(20, 'a') + " ", std::string(30, 'b')}},
+      {std::string(20, 'a') + " " + std::string(30, 'b'), {std::string(20, 'a') + " ", std::string(30, 'b')}},
       {" " + std::string(49, 'z'), {" ", std::string(45, 'z'), "zzzz"}},
       {"one two three four five six seven eight nine ten eleven twelve thirteen fourteen",
        {"one two three four five six seven eight nine ", "ten eleven twelve thirteen fourteen"}},

@@ -71,7 +71,8 @@ class Reader {
           case 't': out += '\t'; break;
           case 'u': {
             if (i_ + 4 > t_.size()) return false;
-            const unsigned cp = static_cast<unsigned>(std::strtoul(std::string(t_.substr(i_, 4)).c_str(), nullptr, 16));
+            const unsigned cp = static_cast<unsigned>(
+                std::strtoul(std::string(t_.substr(i_, 4)).c_str(), nullptr, 16));
             i_ += 4;
             if (cp >= 0x80) return false;  // enough for these tests
             out += static_cast<char>(cp);

@@ -139,8 +139,8 @@ class ReadAheadTest : public ::testing::Test {
       for (int f = 0; f < files; ++f) {
         char name[32];
         std::snprintf(name, sizeof name, "F%02d%05d.%s", a, f, f % 3 ? "ZIP" : "TXT");
-        list += std::string(name) + " [" + std::to_string(f % 100) + "] File " +
-                std::to_string(f) + " of area " + std::to_string(a) +
+        list += std::string(name) + " [" + std::to_string(f % 100) + "] File " + std::to_string(f) +
+                " of area " + std::to_string(a) +
                 ", a description long enough to be wrapped onto a second line\r\n";
         if (f % 4 == 0) list += "             +More about it\r\n";
         if (f % 11 == 5) continue;  // listed, not on the disk
@@ -311,9 +311,8 @@ TEST_F(ReadAheadTest, FailedWriteStopsTheWorkersAndKeepsTheOldList) {
   BuildBoard(14);
   WriteFileBytes(root_ / "OUT/ALLFILES.TXT", "old\r\n");
   static std::atomic<int> writes;
-  plat::SetFsFaultHook([](plat::FsStep step) {
-    return step == plat::FsStep::Write && ++writes > 3 ? ENOSPC : 0;
-  });
+  plat::SetFsFaultHook(
+      [](plat::FsStep step) { return step == plat::FsStep::Write && ++writes > 3 ? ENOSPC : 0; });
   for (int workers : {1, 4}) {
     SCOPED_TRACE(workers);
     writes = 0;

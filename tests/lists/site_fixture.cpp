@@ -94,7 +94,8 @@ std::map<std::string, std::string> SiteTest::Snapshot(const fs::path& dir) {
 }
 
 bool SiteTest::Kept(const std::string& name) const {
-  struct stat now {}, before {};
+  struct stat now {
+  }, before{};
   return stat((Site() / name).c_str(), &now) == 0 &&
          stat((root() / "WWW/FILES.old" / name).c_str(), &before) == 0 && now.st_ino == before.st_ino;
 }

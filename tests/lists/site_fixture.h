@@ -1,6 +1,6 @@
 // A small board on drive C: of the HTML page tests' temporary directory, for
-// the tests of the web site (the page settings as there, new for 3 days): two areas for everyone (one with hostile descriptions, a missing
-// file, a file name to percent-encode and high CP437 bytes), one for level 5
+// the tests of the web site (the page settings as there, new for 3 days): two areas for everyone (one with
+// hostile descriptions, a missing file, a file name to percent-encode and high CP437 bytes), one for level 5
 // and one for the sysop (level 10), published into C:\WWW\FILES.
 #pragma once
 

@@ -101,7 +101,10 @@ const KeyCase kKeys[] = {
     {"alt-x", "\x1bx", 0, 45, A},
     {"alt-shift-s", "\x1bS", 0, 31, A},
     {"alt-j", "\x1bj", 0, 36, A},
-    {"alt-1", "\x1b" "1", 0, 120, A},
+    {"alt-1",
+     "\x1b"
+     "1",
+     0, 120, A},
     // modifyOtherKeys and CSI u.
     {"mok ctrl-enter", "\x1b[27;5;13~", 10, 0, C},
     {"mok ctrl-a", "\x1b[27;5;97~", 1, 0, C},
@@ -135,16 +138,16 @@ TEST(DecodeKey, RejectsWhatIsNoKeyAndSaysHowMuchToDrop) {
     size_t used;
   };
   const Bad kBad[] = {
-      {"\x1b[99~x", 5},          // unknown VT number
-      {"\x1b[<0;10;5mx", 10},    // SGR mouse report of a release: no key, dropped whole
-      {"\x1b[<32;10;5Mx", 11},   // motion with the button down
-      {"\x1b[<2;10;5Mx", 10},    // right button
-      {"\x1b[M#*%x", 6},         // X10 release
-      {"\x1b[?1;2cx", 7},        // device attributes answer
-      {"\xe2\x98\x83x", 3},      // snowman: no code-page-437 form
-      {"\xe2\x98\xbax", 3},      // smiley would be control character 1
-      {"\xffx", 1},              // not UTF-8
-      {"\xc3x", 1},              // broken sequence: drop the lead byte only
+      {"\x1b[99~x", 5},         // unknown VT number
+      {"\x1b[<0;10;5mx", 10},   // SGR mouse report of a release: no key, dropped whole
+      {"\x1b[<32;10;5Mx", 11},  // motion with the button down
+      {"\x1b[<2;10;5Mx", 10},   // right button
+      {"\x1b[M#*%x", 6},        // X10 release
+      {"\x1b[?1;2cx", 7},       // device attributes answer
+      {"\xe2\x98\x83x", 3},     // snowman: no code-page-437 form
+      {"\xe2\x98\xbax", 3},     // smiley would be control character 1
+      {"\xffx", 1},             // not UTF-8
+      {"\xc3x", 1},             // broken sequence: drop the lead byte only
       {std::string("\0x", 2), 1},
   };
   for (const Bad& b : kBad) {
@@ -165,12 +168,9 @@ TEST(DecodeKey, MouseReportsAreKeysWithTheirCell) {
     uint8_t shift;
   };
   const Case kCases[] = {
-      {"\x1b[<0;10;5M", MouseAction::Click, 10, 5, 0},
-      {"\x1b[<0;120;50M", MouseAction::Click, 120, 50, 0},
-      {"\x1b[<64;3;7M", MouseAction::WheelUp, 3, 7, 0},
-      {"\x1b[<65;3;7M", MouseAction::WheelDown, 3, 7, 0},
-      {"\x1b[<16;1;1M", MouseAction::Click, 1, 1, C},
-      {"\x1b[<4;80;25M", MouseAction::Click, 80, 25, S},
+      {"\x1b[<0;10;5M", MouseAction::Click, 10, 5, 0},  {"\x1b[<0;120;50M", MouseAction::Click, 120, 50, 0},
+      {"\x1b[<64;3;7M", MouseAction::WheelUp, 3, 7, 0}, {"\x1b[<65;3;7M", MouseAction::WheelDown, 3, 7, 0},
+      {"\x1b[<16;1;1M", MouseAction::Click, 1, 1, C},   {"\x1b[<4;80;25M", MouseAction::Click, 80, 25, S},
       {"\x1b[M *%", MouseAction::Click, 10, 5, 0},  // X10: 32 + code, column, row
       {"\x1b[Ma#'", MouseAction::WheelDown, 3, 7, 0},
   };
@@ -185,7 +185,8 @@ TEST(DecodeKey, MouseReportsAreKeysWithTheirCell) {
     EXPECT_EQ(r.used, c.bytes.size()) << c.bytes;
     // Cut anywhere, the report waits for the rest instead of turning into keys.
     for (size_t cut = 1; cut < c.bytes.size(); ++cut)
-      EXPECT_EQ(DecodeKey(c.bytes.substr(0, cut), true).status, DecodeStatus::NeedMore) << c.bytes << " " << cut;
+      EXPECT_EQ(DecodeKey(c.bytes.substr(0, cut), true).status, DecodeStatus::NeedMore)
+          << c.bytes << " " << cut;
   }
 }
 

@@ -50,10 +50,8 @@ class SignalState {
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
     struct sigaction old {};
-    if (recorded)
-      plat::SetSignalAction(sig, &sa, &old);
-    else
-      ::sigaction(sig, &sa, &old);
+    if (recorded) plat::SetSignalAction(sig, &sa, &old);
+    else ::sigaction(sig, &sa, &old);
     old_.emplace(sig, old);
   }
   std::map<int, struct sigaction> old_;
@@ -63,8 +61,7 @@ class SignalState {
 // The SigBlk, SigIgn and SigCgt lines a program started by RunChild sees in
 // /proc/self/status, as numbers.
 std::map<std::string, unsigned long long> ChildSignalMasks(const fs::path& out) {
-  const int rc = plat::RunChild(
-      "/bin/sh", {"-c", "exec cat /proc/self/status > \"$1\"", "sh", out.string()});
+  const int rc = plat::RunChild("/bin/sh", {"-c", "exec cat /proc/self/status > \"$1\"", "sh", out.string()});
   EXPECT_EQ(rc, 0);
   std::map<std::string, unsigned long long> masks;
   std::ifstream in(out);
@@ -125,7 +122,9 @@ TEST(RunChild, ReportsExitCodesSignalsAndProgramsThatCannotStart) {
       {"/bin/sh", {"-c", "kill -TERM $$"}, 128 + SIGTERM},
       {"/bin/sh", {"-c", "kill -INT $$"}, 128 + SIGINT},
       {"/bin/sh", {"-c", "kill -PIPE $$"}, 128 + SIGPIPE},
-      {"/bin/sh", {"-c", "[ \"$1\" = 'a b' ] && [ \"$2\" = '' ] && [ \"$DUV_CHILD\" = v ]", "sh", "a b", ""}, 0},
+      {"/bin/sh",
+       {"-c", "[ \"$1\" = 'a b' ] && [ \"$2\" = '' ] && [ \"$DUV_CHILD\" = v ]", "sh", "a b", ""},
+       0},
       {"/no/such/program", {}, -1},
       {notExecutable.string(), {}, -1},
       {temp.path().string(), {}, -1},

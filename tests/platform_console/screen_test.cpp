@@ -120,8 +120,14 @@ TEST(ConsoleKeys, KeysComeWholeWithTheirShiftState) {
     int ch, scan;
     uint8_t shift;
   };
-  const Want expected[] = {{'a', 0, 0},  {' ', 0, 0},  {0, plat::kScanDown, 0}, {0, plat::kScanRight, plat::kShiftLeft},
-                           {25, 0, 0},   {0, 45, 0},   {0, 103, 0},             {10, 0, 0},
+  const Want expected[] = {{'a', 0, 0},
+                           {' ', 0, 0},
+                           {0, plat::kScanDown, 0},
+                           {0, plat::kScanRight, plat::kShiftLeft},
+                           {25, 0, 0},
+                           {0, 45, 0},
+                           {0, 103, 0},
+                           {10, 0, 0},
                            {13, 0, 0}};
   for (const Want& e : expected) {
     SCOPED_TRACE(e.ch * 1000 + e.scan);
@@ -152,7 +158,8 @@ TEST(ConsoleKeys, ClickZonesGiveTheirKeyWhileTheirCellsStay) {
   sb.Push("CLICK:10,25 DCLICK:11,25 CLICK:12,25 CLICK:10,24 WHEELDOWN:10,25");
   EXPECT_EQ(plat::ReadKey(), plat::ScanKey(plat::kScanF1));
   EXPECT_EQ(plat::ReadKey(), plat::ScanKey(plat::kScanF1));
-  for (plat::MouseAction a : {plat::MouseAction::Click, plat::MouseAction::Click, plat::MouseAction::WheelDown}) {
+  for (plat::MouseAction a :
+       {plat::MouseAction::Click, plat::MouseAction::Click, plat::MouseAction::WheelDown}) {
     const plat::Key k = plat::ReadKey();
     EXPECT_TRUE(k.IsMouse());
     EXPECT_EQ(k.mouse, a);

@@ -77,10 +77,10 @@ TEST(ScreenPainter, ColoursByWhatTheTerminalHas) {
     const char* line;
   };
   const Case kCases[] = {
-      {16, 0x1E, "\x1b[0;93;44m", "\x1b[0;93;44m"},       // yellow on blue
-      {16, 0x07, "\x1b[0;37;40m", "\x1b[0m"},             // the line default is the terminal's
-      {16, 0x8C, "\x1b[0;91;40;5m", "\x1b[0;91;5m"},      // blink
-      {8, 0x1E, "\x1b[0;1;33;44m", "\x1b[0;1;33;44m"},    // bright as bold
+      {16, 0x1E, "\x1b[0;93;44m", "\x1b[0;93;44m"},     // yellow on blue
+      {16, 0x07, "\x1b[0;37;40m", "\x1b[0m"},           // the line default is the terminal's
+      {16, 0x8C, "\x1b[0;91;40;5m", "\x1b[0;91;5m"},    // blink
+      {8, 0x1E, "\x1b[0;1;33;44m", "\x1b[0;1;33;44m"},  // bright as bold
       // Monochrome: bright is bold, a coloured background reverse, no blink.
       {0, 0x1E, "\x1b[0;1;7m", "\x1b[0;1;7m"},
       {0, 0x70, "\x1b[0;7m", "\x1b[0;7m"},

@@ -72,7 +72,9 @@ class PtyRun {
     }
     return true;
   }
-  void Send(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void Send(const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
   // Waits for the child to end, collecting the rest of its output.
   int Wait() {
     int status = 0;
@@ -136,29 +138,32 @@ void DrawHello() {
 }
 
 TEST(TerminalBackend, DrawsColoursAndUtf8RepaintsChangesAndRestoresOnExit) {
-  PtyRun run("C.UTF-8", 80, 25, [] {
-    auto& s = Con().screen;
-    s.attr = 0x0C;
-    s.Write("Line\r\n");  // a console line before the full screen
-    plat::EnterFullScreen();
-    DrawHello();
-    plat::SetCursor(plat::kCursorHidden);
-    const plat::Key first = plat::ReadKey();
-    const int a = first.ch;
-    const int b = first.IsExtended() ? first.scan : -1;
-    const int c = plat::ReadKey().ch;
-    s.GotoXY(1, 3);
-    s.attr = 0x07;
-    s.Write("K=" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c));
-    plat::Flush();
-    plat::ReadKey();
-  }, "xterm-256color");  // an entry with 16 colours of its own
+  PtyRun run(
+      "C.UTF-8", 80, 25,
+      [] {
+        auto& s = Con().screen;
+        s.attr = 0x0C;
+        s.Write("Line\r\n");  // a console line before the full screen
+        plat::EnterFullScreen();
+        DrawHello();
+        plat::SetCursor(plat::kCursorHidden);
+        const plat::Key first = plat::ReadKey();
+        const int a = first.ch;
+        const int b = first.IsExtended() ? first.scan : -1;
+        const int c = plat::ReadKey().ch;
+        s.GotoXY(1, 3);
+        s.attr = 0x07;
+        s.Write("K=" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c));
+        plat::Flush();
+        plat::ReadKey();
+      },
+      "xterm-256color");  // an entry with 16 colours of its own
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.WaitFor("Hello\xe2\x94\x80\xe2\x96\x8c")) << run.out;
   EXPECT_NE(run.out.find("\x1b[0;91mLine\x1b[0m\r\n"), std::string::npos);
   const size_t alt = run.out.find(kAltOn);
   ASSERT_NE(alt, std::string::npos);
-  EXPECT_LT(run.out.find("Line"), alt);  // the line stays on the normal screen
+  EXPECT_LT(run.out.find("Line"), alt);                              // the line stays on the normal screen
   EXPECT_NE(run.out.find("\x1b[0;93;44mHello"), std::string::npos);  // yellow on blue
   EXPECT_NE(run.out.find("\x1b[0;91;40;5mB"), std::string::npos);    // blink bit
   EXPECT_FALSE(Cooked(run.Modes()));
@@ -375,19 +380,22 @@ TEST(TerminalBackend, SpeakerAndCursorShapes) {
       {"xterm", "\a", "\x1b[3 q", "\x1b[1 q", "\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l"},
   };
   for (const Case& c : kCases) {
-    PtyRun run("C.UTF-8", 80, 25, [] {
-      plat::EnterFullScreen();
-      plat::SetCursor(plat::kCursorNormal);
-      Con().screen.GotoXY(7, 3);
-      plat::Flush();
-      plat::SoundTone(956, 30);
-      plat::SetCursor(plat::kCursorBlock);
-      plat::Flush();
-      plat::SetCursor(plat::kCursorHidden);
-      Con().screen.Write("*");
-      plat::Flush();
-      plat::ReadKey();
-    }, c.term);
+    PtyRun run(
+        "C.UTF-8", 80, 25,
+        [] {
+          plat::EnterFullScreen();
+          plat::SetCursor(plat::kCursorNormal);
+          Con().screen.GotoXY(7, 3);
+          plat::Flush();
+          plat::SoundTone(956, 30);
+          plat::SetCursor(plat::kCursorBlock);
+          plat::Flush();
+          plat::SetCursor(plat::kCursorHidden);
+          Con().screen.Write("*");
+          plat::Flush();
+          plat::ReadKey();
+        },
+        c.term);
     ASSERT_TRUE(run.Started());
     ASSERT_TRUE(run.WaitFor("*")) << run.out;
     const std::string& o = run.out;
@@ -444,8 +452,9 @@ TEST(PlainBackend, LinesWithoutEscapesAndKeysFromInput) {
   };
   // Off a terminal: UTF-8, or ASCII in any other locale (the lines end in
   // mail and the journal); raw code page 437 only when DUV_CHARSET asks.
-  for (const Case& c : {Case{"C.UTF-8", "Compiling \xe2\x94\x80 ok\nError : "}, Case{"C", "Compiling - ok\nError : "},
-                        Case{"cp437", "Compiling \xC4 ok\nError : "}}) {
+  for (const Case& c :
+       {Case{"C.UTF-8", "Compiling \xe2\x94\x80 ok\nError : "}, Case{"C", "Compiling - ok\nError : "},
+        Case{"cp437", "Compiling \xC4 ok\nError : "}}) {
     int out[2], in[2];
     ASSERT_EQ(pipe(out), 0);
     ASSERT_EQ(pipe(in), 0);
@@ -471,8 +480,7 @@ TEST(PlainBackend, LinesWithoutEscapesAndKeysFromInput) {
     EXPECT_EQ(plat::ReadKey().ch, 27);  // end of input: ESC
     // A screen waiting for ENTER must not spin on ESC for ever.
     int escs = 1;
-    EXPECT_THROW(
-        while (plat::ReadKey().ch == 27 && escs < 10000) ++escs, plat::IoError);
+    EXPECT_THROW(while (plat::ReadKey().ch == 27 && escs < 10000)++ escs, plat::IoError);
     EXPECT_GE(escs, 20) << c.lang;
     close(out[1]);
     std::string got(256, '\0');

@@ -109,8 +109,8 @@ TEST_F(Atomic, KilledWriterLeavesNoTemporary) {
     // only the next writer may sweep (SIGKILL cannot be caught).
     if (finish) {
       for (auto& e : std::filesystem::directory_iterator(root_))
-        std::filesystem::last_write_time(e.path(), std::filesystem::file_time_type::clock::now() -
-                                                       std::chrono::hours(1));
+        std::filesystem::last_write_time(
+            e.path(), std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
       plat::AtomicFile next;
       next.Begin("X:\\ALL.TXT");
       next.Abort();
@@ -172,7 +172,8 @@ TEST_F(Atomic, EveryFailingStepKeepsTheOldFileAndLeavesNothing) {
     Fault fault(c.step, c.at, c.err);
     if (c.named) {
       // Named temporaries: the step fails through the same hook.
-      plat::SetFsFaultHook([](plat::FsStep s) { return s == plat::FsStep::TmpFile ? EOPNOTSUPP : Fault::Hook(s); });
+      plat::SetFsFaultHook(
+          [](plat::FsStep s) { return s == plat::FsStep::TmpFile ? EOPNOTSUPP : Fault::Hook(s); });
     }
     plat::AtomicFile af;
     try {

@@ -69,14 +69,20 @@ class DosDates : public TempDrive {
     tzset();
   }
   void TearDown() override {
-    if (hadTz_) setenv("TZ", oldTz_.c_str(), 1); else unsetenv("TZ");
+    if (hadTz_) setenv("TZ", oldTz_.c_str(), 1);
+    else unsetenv("TZ");
     tzset();
     TempDrive::TearDown();
   }
   static std::time_t Local(int y, int mo, int d, int h, int mi, int s) {
     std::tm tm{};
-    tm.tm_year = y - 1900; tm.tm_mon = mo - 1; tm.tm_mday = d;
-    tm.tm_hour = h; tm.tm_min = mi; tm.tm_sec = s; tm.tm_isdst = -1;
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    tm.tm_isdst = -1;
     return std::mktime(&tm);
   }
   static uint32_t Packed(int y, int mo, int d, int h, int mi, int s) {
@@ -92,10 +98,7 @@ TEST_F(DosDates, PackAndUnpackInLocalTime) {
     int y, mo, d, h, mi, s;
   } cases[] = {
       {2023, 7, 15, 13, 45, 30},  // summer time
-      {1999, 12, 31, 23, 59, 58},
-      {1980, 1, 1, 0, 0, 0},
-      {2107, 12, 31, 23, 59, 58},
-      {2024, 2, 29, 6, 7, 8},
+      {1999, 12, 31, 23, 59, 58}, {1980, 1, 1, 0, 0, 0}, {2107, 12, 31, 23, 59, 58}, {2024, 2, 29, 6, 7, 8},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.y);
@@ -132,8 +135,14 @@ TEST(SplitDosText, LineEndsEndOfFileAndLongLines) {
       {"A\r\nB\r\n", 255, {"A", "B"}},
       {"A\nB", 255, {"A", "B"}},
       {"\r\n\r\n", 255, {"", ""}},
-      {"A\r\nB\x1A" "C\r\nD\r\n", 255, {"A", "B"}},
-      {"\x1A" "A\r\n", 255, {}},
+      {"A\r\nB\x1A"
+       "C\r\nD\r\n",
+       255,
+       {"A", "B"}},
+      {"\x1A"
+       "A\r\n",
+       255,
+       {}},
       {"A\rB\r\n", 255, {"A\rB"}},  // a lone CR is no line end
       {"A\0B\r\n"s, 255, {"A\0B"s}},
       {std::string(300, 'x') + "\r\nNEXT", 255, {std::string(255, 'x'), "NEXT"}},

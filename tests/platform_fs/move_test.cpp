@@ -150,7 +150,7 @@ TEST_F(Move, ASourceThatCannotBeErasedAfterTheCopyTakesTheCopyBack) {
   SetInodeFlag(Host("A"), FS_APPEND_FL, false);
   EXPECT_EQ(FileBytes(Host("A/ONE.ZIP")), "new");
   EXPECT_EQ(FileBytes(other_ + "/ONE.ZIP"), "old");  // the old target is back
-  EXPECT_FALSE(fs::exists(other_ + "/TWO.ZIP"));  // the new copy is gone
+  EXPECT_FALSE(fs::exists(other_ + "/TWO.ZIP"));     // the new copy is gone
   EXPECT_EQ(HiddenCount(other_), 0);
 }
 
@@ -196,8 +196,7 @@ TEST_F(Move, AppendBytesOnAFullDiskPutsTheOldFileBack) {
   if (!full.mounted) GTEST_SKIP() << "mounting a small tmpfs needs root";
   const std::string old = "ONE\r\n\x1A";
   std::ofstream(full.path + "/FILES.BBS", std::ios::binary) << old;
-  EXPECT_THROW(plat::AppendBytes("X:\\FULL\\FILES.BBS", 5, std::string(200000, 'x')),
-               plat::IoError);
+  EXPECT_THROW(plat::AppendBytes("X:\\FULL\\FILES.BBS", 5, std::string(200000, 'x')), plat::IoError);
   EXPECT_EQ(FileBytes(full.path + "/FILES.BBS"), old);
 }
 
@@ -210,7 +209,7 @@ TEST_F(Move, AnAbortedBatchPutsEveryFileBack) {
     plat::FileMover mover;
     mover.Move("X:\\A\\ONE.ZIP", "X:\\B\\ONE.ZIP", true);  // a rename over a file
     mover.Move("X:\\A\\TWO.ZIP", "Y:\\TWO.ZIP", true);     // a copy over a file
-    EXPECT_TRUE(fs::exists(Host("A/TWO.ZIP")));             // its source waits for Finish
+    EXPECT_TRUE(fs::exists(Host("A/TWO.ZIP")));            // its source waits for Finish
     mover.Abort();
   }
   EXPECT_EQ(FileBytes(Host("A/ONE.ZIP")), "one");
@@ -377,7 +376,7 @@ TEST_F(Move, EraseAndDateInAnOpenDirectory) {
     int err;
     bool stays;
   } cases[] = {
-      {"RO.ZIP", EACCES, true}, {"SUB", EISDIR, true}, {"GONE.ZIP", ENOENT, false},
+      {"RO.ZIP", EACCES, true}, {"SUB", EISDIR, true},  {"GONE.ZIP", ENOENT, false},
       {"ONE.ZIP", 0, false},    {"LINK.ZIP", 0, false}, {"../KEEP.ZIP", ENOENT, true},
   };
   for (const Case& c : cases) {

@@ -38,7 +38,7 @@ TEST(ParseOptions, OptionsOperandsAndErrors) {
       {{"A", "--list", "X"}, "2= [A][X]"},  // options may follow the operands
       {{"--dir", "/srv", "-d/tmp", "--dir=C:\\DUV", "-d", "x"}, "1=/srv 1=/tmp 1=C:\\DUV 1=x "},
       {{"-h", "--node", "3", "--list"}, "0= 3=3 2= "},
-      {{"--he"}, "0= "},  // an unambiguous prefix is the option
+      {{"--he"}, "0= "},           // an unambiguous prefix is the option
       {{"--dir", "-x"}, "1=-x "},  // a value may start with "-"
       {{"--bogus"}, "unknown: unknown option --bogus"},
       {{"A", "--bogus=1"}, "unknown: unknown option --bogus=1"},

@@ -132,8 +132,8 @@ TEST_F(Resolver, RootedAndRelativePathsFollowTheCurrentDirectory) {
   EXPECT_EQ(ResolvePath("A.TXT"), a);
   EXPECT_EQ(ResolvePath("..\\UTILS\\A.TXT"), a);
   EXPECT_EQ(ResolvePath("..\\..\\..\\..\\TOP.TXT"), Host("top.txt"));  // stops at X:'s root
-  EXPECT_EQ(ResolvePath("X:A.TXT"), a);          // drive-relative, current dir on X:
-  EXPECT_EQ(ResolvePath("\\TOP.TXT"), Host("top.txt"));  // root of the current drive
+  EXPECT_EQ(ResolvePath("X:A.TXT"), a);                                // drive-relative, current dir on X:
+  EXPECT_EQ(ResolvePath("\\TOP.TXT"), Host("top.txt"));                // root of the current drive
   EXPECT_EQ(plat::GetCurrentDir(), "X:\\files\\utils");
 
   // Under no mapped drive, "\" is the host root and "X:NAME" is X:'s root.
@@ -317,7 +317,7 @@ TEST_F(Resolver, MakeDirAndDeleteWorkOneLevel) {
   ASSERT_TRUE(plat::MakeDir("X:\\A"));
   EXPECT_FALSE(plat::MakeDir("X:\\a"));  // exists, in another spelling
   Make("A/f.txt");
-  EXPECT_FALSE(plat::RemoveDir("X:\\A"));  // not empty
+  EXPECT_FALSE(plat::RemoveDir("X:\\A"));   // not empty
   EXPECT_FALSE(plat::DeletePath("X:\\A"));  // a directory is no file
   EXPECT_FALSE(plat::RemoveDir("X:\\A\\F.TXT"));
   ASSERT_TRUE(plat::DeletePath("X:\\A\\F.TXT"));
@@ -390,8 +390,7 @@ TEST_F(Resolver, LookupsFromSeveralThreadsAgree) {
         if (t == 0) plat::MakeDir("X:\\" + dir + "\\SUB" + std::to_string(round));  // drops the listing
         for (int f = 0; f < kFiles; ++f) {
           const std::string name = "FILE" + std::to_string(f) + ".ZIP";
-          if (ResolvePath("X:\\" + dir + "\\" + name) !=
-              Host(dir + "/file" + std::to_string(f) + ".zip"))
+          if (ResolvePath("X:\\" + dir + "\\" + name) != Host(dir + "/file" + std::to_string(f) + ".zip"))
             ++wrong[t];
         }
         if (plat::FindFiles("X:\\" + dir, "*.ZIP").size() != kFiles) ++wrong[t];

@@ -97,8 +97,7 @@ TEST_F(UntrustedFileTest, TakesAMemberInAnyCaseAndLeavesNothing) {
       {"exact spelling", [&] { Make("TEMP/FILE_ID.DIZ", "upper"); }, "upper"},
       {"lower case", [&] { Make("TEMP/file_id.diz", "lower"); }, "lower"},
       {"mixed case", [&] { Make("TEMP/File_Id.Diz", "mixed"); }, "mixed"},
-      {"a link to a private file", [&] { fs::create_symlink(secret_, Temp("FILE_ID.DIZ")); },
-       std::nullopt},
+      {"a link to a private file", [&] { fs::create_symlink(secret_, Temp("FILE_ID.DIZ")); }, std::nullopt},
       {"a FIFO", [&] { ASSERT_EQ(mkfifo(Temp("file_id.diz").c_str(), 0600), 0); }, std::nullopt},
       {"nothing", [] {}, std::nullopt},
   };

@@ -32,8 +32,8 @@ class BoardCheck : public ::testing::Test {
   int Check(const std::string& moreEnv = "") {
     const fs::path c = root_ / "c";
     const std::string cmd = "cd '" + root_.string() + "' && env -u DUV_HOME " + moreEnv + " DUV_DRIVE_C='" +
-                            c.string() + "' PROBOARD='C:\\PB' DUV_HOME='" + (c / "DUV").string() + "' '" DUV_EXE
-                            "' --check > out.txt 2> err.txt < /dev/null";
+                            c.string() + "' PROBOARD='C:\\PB' DUV_HOME='" + (c / "DUV").string() +
+                            "' '" DUV_EXE "' --check > out.txt 2> err.txt < /dev/null";
     const int status = std::system(cmd.c_str());
     out_ = FileBytes(root_ / "out.txt");
     err_ = FileBytes(root_ / "err.txt");
@@ -45,7 +45,8 @@ class BoardCheck : public ::testing::Test {
     std::map<std::string, std::string> m;
     for (const auto& e : fs::recursive_directory_iterator(root_ / "c")) {
       const auto t = fs::last_write_time(e.path()).time_since_epoch().count();
-      m[e.path().string()] = (e.is_regular_file() ? std::to_string(e.file_size()) : "dir") + " " + std::to_string(t);
+      m[e.path().string()] = (e.is_regular_file() ? std::to_string(e.file_size()) : "dir") + " " +
+                             std::to_string(t);
     }
     return m;
   }
@@ -72,18 +73,19 @@ TEST_F(BoardCheck, TheSampleBoardIsUsableAndStaysAsItWas) {
            "Area 1        Utilities & Tools\n",
            "  FILES.BBS   C:\\FILES\\UTILS\\FILES.BBS is " + c + "/FILES/UTILS/FILES.BBS (DUV_DRIVE_C=" + c +
                ") (found, layout FE, 8 entries)\n",
-           "  files       6 present, 2 missing, 2 not listed\n",
-           "Area 4        Games CD-ROM (volume 1)\n",
-           std::string("  FILES.BBS   C:\\FILES\\SYSOP\\FILES.BBS is ") + c + "/FILES/SYSOP/FILES.BBS (DUV_DRIVE_C=" +
-               c + ") (not there yet: saving the area creates it)\n",
+           "  files       6 present, 2 missing, 2 not listed\n", "Area 4        Games CD-ROM (volume 1)\n",
+           std::string("  FILES.BBS   C:\\FILES\\SYSOP\\FILES.BBS is ") + c +
+               "/FILES/SYSOP/FILES.BBS (DUV_DRIVE_C=" + c + ") (not there yet: saving the area creates it)\n",
            std::string("\nThe board is usable.\n")})
     EXPECT_NE(out_.find(line), std::string::npos) << line << "\n" << out_;
   EXPECT_EQ(out_.find("Area 3 "), std::string::npos) << "an empty record slot is no area";
 }
 
 TEST_F(BoardCheck, ACachedCompileShowsAsCurrentThenStaleAfterAnEdit) {
-  ASSERT_EQ(std::system(("cd '" + (root_ / "c").string() + "' && DUV_DRIVE_C=\"$PWD\" PROBOARD='C:\\PB' DUV_HOME=\"$PWD/DUV\" '" DUV_EXE
-                         "' M >/dev/null 2>&1 </dev/null").c_str()),
+  ASSERT_EQ(std::system(("cd '" + (root_ / "c").string() +
+                         "' && DUV_DRIVE_C=\"$PWD\" PROBOARD='C:\\PB' DUV_HOME=\"$PWD/DUV\" '" DUV_EXE
+                         "' M >/dev/null 2>&1 </dev/null")
+                            .c_str()),
             0);
   ASSERT_EQ(Check(), 0) << out_;
   EXPECT_NE(out_.find("/DUV/DUV.BCF (current)\n"), std::string::npos) << out_;
@@ -99,8 +101,8 @@ TEST_F(BoardCheck, ABrokenBoardFailsWithEveryProblemNamed) {
   const std::string cfg = FileBytes(c / "DUV" / "DUV.CFG");
   const std::string bogusLine = std::to_string(std::count(cfg.begin(), cfg.end(), '\n') + 1);
   std::ofstream(c / "DUV" / "DUV.CFG", std::ios::app) << "Bogus=1\r\n";
-  fs::remove_all(c / "FILES" / "DOCS");                 // area 5: no directory
-  fs::remove(c / "FILES" / "SOUND" / "FILES.BBS");      // area 6: FILES.BBS unreadable
+  fs::remove_all(c / "FILES" / "DOCS");             // area 5: no directory
+  fs::remove(c / "FILES" / "SOUND" / "FILES.BBS");  // area 6: FILES.BBS unreadable
   fs::create_directory(c / "FILES" / "SOUND" / "FILES.BBS");
   const auto before = Snapshot();
   ASSERT_EQ(Check("DUV_DRIVE_D=/nonexistent/d"), 1) << out_;
@@ -110,16 +112,23 @@ TEST_F(BoardCheck, ABrokenBoardFailsWithEveryProblemNamed) {
   EXPECT_EQ(problems,
             "5 problems:\n"
             "  DUV_DRIVE_D=/nonexistent/d: no such directory\n"
-            "  C:\\PB\\CONFIG.PRO is " + cs + "/PB/CONFIG.PRO (DUV_DRIVE_C=" + cs + "): No such file or directory\n"
-            "  DUV.CFG: Unknown keyword BOGUS in DUV.CFG (line " + bogusLine + ").\n"
-            "  area 5: C:\\FILES\\DOCS\\ is " + cs + "/FILES/DOCS (DUV_DRIVE_C=" + cs + "): no such directory\n"
-            "  area 6: C:\\FILES\\SOUND\\FILES.BBS is " + cs + "/FILES/SOUND/FILES.BBS (DUV_DRIVE_C=" + cs +
-                "): Is a directory\n")
+            "  C:\\PB\\CONFIG.PRO is " +
+                cs + "/PB/CONFIG.PRO (DUV_DRIVE_C=" + cs +
+                "): No such file or directory\n"
+                "  DUV.CFG: Unknown keyword BOGUS in DUV.CFG (line " +
+                bogusLine +
+                ").\n"
+                "  area 5: C:\\FILES\\DOCS\\ is " +
+                cs + "/FILES/DOCS (DUV_DRIVE_C=" + cs +
+                "): no such directory\n"
+                "  area 6: C:\\FILES\\SOUND\\FILES.BBS is " +
+                cs + "/FILES/SOUND/FILES.BBS (DUV_DRIVE_C=" + cs + "): Is a directory\n")
       << out_;
 }
 
 TEST_F(BoardCheck, WithoutTheVariablesItSaysWhichAreMissing) {
-  const std::string cmd = "cd '" + root_.string() + "' && env -u PROBOARD -u DUV_HOME -u DUV_DRIVE_C '" DUV_EXE
+  const std::string cmd = "cd '" + root_.string() +
+                          "' && env -u PROBOARD -u DUV_HOME -u DUV_DRIVE_C '" DUV_EXE
                           "' --check > out.txt 2>&1 < /dev/null";
   const int status = std::system(cmd.c_str());
   out_ = FileBytes(root_ / "out.txt");
@@ -129,7 +138,8 @@ TEST_F(BoardCheck, WithoutTheVariablesItSaysWhichAreMissing) {
   EXPECT_EQ(problems,
             "2 problems:\n"
             "  PROBOARD is not set: it names ProBoard's system directory, e.g. PROBOARD='C:\\PB'\n"
-            "  " + exeDir + "/DUV.CFG: No such file or directory\n")
+            "  " +
+                exeDir + "/DUV.CFG: No such file or directory\n")
       << out_;
 }
 

@@ -55,10 +55,11 @@ class DuvBinary : public ::testing::Test {
   }
 
   std::string BasicCfg() const {
-    return "TempPath=" + (root / "TEMP").string() + "/\r\n" +
-           "LogFile=" + (root / "DUV.LOG").string() + "\r\n" +
+    return "TempPath=" + (root / "TEMP").string() + "/\r\n" + "LogFile=" + (root / "DUV.LOG").string() +
+           "\r\n" +
            "DateFormat=1\r\n"
-           "AllFiles\r\nTag=x\r\nfn=" + (root / "ALL.TXT").string() + "\r\nEnd\r\n";
+           "AllFiles\r\nTag=x\r\nfn=" +
+           (root / "ALL.TXT").string() + "\r\nEnd\r\n";
   }
 
   // env: more variables, or with an empty value, variables taken away.
@@ -74,10 +75,8 @@ class DuvBinary : public ::testing::Test {
       if (withProboard) setenv("PROBOARD", proboard.c_str(), 1);
       setenv("DUV_HOME", (root / "HOME").c_str(), 1);
       for (const auto& [name, value] : env) {
-        if (value.empty())
-          unsetenv(name.c_str());
-        else
-          setenv(name.c_str(), value.c_str(), 1);
+        if (value.empty()) unsetenv(name.c_str());
+        else setenv(name.c_str(), value.c_str(), 1);
       }
       FILE* f = freopen(outFile.c_str(), "w", stdout);
       if (!f) _exit(127);
@@ -105,7 +104,7 @@ class DuvBinary : public ::testing::Test {
 std::string AfterLogo(const std::string& out) {
   size_t pos = out.find("Loading...");
   if (pos == std::string::npos) return out;
-  pos = out.find('\n', pos);   // end of the logo's fifth line
+  pos = out.find('\n', pos);      // end of the logo's fifth line
   pos = out.find('\n', pos + 1);  // sixth line
   pos = out.find('\n', pos + 1);  // the empty line after the logo
   return out.substr(pos + 1);
@@ -151,9 +150,9 @@ TEST_F(DuvBinary, OptionsAnswerBeforeTheBoardIsRead) {
   }
   // Every action letter is in the help.
   const std::string help = Run({"--help"}, false).out;
-  for (const char* action : {"E  Edit areas", "A  Compile AllFiles", "N  Compile NewFiles",
-                             "F  Compile FREQList", "M  Compile Missing list", "O  Compile Orphan list",
-                             "U  Update filebase", "--version", "-h, --help"})
+  for (const char* action :
+       {"E  Edit areas", "A  Compile AllFiles", "N  Compile NewFiles", "F  Compile FREQList",
+        "M  Compile Missing list", "O  Compile Orphan list", "U  Update filebase", "--version", "-h, --help"})
     EXPECT_NE(help.find(action), std::string::npos) << action;
 }
 
@@ -180,8 +179,9 @@ TEST_F(DuvBinary, BatchOutputIsInTheLocalesCharset) {
     const std::string logo = r.out.substr(0, r.out.find("Loading"));
     EXPECT_NE(logo.find(c.block), std::string::npos) << logo;
     if (std::string(c.block) == "#") {
-      EXPECT_TRUE(std::all_of(r.out.begin(), r.out.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
-          << r.out;
+      EXPECT_TRUE(std::all_of(r.out.begin(), r.out.end(), [](char ch) {
+        return static_cast<unsigned char>(ch) < 0x80;
+      })) << r.out;
     }
   }
 }
@@ -191,8 +191,8 @@ TEST_F(DuvBinary, BatchOutputIsInTheLocalesCharset) {
 TEST_F(DuvBinary, StartupErrorsNameHostPathAndVariableOnStandardError) {
   MakeBoard(BasicCfg());
   const std::string c = root.string();
-  const std::string noHome = "DUV.CFG not found beside the program (" + fs::path(DUV_EXE).parent_path().string() +
-                             ") and DUV_HOME is not set";
+  const std::string noHome = "DUV.CFG not found beside the program (" +
+                             fs::path(DUV_EXE).parent_path().string() + ") and DUV_HOME is not set";
   struct Case {
     const char* name;
     std::string proboard;
@@ -202,27 +202,51 @@ TEST_F(DuvBinary, StartupErrorsNameHostPathAndVariableOnStandardError) {
     std::string err;      // the whole of standard error
   };
   const Case cases[] = {
-      {"drive not mapped", "C:\\PB", {}, {}, "Error : Can't read FILECFG.PRO !",
+      {"drive not mapped",
+       "C:\\PB",
+       {},
+       {},
+       "Error : Can't read FILECFG.PRO !",
        "duv: C:\\PB\\FILECFG.PRO: drive C: is not mapped (DUV_DRIVE_C is not set)\n"},
-      {"FILECFG.PRO missing", "C:\\PB", {{"DUV_DRIVE_C", c}}, [&] { fs::remove(root / "PB" / "FILECFG.PRO"); },
+      {"FILECFG.PRO missing",
+       "C:\\PB",
+       {{"DUV_DRIVE_C", c}},
+       [&] { fs::remove(root / "PB" / "FILECFG.PRO"); },
        "Error : Can't read FILECFG.PRO !",
        "duv: C:\\PB\\FILECFG.PRO is " + c + "/PB/FILECFG.PRO (DUV_DRIVE_C=" + c +
            "): No such file or directory\n"},
-      {"host path", c + "/PB", {}, [&] { fs::remove(root / "PB" / "FILECFG.PRO"); }, "Error : Can't read FILECFG.PRO !",
+      {"host path",
+       c + "/PB",
+       {},
+       [&] { fs::remove(root / "PB" / "FILECFG.PRO"); },
+       "Error : Can't read FILECFG.PRO !",
        "duv: " + c + "/PB/FILECFG.PRO: No such file or directory\n"},
-      {"DUV.CFG missing in DUV_HOME", c + "/PB", {}, [&] { fs::remove(root / "HOME" / "DUV.CFG"); },
+      {"DUV.CFG missing in DUV_HOME",
+       c + "/PB",
+       {},
+       [&] { fs::remove(root / "HOME" / "DUV.CFG"); },
        "Error : DUV.CFG missing !",
-       "duv: DUV.CFG not found in DUV_HOME=" + c + "/HOME: " + c + "/HOME/DUV.CFG: No such file or directory\n"},
-      {"no DUV_HOME", c + "/PB", {{"DUV_HOME", ""}}, {}, "Error : DUV.CFG missing !",
+       "duv: DUV.CFG not found in DUV_HOME=" + c + "/HOME: " + c +
+           "/HOME/DUV.CFG: No such file or directory\n"},
+      {"no DUV_HOME",
+       c + "/PB",
+       {{"DUV_HOME", ""}},
+       {},
+       "Error : DUV.CFG missing !",
        "duv: " + noHome + ": set it to the directory that holds DUV.CFG\n"},
-      {"CONFIG.PRO unreadable", "C:\\PB", {{"DUV_DRIVE_C", c}},
+      {"CONFIG.PRO unreadable",
+       "C:\\PB",
+       {{"DUV_DRIVE_C", c}},
        [&] {
          fs::remove(root / "PB" / "CONFIG.PRO");
          fs::create_directory(root / "PB" / "CONFIG.PRO");
        },
        "Error : Can't read CONFIG.PRO !",
        "duv: C:\\PB\\CONFIG.PRO is " + c + "/PB/CONFIG.PRO (DUV_DRIVE_C=" + c + "): Is a directory\n"},
-      {"log unwritable", c + "/PB", {}, [&] { fs::create_directory(root / "DUV.LOG"); },
+      {"log unwritable",
+       c + "/PB",
+       {},
+       [&] { fs::create_directory(root / "DUV.LOG"); },
        "Error : open " + c + "/DUV.LOG",
        "duv: open " + c + "/DUV.LOG: the log file can neither be appended to nor created (Is a directory)\n"},
   };
@@ -277,16 +301,14 @@ TEST_F(DuvBinary, ListTagErrorsAndUsage) {
   MakeBoard(BasicCfg());
   RunResult missing = Run({"A"});
   EXPECT_EQ(missing.code, 1);
-  EXPECT_NE(missing.out.find("\nList tag missing on command line !\n\n"), std::string::npos)
-      << missing.out;
+  EXPECT_NE(missing.out.find("\nList tag missing on command line !\n\n"), std::string::npos) << missing.out;
 
   RunResult at = Run({"F", "@"});  // the tag is echoed as typed, not read as a colour code
   EXPECT_NE(at.out.find("Error : Unknown FREQList tag \"@\" !\n"), std::string::npos) << at.out;
 
   RunResult unknown = Run({"n", "q"});
   EXPECT_EQ(unknown.code, 1);
-  EXPECT_NE(unknown.out.find("Error : Unknown NewFiles tag \"Q\" !\n\n"), std::string::npos)
-      << unknown.out;
+  EXPECT_NE(unknown.out.find("Error : Unknown NewFiles tag \"Q\" !\n\n"), std::string::npos) << unknown.out;
 
   std::string log = FileBytes(root / "DUV.LOG");
   EXPECT_NE(log.find("DUV  Error : list tag missing on command line !\r\n"), std::string::npos);
@@ -300,9 +322,8 @@ TEST_F(DuvBinary, ListTagErrorsAndUsage) {
 
   RunResult usage = Run({"Zulu"});
   EXPECT_EQ(usage.code, 0);
-  EXPECT_NE(AfterLogo(usage.out).find(
-                "\nUsage : DUV [Action] [Tag]\n\nAction can be :  E  Edit areas\n"
-                "                 A  Compile AllFiles\n"),
+  EXPECT_NE(AfterLogo(usage.out).find("\nUsage : DUV [Action] [Tag]\n\nAction can be :  E  Edit areas\n"
+                                      "                 A  Compile AllFiles\n"),
             std::string::npos)
       << usage.out;
   EXPECT_NE(usage.out.find("actions A, N and F.\n\n"), std::string::npos);
@@ -319,10 +340,8 @@ TEST_F(DuvBinary, BatchActionsRunAndLogTheirStep) {
     const char* output;
   };
   const Case cases[] = {
-      {{"a", "x"}, "Compiling AllFiles X", "ALL.TXT"},
-      {{"A", "X"}, "Compiling AllFiles X", "ALL.TXT"},
-      {{"Alpha", "Xyz"}, "Compiling AllFiles X", "ALL.TXT"},
-      {{"M"}, "Compiling missing list", "MISS.TXT"},
+      {{"a", "x"}, "Compiling AllFiles X", "ALL.TXT"},       {{"A", "X"}, "Compiling AllFiles X", "ALL.TXT"},
+      {{"Alpha", "Xyz"}, "Compiling AllFiles X", "ALL.TXT"}, {{"M"}, "Compiling missing list", "MISS.TXT"},
       {{"orphans"}, "Compiling orphans list", "ORPH.TXT"},
   };
   for (const Case& c : cases) {
@@ -352,7 +371,8 @@ TEST_F(DuvBinary, WorkerCountFromTheEnvironment) {
     listing += name + std::string(13 - name.size(), ' ') + "Description " + std::to_string(f) + "\r\n";
     if (f % 3) WriteFileBytes(root / "FILES" / name, std::string(static_cast<size_t>(f), 'x'));
   }
-  for (int a = 1; a <= 3; ++a) WriteFileBytes(root / "FILES" / ("FILES" + std::to_string(a) + ".BBS"), listing);
+  for (int a = 1; a <= 3; ++a)
+    WriteFileBytes(root / "FILES" / ("FILES" + std::to_string(a) + ".BBS"), listing);
   Run({"A", "X"});  // compiles the configuration cache, which the console says
   RunResult automatic = Run({"A", "X"});
   ASSERT_EQ(automatic.code, 0) << automatic.out;
@@ -404,8 +424,7 @@ TEST_F(DuvBinary, CacheIsBuiltReusedAndRebuiltAfterAnEdit) {
 
   // An edit makes the text newer than the cache (DOS times have 2 s steps).
   WriteFileBytes(root / "HOME" / "DUV.CFG", BasicCfg() + "BeepError=TRUE\r\n");
-  fs::last_write_time(root / "HOME" / "DUV.CFG",
-                      fs::last_write_time(bcf) + std::chrono::seconds(10));
+  fs::last_write_time(root / "HOME" / "DUV.CFG", fs::last_write_time(bcf) + std::chrono::seconds(10));
   RunResult third = Run({"Z"});
   EXPECT_EQ(third.code, 0);
   EXPECT_NE(third.out.find("Compiling DUV.CFG..."), std::string::npos);
@@ -418,13 +437,11 @@ TEST_F(DuvBinary, FaultyConfigReportsEveryLineAndLeavesTheCacheAlone) {
   std::string before = FileBytes(bcf);
 
   WriteFileBytes(root / "HOME" / "DUV.CFG", BasicCfg() + "Bogus=1\r\nViewer\r\nWrong=2\r\nEnd\r\n");
-  fs::last_write_time(root / "HOME" / "DUV.CFG",
-                      fs::last_write_time(bcf) + std::chrono::seconds(10));
+  fs::last_write_time(root / "HOME" / "DUV.CFG", fs::last_write_time(bcf) + std::chrono::seconds(10));
   RunResult r = Run({"Z"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.out.find("Unknown keyword BOGUS in DUV.CFG (line 8)."), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Error : unknown keyword WRONG found in a Viewer block (line 10)."),
-            std::string::npos)
+  EXPECT_NE(r.out.find("Error : unknown keyword WRONG found in a Viewer block (line 10)."), std::string::npos)
       << r.out;
   EXPECT_EQ(FileBytes(bcf), before);
 }

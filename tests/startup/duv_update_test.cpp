@@ -19,8 +19,7 @@ class DuvUpdate : public ::testing::Test {
   void SetUp() override {
     const fs::path board = fs::path(DUV_SAMPLE_BOARD);
     ASSERT_TRUE(fs::exists(board / "DUV")) << board;
-    for (const char* dir : {"PB", "DUV"})
-      fs::copy(board / dir, root / dir, fs::copy_options::recursive);
+    for (const char* dir : {"PB", "DUV"}) fs::copy(board / dir, root / dir, fs::copy_options::recursive);
     fs::copy_file(DUV_EXE, root / "DUV" / "duv");
     fs::create_directory(root / "tmp");
   }
@@ -31,8 +30,9 @@ class DuvUpdate : public ::testing::Test {
   }
   // The exit code of `duv U`; its console output in out.
   int Run() {
-    const std::string cmd = "cd '" + root.string() + "' && DUV_DRIVE_C='" + root.string() +
-                            "' TMPDIR='" + (root / "tmp").string() + "' PROBOARD='C:\\PB' DUV/duv U > out.txt 2>&1 < /dev/null";
+    const std::string cmd = "cd '" + root.string() + "' && DUV_DRIVE_C='" + root.string() + "' TMPDIR='" +
+                            (root / "tmp").string() +
+                            "' PROBOARD='C:\\PB' DUV/duv U > out.txt 2>&1 < /dev/null";
     const int status = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(status));
     out = FileBytes(root / "out.txt");

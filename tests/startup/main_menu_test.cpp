@@ -67,9 +67,12 @@ TEST_F(MainMenuTest, DrawsItemsVersionAndYear) {
 }
 
 TEST_F(MainMenuTest, ArrowsWrapAround) {
-  struct Case { const char* keys; int selectedRow; };
-  for (Case c : {Case{"UP", 17}, Case{"DOWN", 11}, Case{"UP DOWN DOWN", 11},
-                 Case{"UP UP", 16}, Case{"UP DOWN", 10}}) {
+  struct Case {
+    const char* keys;
+    int selectedRow;
+  };
+  for (Case c :
+       {Case{"UP", 17}, Case{"DOWN", 11}, Case{"UP DOWN DOWN", 11}, Case{"UP UP", 16}, Case{"UP DOWN", 10}}) {
     SCOPED_TRACE(c.keys);
     sb = &plat::UseScriptedBackend();
     EXPECT_FALSE(RunMenu(c.keys));
@@ -80,7 +83,8 @@ TEST_F(MainMenuTest, ArrowsWrapAround) {
 
 TEST_F(MainMenuTest, LeavingDrawsTheExitBanner) {
   // CLICK:40,17 is a click on the Exit item; beside the items a click does nothing.
-  for (const char* keys : {"'X'", "'x'", "ESC", "ALT-X", "UP ENTER", "CLICK:40,17", "CLICK:60,17 CLICK:29,17"}) {
+  for (const char* keys :
+       {"'X'", "'x'", "ESC", "ALT-X", "UP ENTER", "CLICK:40,17", "CLICK:60,17 CLICK:29,17"}) {
     SCOPED_TRACE(keys);
     sb = &plat::UseScriptedBackend();
     EXPECT_TRUE(RunMenu(keys));
@@ -92,9 +96,13 @@ TEST_F(MainMenuTest, ExitBannerBarColours) {
   plat::Con().screen.attr = 0x1F;
   plat::Con().screen.ClearScreen();
   DrawExitBanner();
-  struct Case { int col; const char* text; uint8_t attr; };
-  for (Case c : {Case{20, "DUV", 0x79}, Case{24, "1", 0x79}, Case{25, ".", 0x71},
-                 Case{26, "2", 0x79}, Case{56, "KWZ", 0x78}}) {
+  struct Case {
+    int col;
+    const char* text;
+    uint8_t attr;
+  };
+  for (Case c : {Case{20, "DUV", 0x79}, Case{24, "1", 0x79}, Case{25, ".", 0x71}, Case{26, "2", 0x79},
+                 Case{56, "KWZ", 0x78}}) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(ScreenText(c.col, 5, static_cast<int>(std::strlen(c.text))), c.text);
     for (int i = 0; c.text[i]; ++i) EXPECT_EQ(AttrAt(c.col + i, 5), c.attr);

@@ -34,8 +34,7 @@ TEST(TerminalGuard, LeavesTheFullScreenHoweverTheBodyEnds) {
   const Case cases[] = {
       {"normal end", [] { return 0; }, 0, true, ""},
       {"failed action", [] { return 1; }, 1, true, ""},
-      {"I/O error",
-       []() -> int { throw plat::IoError("write", "C:\\DUV\\DUV.BCF", "disk full"); }, 1, false,
+      {"I/O error", []() -> int { throw plat::IoError("write", "C:\\DUV\\DUV.BCF", "disk full"); }, 1, false,
        "Error : " + std::string(plat::IoError("write", "C:\\DUV\\DUV.BCF", "disk full").what())},
       {"other fault", []() -> int { throw std::length_error("basic_string::append"); }, 1, false,
        "Error : unexpected failure (basic_string::append)"},

@@ -22,8 +22,8 @@ int KillHere(plat::FsStep step) {
 
 }  // namespace
 
-int ForEachKillPoint(const std::function<void()>& body, const std::function<void(int)>& check,
-                     int signal, plat::FsFaultHook fault) {
+int ForEachKillPoint(const std::function<void()>& body, const std::function<void(int)>& check, int signal,
+                     plat::FsFaultHook fault) {
   for (int n = 1; n < 100000; ++n) {
     const pid_t pid = fork();
     if (pid < 0) return -1;
@@ -55,7 +55,6 @@ int ForEachKillPoint(const std::function<void()>& body, const std::function<void
 
 int HiddenFiles(const std::filesystem::path& dir) {
   int n = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    n += e.path().filename().string()[0] == '.';
+  for (const auto& e : std::filesystem::directory_iterator(dir)) n += e.path().filename().string()[0] == '.';
   return n;
 }

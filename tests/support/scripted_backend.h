@@ -23,8 +23,8 @@ struct ScriptedBackend : Backend {
   int64_t clockMs = 0;
   int presents = 0;
   std::vector<std::string> presentedTopRows;  // row 1 as each Present showed it
-  int children = 0;  // SuspendForChild calls
-  ScreenImage screenAtChild{};  // the screen as the last child found it
+  int children = 0;                           // SuspendForChild calls
+  ScreenImage screenAtChild{};                // the screen as the last child found it
 
   // Names: "ENTER", "ESC", "TAB", "SHIFT-TAB", "BS", "SPACE", "UP", "DOWN",
   // "LEFT", "RIGHT", "HOME", "END", "PGUP", "PGDN", "INS", "DEL", "F1".."F10"
@@ -46,7 +46,10 @@ struct ScriptedBackend : Backend {
   }
   bool KeyAvailable() override { return !keys.empty(); }
   Key WaitKey(const Screen& s) override;  // throws when the queue is empty
-  void Tone(int hz, int ms) override { tones.emplace_back(hz, ms); clockMs += ms; }
+  void Tone(int hz, int ms) override {
+    tones.emplace_back(hz, ms);
+    clockMs += ms;
+  }
   void DelayMs(int ms) override { clockMs += ms; }
   int64_t NowMs() override { return clockMs; }
   void LineOut(std::string_view t, uint8_t) override { lines.emplace_back(t); }

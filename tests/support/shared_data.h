@@ -15,8 +15,8 @@ std::string SharedDataPath(std::string_view relative);
 std::string MissingSharedData(std::string_view relative);
 
 // Ends the current test as skipped when the corpus lacks `relative`.
-#define SKIP_WITHOUT_SHARED_DATA(relative)                                        \
-  do {                                                                            \
-    const std::string duvMissingShared = MissingSharedData(relative);             \
-    if (!duvMissingShared.empty()) GTEST_SKIP() << duvMissingShared;              \
+#define SKIP_WITHOUT_SHARED_DATA(relative)                            \
+  do {                                                                \
+    const std::string duvMissingShared = MissingSharedData(relative); \
+    if (!duvMissingShared.empty()) GTEST_SKIP() << duvMissingShared;  \
   } while (0)

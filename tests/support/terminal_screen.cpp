@@ -48,10 +48,8 @@ void TerminalScreen::Put(const std::string& glyph) {
     LineFeed();
   }
   cells_[static_cast<size_t>(row_)][static_cast<size_t>(col_)] = glyph;
-  if (col_ < cols_ - 1)
-    ++col_;
-  else if (autowrap_)
-    wrapPending_ = true;
+  if (col_ < cols_ - 1) ++col_;
+  else if (autowrap_) wrapPending_ = true;
 }
 
 void TerminalScreen::Csi(const std::string& params, char final) {
@@ -105,7 +103,8 @@ void TerminalScreen::Csi(const std::string& params, char final) {
         Clear();
       } else if (n[0] == 0) {
         for (int c = col_; c < cols_; ++c) cells_[static_cast<size_t>(row_)][static_cast<size_t>(c)] = " ";
-        for (int r = row_ + 1; r < rows_; ++r) cells_[static_cast<size_t>(r)].assign(static_cast<size_t>(cols_), " ");
+        for (int r = row_ + 1; r < rows_; ++r)
+          cells_[static_cast<size_t>(r)].assign(static_cast<size_t>(cols_), " ");
       }
       break;
     case 'K': {
@@ -150,14 +149,10 @@ void TerminalScreen::Feed(const std::string& bytes) {
         break;
       case State::Esc:
         seq_.clear();
-        if (c == '[')
-          state_ = State::Csi;
-        else if (c == ']')
-          state_ = State::Osc;
-        else if (c == '(' || c == ')')
-          state_ = State::EscCharset;
-        else
-          state_ = State::Text;
+        if (c == '[') state_ = State::Csi;
+        else if (c == ']') state_ = State::Osc;
+        else if (c == '(' || c == ')') state_ = State::EscCharset;
+        else state_ = State::Text;
         break;
       case State::EscCharset: state_ = State::Text; break;
       case State::Csi:

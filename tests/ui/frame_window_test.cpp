@@ -26,7 +26,10 @@ TEST_F(FrameWindowTest, TitleBarEdgesAndSides) {
   EXPECT_EQ(CharAt(7, 6), ' ');
 
   // Edges: corner and one line bright, two lines cyan, 59 dim, mirrored.
-  struct Edge { int row; uint8_t left, right; };
+  struct Edge {
+    int row;
+    uint8_t left, right;
+  };
   for (Edge e : {Edge{7, 0xDA, 0xBF}, Edge{12, 0xC0, 0xD9}}) {
     SCOPED_TRACE(e.row);
     EXPECT_EQ(CharAt(8, e.row), e.left);
@@ -63,7 +66,7 @@ TEST_F(FrameWindowTest, ClearBlanksTheInsideOnly) {
   ClearFramedWindow(7, 17);
   EXPECT_EQ(ScreenText(9, 9, 65), std::string(65, ' '));
   EXPECT_EQ(CharAt(8, 9), 0xB3);
-  EXPECT_EQ(CharAt(8, 8), 0xDA);   // edges stay
+  EXPECT_EQ(CharAt(8, 8), 0xDA);  // edges stay
   EXPECT_EQ(CharAt(8, 17), 0xC0);
   EXPECT_EQ(ScreenText(10, 7, 19), "Tagged entries info");
 }

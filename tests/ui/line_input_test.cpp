@@ -54,9 +54,11 @@ TEST_F(LineInputTest, KeySequences) {
       {"ABC", 5, InputMode::Any, "CTRL-Y 'q' ENTER", "q", InputExit::Enter},
       // Shift-marked blocks.
       {"ABCDE", 9, InputMode::Any, "END SHIFT-LEFT SHIFT-LEFT DEL ENTER", "ABC", InputExit::Enter},
-      {"ABCDE", 9, InputMode::Any, "SHIFT-LEFT SHIFT-LEFT DEL ENTER", "DE", InputExit::Enter},  // shrinks the initial block
+      {"ABCDE", 9, InputMode::Any, "SHIFT-LEFT SHIFT-LEFT DEL ENTER", "DE",
+       InputExit::Enter},  // shrinks the initial block
       {"ABCDE", 9, InputMode::Any, "HOME SHIFT-RIGHT SHIFT-RIGHT 'z' ENTER", "zCDE", InputExit::Enter},
-      {"ABCDE", 9, InputMode::Any, "HOME SHIFT-RIGHT SHIFT-RIGHT SHIFT-LEFT DEL ENTER", "BCDE", InputExit::Enter},
+      {"ABCDE", 9, InputMode::Any, "HOME SHIFT-RIGHT SHIFT-RIGHT SHIFT-LEFT DEL ENTER", "BCDE",
+       InputExit::Enter},
       {"ABCDE", 9, InputMode::Any, "LEFT LEFT SHIFT-HOME DEL ENTER", "DE", InputExit::Enter},
       {"ABCDE", 9, InputMode::Any, "HOME RIGHT SHIFT-END DEL ENTER", "A", InputExit::Enter},
       {"ABCDE", 9, InputMode::Any, "SHIFT-LEFT RIGHT DEL ENTER", "ABCDE", InputExit::Enter},  // unmarked
@@ -70,7 +72,8 @@ TEST_F(LineInputTest, KeySequences) {
       {"", 5, InputMode::Any, "CTRL-ENTER", "", InputExit::CtrlEnter},
       {"AB", 5, InputMode::Any, "CTRL-K", "AB", InputExit::Delete},
       {"", 5, InputMode::Any, "F2", "", InputExit::F2},
-      {"", 5, InputMode::Any, "F1 F3 CTRL-HOME 'a' ENTER", "a", InputExit::Enter},  // other extended keys ignored
+      {"", 5, InputMode::Any, "F1 F3 CTRL-HOME 'a' ENTER", "a",
+       InputExit::Enter},  // other extended keys ignored
       // A text longer than the field is cut to it.
       {"ABCDEFG", 4, InputMode::Any, "ENTER", "ABCD", InputExit::Enter},
   };

@@ -83,9 +83,9 @@ TEST(ListCursor, PageStartJumpsAndVisibility) {
     int pageStart, jumpCurrent, jumpTop;
   };
   const Case cases[] = {
-      {21, 0, 30, 0, 0, 0},     {21, 20, 30, 0, 20, 0},  {21, 21, 30, 21, 21, 21},
+      {21, 0, 30, 0, 0, 0},     {21, 20, 30, 0, 20, 0},   {21, 21, 30, 21, 21, 21},
       {21, 42, 50, 42, 42, 42}, {21, 99, 30, 84, 29, 21},  // a jump beyond the end is clamped
-      {21, -3, 30, 0, 0, 0},    {10, 25, 30, 20, 25, 20},  {1, 3, 5, 3, 3, 3},
+      {21, -3, 30, 0, 0, 0},    {10, 25, 30, 20, 25, 20}, {1, 3, 5, 3, 3, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.pageSize) + " " + std::to_string(c.index));

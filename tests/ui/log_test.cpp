@@ -20,8 +20,8 @@ class LogTest : public ::testing::Test {
  protected:
   ScopedSettings settings_;  // default settings for each test
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("duv_log_" + std::to_string(::getpid()) +
-                                       "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() / ("duv_log_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }

@@ -40,11 +40,11 @@ TEST_F(OutputTest, WriteColorObeysCodes) {
   const Case cases[] = {
       {"@X1EHi", "Hi", {0x1E, 0x1E}, 0x1E},
       {"ab@X4F", "ab", {0x07, 0x07}, 0x4F},       // code at the end writes nothing
-      {"a@b", "ab", {0x07, 0x07}, 0x07},           // "@" dropped
-      {"a@@b", "a@b", {0x07, 0x07, 0x07}, 0x07},   // the second "@" is the written one
+      {"a@b", "ab", {0x07, 0x07}, 0x07},          // "@" dropped
+      {"a@@b", "a@b", {0x07, 0x07, 0x07}, 0x07},  // the second "@" is the written one
       {"@X7Fx@X0Fy", "xy", {0x7F, 0x0F}, 0x0F},
-      {"@X0ax", "x", {0x2A}, 0x2A},                // lower case is not hex
-      {"q@X1", "q", {0x07}, 0x07},                 // a cut code sets nothing
+      {"@X0ax", "x", {0x2A}, 0x2A},  // lower case is not hex
+      {"q@X1", "q", {0x07}, 0x07},   // a cut code sets nothing
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -99,7 +99,9 @@ TEST_F(OutputTest, ClearMessageLineLeavesCursorAtRow25) {
 TEST_F(OutputTest, WaitForEnterDiscardsOtherKeys) {
   sb->Push("'x' ESC F1 ENTER 'z'");
   WaitForEnter();
-  EXPECT_EQ(ScreenRow(1), "Hit \xDD" "ENTER\xDE to continue");
+  EXPECT_EQ(ScreenRow(1),
+            "Hit \xDD"
+            "ENTER\xDE to continue");
   EXPECT_EQ(AttrAt(5, 1), 0x7F);
   EXPECT_EQ(AttrAt(6, 1), 0x70);
   EXPECT_EQ(AttrAt(11, 1), 0x78);
@@ -205,7 +207,9 @@ TEST_F(OutputTest, YesNoPromptLayoutAndSignal) {
 TEST_F(OutputTest, TextBuilders) {
   EXPECT_EQ(ErrorFrame("@X0FU@X07nknown area"), "@X04\xC4@X0C\xC4 @X0FU@X07nknown area @X0C\xC4@X04\xC4");
   EXPECT_EQ(NoticeFrame("x"), "@X05\xC4@X0D\xC4 x @X0D\xC4@X05\xC4");
-  EXPECT_EQ(KeyCap("ESC", " Abort"), "@X7F\xDD@X70" "ESC@X78\xDE@X03 Abort");
+  EXPECT_EQ(KeyCap("ESC", " Abort"),
+            "@X7F\xDD@X70"
+            "ESC@X78\xDE@X03 Abort");
   EXPECT_EQ(YesNoWidget(false), "@X05\xC4@X0D\xC4@X07Y@X0D\xF9@X0FN@X0D\xC4@X05\xC4");
   EXPECT_EQ(YesNoWidget(true), "@X05\xC4@X0D\xC4@X0FY@X0D\xF9@X07N@X0D\xC4@X05\xC4");
   EXPECT_EQ(VisibleLength("@X0FH@X07ello a@b"), 8u);

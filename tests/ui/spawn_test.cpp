@@ -42,9 +42,7 @@ class SpawnTest : public ScriptedScreenTest {
     g_state.startDir = plat::GetCurrentDir();
     g_state.comspec = "C:\\COMMAND.COM";
   }
-  void TearDown() override {
-    fs::current_path(oldCwd_);
-  }
+  void TearDown() override { fs::current_path(oldCwd_); }
   fs::path start() const { return root_ / "start"; }
 
   TempDir temp_{"duv_spawn"};
@@ -125,7 +123,8 @@ TEST_F(SpawnTest, SimpleCommandsRunDirectlyAsShWouldRunThem) {
   const fs::path bin = root_ / "bin";
   fs::create_directory(bin);
   // Prints its arguments NUL-separated and exits with their count.
-  WriteScript(bin / "showargs", "#!/bin/sh\nfor a; do printf '%s\\0' \"$a\"; done > \"$OUT\"\nexit $#\n", true);
+  WriteScript(bin / "showargs", "#!/bin/sh\nfor a; do printf '%s\\0' \"$a\"; done > \"$OUT\"\nexit $#\n",
+              true);
   WriteScript(bin / "nohashbang", "printf nohash > \"$OUT\"\nexit 4\n", true);
   const std::string oldPath = plat::GetEnv("PATH");
   setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);

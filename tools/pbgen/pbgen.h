@@ -68,10 +68,10 @@ struct UserDesc {
 };
 
 struct BoardDesc {
-  std::map<int, AreaDesc> areas;  // by record number, 1-based
-  std::map<int, UserDesc> users;  // by section number
+  std::map<int, AreaDesc> areas;                         // by record number, 1-based
+  std::map<int, UserDesc> users;                         // by section number
   std::vector<std::pair<uint16_t, std::string>> levels;  // in file order
-  int records = 0;                // minimum record count
+  int records = 0;                                       // minimum record count
   std::array<uint8_t, 9> listColors{};
   size_t configSize = kDefaultConfigSize;
 };
