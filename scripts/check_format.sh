@@ -1,6 +1,7 @@
 #!/bin/bash
 # Checks that C++ files follow .clang-format (clang-format 14), changing
-# nothing: exit 0 when they do, 1 with clang-format's report when one does not.
+# nothing: exit 0 when they do, 1 with clang-format's report when one does not,
+# 77 (skipped) without clang-format.
 #   scripts/check_format.sh              every tracked .cpp and .h file
 #   scripts/check_format.sh FILE...      the given files
 #   scripts/check_format.sh --changed [BASE]
@@ -10,8 +11,8 @@ cd "$(dirname "$0")/.."
 
 fmt=${CLANG_FORMAT:-clang-format}
 if ! command -v "$fmt" >/dev/null; then
-  echo "check_format: $fmt is not installed (apt-get install --no-install-recommends clang-format)" >&2
-  exit 2
+  echo "check_format: skipped: $fmt is not installed (apt-get install --no-install-recommends clang-format)" >&2
+  exit 77
 fi
 
 files=()
