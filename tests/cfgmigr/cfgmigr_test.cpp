@@ -138,13 +138,7 @@ TEST_F(CfgmigrRun, WarningsFollowTheWrite) {
 
 // The command line answers before anything is read, asked or written.
 TEST_F(CfgmigrRun, OptionsAndBadCommandLinesConvertNothing) {
-  struct Case {
-    std::vector<std::string> args;
-    int code;
-    const char* out;  // the start of standard output
-    const char* err;  // the start of standard error
-  };
-  const Case cases[] = {
+  const ProgramCase cases[] = {
       {{"--help"}, kCfgmigrOk, "Usage: cfgmigr\n", ""},
       {{"-h"}, kCfgmigrOk, "Usage: cfgmigr\n", ""},
       {{"--version"}, kCfgmigrOk, "cfgmigr 1.2\n", ""},
@@ -154,7 +148,7 @@ TEST_F(CfgmigrRun, OptionsAndBadCommandLinesConvertNothing) {
       {{"DUV.INI"}, kCfgmigrUsage, "", "cfgmigr: takes no arguments"},
   };
   Write("DUV.INI", kIni);
-  for (const Case& c : cases) {
+  for (const ProgramCase& c : cases) {
     SCOPED_TRACE(c.args[0]);
     std::istringstream in("Y");
     std::ostringstream out, err;

@@ -167,14 +167,8 @@ TEST_F(FileHostRun, BadCommandLinesAndConfigurationErrorsExitWithOne) {
 // --help and --version answer alone; an unknown option is a usage error (2)
 // that applies nothing.
 TEST_F(FileHostRun, OptionsAndUnknownOptions) {
-  struct Case {
-    std::vector<std::string> args;
-    int code;
-    const char* out;  // the start of standard output
-    const char* err;  // the start of standard error
-  };
   const std::string user = (dir / "user.dat").string(), ext = (dir / "ext").string();
-  const Case cases[] = {
+  const ProgramCase cases[] = {
       {{"--help"}, 0, "Usage: duvuop --user-record FILE", ""},
       {{"-h"}, 0, "Usage: duvuop --user-record FILE", ""},
       {{"--version"}, 0, "duvuop 1.2\n", ""},
@@ -186,7 +180,7 @@ TEST_F(FileHostRun, OptionsAndUnknownOptions) {
   };
   WriteFile(dir / "queue" / "DUV.UOP", QueueBytes({{"John Doe", "A.ZIP", kRewardTime, 30}}));
   const std::string queue = FileBytes(dir / "queue" / "DUV.UOP");
-  for (const Case& c : cases) {
+  for (const ProgramCase& c : cases) {
     SCOPED_TRACE(c.args.back());
     const ProgramRun run = RunDuvuopProgram(c.args, (dir / "run").string());
     EXPECT_EQ(run.exitCode, c.code);

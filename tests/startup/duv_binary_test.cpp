@@ -122,13 +122,7 @@ TEST_F(DuvBinary, StartupErrorsPrintTheirTextsAndExitWithOne) {
 
 // Options answer before the environment or a file is read: no PROBOARD here.
 TEST_F(DuvBinary, OptionsAnswerBeforeTheBoardIsRead) {
-  struct Case {
-    std::vector<std::string> args;
-    int code;
-    const char* out;  // the start of standard output
-    const char* err;  // the start of standard error
-  };
-  const Case cases[] = {
+  const ProgramCase cases[] = {
       {{"--help"}, 0, "Usage: duv [ACTION [TAG]]\n", ""},
       {{"-h"}, 0, "Usage: duv [ACTION [TAG]]\n", ""},
       {{"M", "--help"}, 0, "Usage: duv [ACTION [TAG]]\n", ""},
@@ -142,7 +136,7 @@ TEST_F(DuvBinary, OptionsAnswerBeforeTheBoardIsRead) {
       {{"--check", "M"}, 2, "", "duv: --check goes alone, without an action or --html-site\nUsage: duv"},
       {{"--check", "--help"}, 0, "Usage: duv [ACTION [TAG]]\n       duv --check\n", ""},
   };
-  for (const Case& c : cases) {
+  for (const ProgramCase& c : cases) {
     SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
     const RunResult r = Run(c.args, false);
     EXPECT_EQ(r.code, c.code);

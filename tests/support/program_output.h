@@ -5,6 +5,15 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+// One run of a program's command line and what it should give.
+struct ProgramCase {
+  std::vector<std::string> args;
+  int code;
+  const char* out;  // the start of standard output
+  const char* err;  // the start of standard error
+};
 
 void ExpectProgramOutput(const std::string& out, const std::string& err, std::string_view wantOut,
                          std::string_view wantErr);
