@@ -10,9 +10,9 @@ namespace {
 // getopt_long gives long-only options this value plus their table index.
 constexpr int kLongOnlyBase = 0x100;
 
-int ValueOf(const OptionSpec& spec, size_t index) {
-  return spec.shortName ? static_cast<unsigned char>(spec.shortName)
-                        : kLongOnlyBase + static_cast<int>(index);
+int ValueOf(const OptionSpec& option, size_t index) {
+  return option.shortName ? static_cast<unsigned char>(option.shortName)
+                          : kLongOnlyBase + static_cast<int>(index);
 }
 
 // The table index of a value getopt_long returned, or -1.
@@ -22,8 +22,8 @@ int IndexOf(std::span<const OptionSpec> table, int value) {
   return -1;
 }
 
-std::string Spelled(const OptionSpec& spec) {
-  return spec.longName ? std::string("--") + spec.longName : std::string("-") + spec.shortName;
+std::string Spelled(const OptionSpec& option) {
+  return option.longName ? std::string("--") + option.longName : std::string("-") + option.shortName;
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ HtmlSiteOptions& Site(DuvCommandLine& l) {
 }
 
 struct DuvOption {
-  plat::OptionSpec spec;
+  plat::OptionSpec option;
   std::string (*apply)(DuvCommandLine& line, const std::string& value);
 };
 
@@ -60,7 +60,7 @@ const std::array kOptions = {
 
 std::vector<plat::OptionSpec> Specs() {
   std::vector<plat::OptionSpec> specs;
-  for (const DuvOption& o : kOptions) specs.push_back(o.spec);
+  for (const DuvOption& o : kOptions) specs.push_back(o.option);
   return specs;
 }
 
