@@ -4,7 +4,6 @@
 // exactly as one run that was never disturbed, and no journal or temporary.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +23,7 @@
 #include "tests/duvuop/uop_files.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/kill_points.h"
+#include "tests/support/small_tmpfs.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -199,14 +199,8 @@ TEST(InterruptedRun, StoppedBySigtermAtRandomMomentsTheNextRunEndsAsAnUndisturbe
 // however the test ends.
 class FullDisk {
  public:
-  explicit FullDisk(const fs::path& where) : where_(where) {
-    fs::create_directories(where_);
-    mounted_ = geteuid() == 0 && ::mount("tmpfs", where_.c_str(), "tmpfs", 0, "size=256k") == 0;
-  }
-  ~FullDisk() {
-    if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
-  }
-  bool Mounted() const { return mounted_; }
+  explicit FullDisk(const fs::path& where) : where_(where), tmpfs_(where, "256k") {}
+  bool Mounted() const { return tmpfs_.Mounted(); }
   // Everything but freeBlocks blocks of 4 KiB.
   void Fill(int freeBlocks) {
     const fs::path filler = where_ / "filler";
@@ -223,7 +217,7 @@ class FullDisk {
 
  private:
   fs::path where_;
-  bool mounted_ = false;
+  SmallTmpfs tmpfs_;
 };
 
 TEST(InterruptedRun, AFullFileSystemLosesNoRecordAndTheNextRunAppliesEachOnce) {

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include "platform/dosfs.h"
 #include "tests/platform_fs/fs_fixture.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/small_tmpfs.h"
 
 namespace {
 
@@ -221,12 +221,8 @@ TEST_F(Atomic, CommitTogetherRenamesNothingUnlessAllAreComplete) {
 // A real full file system, where the sandbox lets root mount one.
 TEST_F(Atomic, SmallTmpfsFullAtManyFillLevels) {
   const std::string mnt = MakeDir("SMALL");
-  if (geteuid() != 0 || mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=256k") != 0)
-    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
-  struct Unmount {
-    std::string dir;
-    ~Unmount() { umount2(dir.c_str(), MNT_DETACH); }
-  } unmount{mnt};
+  const SmallTmpfs tmpfs(mnt, "256k");
+  if (!tmpfs.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
   const std::string old(40000, 'o');
   const std::string host = Make("SMALL/FILES.BBS", old);
   for (int filler = 0; filler <= 200; filler += 20) {

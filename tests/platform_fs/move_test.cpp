@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include "tests/platform_fs/fs_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/kill_points.h"
+#include "tests/support/small_tmpfs.h"
 
 namespace fs = std::filesystem;
 
@@ -58,19 +58,6 @@ bool SetInodeFlag(const std::string& path, int flag, bool on) {
   close(fd);
   return ok;
 }
-
-// A tmpfs of a few blocks, mounted for one test (needs root).
-struct SmallTmpfs {
-  explicit SmallTmpfs(const std::string& at) : path(at) {
-    fs::create_directories(path);
-    mounted = mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k") == 0;
-  }
-  ~SmallTmpfs() {
-    if (mounted) umount(path.c_str());
-  }
-  std::string path;
-  bool mounted = false;
-};
 
 }  // namespace
 
@@ -155,14 +142,15 @@ TEST_F(Move, ASourceThatCannotBeErasedAfterTheCopyTakesTheCopyBack) {
 }
 
 TEST_F(Move, AFullTargetLeavesSourceAndOldTarget) {
-  SmallTmpfs full(root_ + "/FULL");
-  if (!full.mounted) GTEST_SKIP() << "mounting a small tmpfs needs root";
-  std::ofstream(full.path + "/BIG.ZIP", std::ios::binary) << "old";
+  const std::string fullDir = root_ + "/FULL";
+  const SmallTmpfs full(fullDir, "64k");
+  if (!full.Mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  std::ofstream(fullDir + "/BIG.ZIP", std::ios::binary) << "old";
   Make("A/BIG.ZIP", std::string(200000, 'b'));
   EXPECT_THROW(plat::MoveFileSafely("X:\\A\\BIG.ZIP", "X:\\FULL\\BIG.ZIP", true), plat::IoError);
   EXPECT_EQ(FileBytes(Host("A/BIG.ZIP")), std::string(200000, 'b'));
-  EXPECT_EQ(FileBytes(full.path + "/BIG.ZIP"), "old");
-  EXPECT_EQ(HiddenCount(full.path), 0);
+  EXPECT_EQ(FileBytes(fullDir + "/BIG.ZIP"), "old");
+  EXPECT_EQ(HiddenCount(fullDir), 0);
 }
 
 TEST_F(Move, RenameAndEraseFollowDos) {
@@ -192,12 +180,13 @@ TEST_F(Move, AppendBytesAddsAtTheEndOrOverAnEndMark) {
 }
 
 TEST_F(Move, AppendBytesOnAFullDiskPutsTheOldFileBack) {
-  SmallTmpfs full(root_ + "/FULL");
-  if (!full.mounted) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  const std::string fullDir = root_ + "/FULL";
+  const SmallTmpfs full(fullDir, "64k");
+  if (!full.Mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
   const std::string old = "ONE\r\n\x1A";
-  std::ofstream(full.path + "/FILES.BBS", std::ios::binary) << old;
+  std::ofstream(fullDir + "/FILES.BBS", std::ios::binary) << old;
   EXPECT_THROW(plat::AppendBytes("X:\\FULL\\FILES.BBS", 5, std::string(200000, 'x')), plat::IoError);
-  EXPECT_EQ(FileBytes(full.path + "/FILES.BBS"), old);
+  EXPECT_EQ(FileBytes(fullDir + "/FILES.BBS"), old);
 }
 
 TEST_F(Move, AnAbortedBatchPutsEveryFileBack) {
