@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/dosfs.h"
+#include "platform/dosfs_internal.h"
 #include "platform/env.h"
 
 namespace plat {
@@ -56,14 +57,8 @@ std::string PathTrouble(std::string_view dosPath, std::string_view reason) {
 std::string IoTrouble(const IoError& e) { return e.op + " " + PathTrouble(e.file, e.reason); }
 
 void WriteDiagnostic(std::string_view program, std::string_view text) {
-  std::string line = std::string(program) + ": " + std::string(text) + "\n";
-  std::string_view rest = line;
-  while (!rest.empty()) {
-    const ssize_t n = ::write(2, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // nowhere left to say it
-    rest.remove_prefix(static_cast<size_t>(n));
-  }
+  detail::WriteFully(2,
+                     std::string(program) + ": " + std::string(text) + "\n");  // else nowhere left to say it
 }
 
 }  // namespace plat

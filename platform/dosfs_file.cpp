@@ -100,6 +100,16 @@ void SweepStaleTemps(const std::string& dir, const std::string& base) {
 
 namespace detail {
 
+bool WriteFully(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t w = ::write(fd, bytes.data(), bytes.size());
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(w));
+  }
+  return true;
+}
+
 int Injected(FsStep step) {
   FsFaultHook hook = g_faultHook.load(std::memory_order_relaxed);
   return hook ? hook(step) : 0;

@@ -105,4 +105,12 @@ bool SetDosTimeAt(int dirFd, const std::string& name, uint32_t packed);
 // strerror text of an errno value.
 std::string ErrnoText(int err);
 
+// Writes all the bytes, going on after EINTR and short writes; false when a
+// write fails. Async-signal-safe: only write().
+bool WriteFully(int fd, std::string_view bytes);
+
+// Removes name in dirFd whatever its kind: a link as a link (never followed),
+// a directory with what it holds, to a bounded depth. True when it is gone.
+bool RemoveEntryNoFollow(int dirFd, const std::string& name);
+
 }  // namespace plat::detail

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/dosfs_internal.h"
 #include "platform/env.h"
 #include "platform/signals.h"
 
@@ -147,13 +148,7 @@ PrivateTempFile::PrivateTempFile(std::string_view text, std::string_view prefix,
     path_.clear();
     return;
   }
-  bool ok = !executable || ::fchmod(fd, 0700) == 0;
-  while (ok && !text.empty()) {
-    ssize_t w = ::write(fd, text.data(), text.size());
-    if (w < 0 && errno == EINTR) continue;
-    ok = w > 0;
-    if (ok) text.remove_prefix(static_cast<size_t>(w));
-  }
+  bool ok = (!executable || ::fchmod(fd, 0700) == 0) && detail::WriteFully(fd, text);
   if (::close(fd) != 0) ok = false;
   if (!ok) {
     ::unlink(path_.c_str());

@@ -25,32 +25,11 @@ constexpr size_t kOutputBuffer = 1 << 16;
 
 int64_t Ns(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
-// Removes name in dirFd and everything below it, never following a link.
-bool RemoveEntryAt(int dirFd, const char* name) {
-  if (unlinkat(dirFd, name, 0) == 0 || errno == ENOENT) return true;
-  if (errno != EISDIR && errno != EPERM) return false;
-  const int fd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  DIR* d = fdopendir(fd);
-  if (!d) {
-    close(fd);
-    return false;
-  }
-  bool ok = true;
-  while (dirent* e = readdir(d)) {
-    const std::string_view n = e->d_name;
-    if (n == "." || n == "..") continue;
-    ok = RemoveEntryAt(fd, e->d_name) && ok;
-  }
-  closedir(d);
-  return ok && unlinkat(dirFd, name, AT_REMOVEDIR) == 0;
-}
-
 bool RemoveTree(const std::string& host) {
   const std::string parent = detail::HostParent(host);
   const int fd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT;
-  const bool ok = RemoveEntryAt(fd, host.substr(host.rfind('/') + 1).c_str());
+  const bool ok = detail::RemoveEntryNoFollow(fd, host.substr(host.rfind('/') + 1));
   close(fd);
   detail::InvalidateDirectory(parent);
   return ok;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/dosfs_internal.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 
@@ -30,19 +31,6 @@ struct RestoreState {
 };
 RestoreState g_restore;
 volatile sig_atomic_t g_resized = 0;
-
-// Async-signal-safe: only write().
-void WriteRaw(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-}
 
 void OnFatalSignal(int sig) {
   RestoreNow();
@@ -94,7 +82,7 @@ void InstallHandlers() {
 
 }  // namespace
 
-void WriteAll(int fd, std::string_view bytes) { WriteRaw(fd, bytes.data(), bytes.size()); }
+void WriteAll(int fd, std::string_view bytes) { detail::WriteFully(fd, bytes); }
 
 bool TakeOver(int inFd, int outFd) {
   g_restore.inFd = inFd;
@@ -163,7 +151,7 @@ void TakeForeground(int inFd) {
 void RestoreNow() {
   if (g_restore.outFd < 0) return;
   if (g_restore.fullActive) {
-    WriteRaw(g_restore.outFd, g_restore.leave, g_restore.leaveLen);
+    detail::WriteFully(g_restore.outFd, std::string_view(g_restore.leave, g_restore.leaveLen));
     g_restore.fullActive = 0;
   }
   if (g_restore.rawActive) {

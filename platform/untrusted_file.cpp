@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dosfs.h"
+#include "platform/dosfs_internal.h"
 
 namespace plat {
 
@@ -60,17 +61,7 @@ class OpenDir {
   int fd_ = -1;
 };
 
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t w = ::write(fd, text.data(), text.size());
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    text.remove_prefix(static_cast<size_t>(w));
-  }
-  return true;
-}
-
-bool RemoveEntryNoFollow(int dirFd, const std::string& name, int depth = 0);
+bool RemoveEntryAt(int dirFd, const std::string& name, int depth);
 
 // Removes the directory called name in parent with all it holds: links as
 // links (never followed), to a bounded depth.
@@ -89,14 +80,14 @@ bool RemoveTree(int parent, const std::string& name, int depth) {
     if (n != "." && n != "..") names.emplace_back(n);
   }
   bool ok = true;
-  for (const std::string& n : names) ok = RemoveEntryNoFollow(::dirfd(d), n, depth + 1) && ok;
+  for (const std::string& n : names) ok = RemoveEntryAt(::dirfd(d), n, depth + 1) && ok;
   ::closedir(d);
   return ok && (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT);
 }
 
 // Removes the entry whatever its kind; a directory (an archiver that keeps
 // member paths makes one) goes with its contents.
-bool RemoveEntryNoFollow(int dirFd, const std::string& name, int depth) {
+bool RemoveEntryAt(int dirFd, const std::string& name, int depth) {
   struct stat st {};
   if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
   if (S_ISDIR(st.st_mode)) return RemoveTree(dirFd, name, depth);
@@ -126,11 +117,13 @@ int OpenRegularNoFollow(int dirFd, const std::string& name) {
 
 }  // namespace
 
+bool detail::RemoveEntryNoFollow(int dirFd, const std::string& name) { return RemoveEntryAt(dirFd, name, 0); }
+
 bool RemoveNameAnyCase(std::string_view dosDir, std::string_view name) {
   OpenDir dir(dosDir);
   if (dir.Fd() < 0) return false;
   bool ok = true;
-  for (const std::string& n : dir.Matches(name)) ok = RemoveEntryNoFollow(dir.Fd(), n) && ok;
+  for (const std::string& n : dir.Matches(name)) ok = detail::RemoveEntryNoFollow(dir.Fd(), n) && ok;
   return ok;
 }
 
@@ -138,7 +131,7 @@ bool RemoveNamesAnyCase(std::string_view dosDir, std::initializer_list<std::stri
   OpenDir dir(dosDir);
   if (dir.Fd() < 0) return false;
   bool ok = true;
-  for (const std::string& n : dir.Matches(names)) ok = RemoveEntryNoFollow(dir.Fd(), n) && ok;
+  for (const std::string& n : dir.Matches(names)) ok = detail::RemoveEntryNoFollow(dir.Fd(), n) && ok;
   return ok;
 }
 
@@ -166,7 +159,7 @@ std::optional<std::string> TakeRegularFileNoFollow(std::string_view dosDir, std:
     fd = OpenRegularNoFollow(dir.Fd(), found);
   }
   if (fd < 0) {
-    RemoveEntryNoFollow(dir.Fd(), found);  // a link or worse: never left behind
+    detail::RemoveEntryNoFollow(dir.Fd(), found);  // a link or worse: never left behind
     return std::nullopt;
   }
   std::optional<std::string> out = ReadOpened(fd, maxBytes);
@@ -218,7 +211,7 @@ bool CreateNewFile(std::string_view dosDir, std::string_view name, std::string_v
   const std::string n(name);
   int fd = ::openat(dir.Fd(), n.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, text);
+  bool ok = detail::WriteFully(fd, text);
   if (::close(fd) != 0) ok = false;
   if (!ok) ::unlinkat(dir.Fd(), n.c_str(), 0);
   return ok;
