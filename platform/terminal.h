@@ -99,7 +99,6 @@ class ScreenPainter {
  public:
   ScreenPainter(TermCaps caps, Charset cs);
   const TermCaps& Caps() const { return caps_; }
-  Charset CharsetUsed() const { return cs_; }
 
   // Into the full screen (alternate screen, no autowrap, cleared, mouse
   // reports on) and out of it (everything back as the terminal had it).

@@ -156,12 +156,8 @@ void HurlEntries(EditAreaState& s);
 void MoveTaggedEntries(EditAreaState& s);
 
 // ---- HurlWizard (hurl_wizard.cpp) ----------------------------------------------------------------
-class FilesBbsAppender;
 // W: every tagged entry (or the current one) through the rules.
 void RunHurlWizard(EditAreaState& s);
-// One entry through the rules: true when it was hurled (work mark set); stop
-// is set on ESC or on a rule whose path names no area.
-bool HurlWizardEntry(EditAreaState& s, FileEntry& e, FilesBbsAppender& appender, bool& stop);
 
 // ---- Views of the area and the board ----------------------------------------------------
 void SimulateProBoardList(EditAreaState& s);  // P (list_simulator.cpp)

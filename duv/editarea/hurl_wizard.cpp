@@ -131,6 +131,8 @@ bool HurlByRule(EditAreaState& s, FileEntry& e, int areaIndex, FilesBbsAppender&
   return hurled;
 }
 
+// One entry through the rules: true when it was hurled (work mark set); stop
+// is set on ESC or on a rule whose path names no area.
 bool WizardEntry(EditAreaState& s, FileEntry& e, FilesBbsAppender& appender, bool& stop, WizardDirs& dirs) {
   e.flags &= ~kEntryWorkMark;
   const int rules = std::min<int>(g_settings.HurlWizardCount, kMaxHurlWizards);
@@ -150,15 +152,6 @@ bool WizardEntry(EditAreaState& s, FileEntry& e, FilesBbsAppender& appender, boo
   }
   return false;
 }
-
-}  // namespace
-
-bool HurlWizardEntry(EditAreaState& s, FileEntry& e, FilesBbsAppender& appender, bool& stop) {
-  WizardDirs dirs;
-  return WizardEntry(s, e, appender, stop, dirs);
-}
-
-namespace {
 
 void RunHurlWizardBody(EditAreaState& s) {
   ShowBusyNotice(" HurlWizard...", 300);
