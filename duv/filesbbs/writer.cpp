@@ -99,13 +99,6 @@ void AppendEntry(std::string& out, const FileEntry& e, uint8_t dateFormat, Files
   }
 }
 
-std::string FormatEntries(const EntryList& list, int first, int last, uint8_t dateFormat,
-                          FilesBbsLayout layout, const FilesBbsRules& rules) {
-  std::string out;
-  AppendEntries(out, list, first, last, dateFormat, layout, rules);
-  return out;
-}
-
 void AppendEntries(std::string& out, const EntryList& list, int first, int last, uint8_t dateFormat,
                    FilesBbsLayout layout, const FilesBbsRules& rules) {
   if (first < 0) first = 0;

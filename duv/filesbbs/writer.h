@@ -17,10 +17,8 @@
 // counters.
 std::string FormatEntry(const FileEntry& entry, uint8_t dateFormat, FilesBbsLayout layout,
                         const FilesBbsRules& rules);
-// Entries first..last of the list (nothing when last < first).
-std::string FormatEntries(const EntryList& list, int first, int last, uint8_t dateFormat,
-                          FilesBbsLayout layout, const FilesBbsRules& rules);
-// The same appended to out, which grows once.
+// The same appended to out; AppendEntries: entries first..last of the list
+// (nothing when last < first), out growing once.
 void AppendEntry(std::string& out, const FileEntry& entry, uint8_t dateFormat, FilesBbsLayout layout,
                  const FilesBbsRules& rules);
 void AppendEntries(std::string& out, const EntryList& list, int first, int last, uint8_t dateFormat,

@@ -13,6 +13,7 @@
 #include "platform/dosfs.h"
 #include "tests/editarea/edit_area_fixture.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/listing_files.h"
 
 namespace fs = std::filesystem;
 

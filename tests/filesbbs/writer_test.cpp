@@ -15,6 +15,7 @@
 #include "tests/filesbbs/fb_util.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/kill_points.h"
+#include "tests/support/listing_files.h"
 #include "tests/support/screen_text.h"
 
 namespace {
