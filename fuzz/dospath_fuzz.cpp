@@ -1,5 +1,6 @@
 // DOS path parsing and resolution on any text: a path never resolves outside
-// its drive's directory, and an entry's name never leads out of its area.
+// its drive's directory, an entry's name never leads out of its area, and
+// a name DOS cannot hold becomes a valid DOS name.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/textutil.h"
 #include "platform/dosfs.h"
 #include "fuzz/fuzz_util.h"
 
@@ -44,5 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(where.compare(0, root.size() + 6, root + "/AREA/") == 0);
     FUZZ_CHECK(where.find('/', root.size() + 6) == std::string::npos);
   }
+
+  // An uploaded name DOS cannot hold, given a DOS name by adopt: always a
+  // valid 8.3 name, whatever the bytes and the serial.
+  const std::string dosName = DosNameFor(text, static_cast<int>(size % 10000));
+  FUZZ_CHECK(plat::IsValidDosName(dosName));
   return 0;
 }
